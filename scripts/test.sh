@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Parvane with its tests and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "${PARVANE_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"

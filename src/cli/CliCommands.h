@@ -1,0 +1,20 @@
+#pragma once
+// The sub-commands of parvane-cli. Each takes the arguments after its name and returns the exit
+// status: 0 done; 1 done, but something was flagged or failed; 2 refused (bad usage, or the
+// window's own check message, printed to err exactly as the window shows it).
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace parvane::cli {
+
+using Args = std::vector<std::string>;
+
+int RunCompare(const Args& args, std::ostream& out, std::ostream& err);
+int RunReplace(const Args& args, std::ostream& out, std::ostream& err);
+
+// The whole program: parvane-cli COMMAND ARGS..., --help, --version.
+int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+} // namespace parvane::cli

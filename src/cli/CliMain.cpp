@@ -1,0 +1,58 @@
+#include "cli/CliCommands.h"
+
+#include "Version.h"
+
+#include <QCoreApplication>
+#include <functional>
+#include <map>
+
+namespace parvane::cli {
+
+namespace {
+
+const char* const kUsage =
+    "Usage: parvane-cli COMMAND [ARGS...]\n"
+    "\n"
+    "Commands:\n"
+    "  compare SOURCE TARGET [--flags BITS] [--subfolders 0|1] [--full-path 0|1]\n"
+    "          [--exclude-ext TEXT] [--exclude-prefix TEXT] [--fix source|target] [--report FILE]\n"
+    "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
+    "          --find PHRASE [--replace TEXT] [--report FILE]\n"
+    "\n"
+    "Options not given take the values the tool's window would start with.\n"
+    "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
+    "2 refused (bad usage or a failed input check).\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+} // namespace
+
+int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    QCoreApplication app(argc, argv);
+    Args args(argv + 1, argv + argc);
+    if (args.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    const std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        out << "parvane-cli " << PARVANE_VERSION_STRING << "\n";
+        return 0;
+    }
+    const std::map<std::string, std::function<int(const Args&, std::ostream&, std::ostream&)>>
+        commands = {{"compare", RunCompare}, {"replace", RunReplace}};
+    const auto found = commands.find(command);
+    if (found == commands.end()) {
+        err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;
+        return 2;
+    }
+    return found->second(args, out, err);
+}
+
+} // namespace parvane::cli

@@ -1,0 +1,26 @@
+#pragma once
+// The system's temporary folder and opening a file in the user's associated program.
+
+#include <QString>
+#include <string>
+
+class QObject;
+
+namespace parvane {
+
+// The user's private folder inside the system's temporary folder (QDir::tempPath(), which
+// honours TMPDIR): "{temp}/parvane-{user}/", created with mode 0700. Ends in exactly one "/".
+// Throws FsError when it cannot be made, or when it is a link or belongs to someone else.
+std::string GetTempFolder();
+
+// The message for a shell error code, or the empty text when the code has none.
+QString ShellErrorMessage(int code);
+
+// Opens path with the associated program: xdg-open, or the program named by the environment
+// variable PARVANE_OPEN_COMMAND, started detached with the path as its one argument (never
+// through a shell). An early failure (within about a second) is mapped to the table of
+// ShellErrorMessage and shown in an exclamation box titled "Run Program"; anything else is
+// silent. Nothing is returned.
+void ShellOpenFile(QObject* owner, const std::string& path);
+
+} // namespace parvane

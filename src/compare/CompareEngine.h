@@ -1,0 +1,84 @@
+#pragma once
+// The comparison engine: walks a source and a target folder tree and gives the sorted result
+// rows with their texts, icon keys and possible repairs. No widgets; all file access through
+// gFSO().
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parvane {
+
+// Icon keys of the image store used by the comparison rows.
+enum class IconKey : uint8_t { File, FolderOpen, ArrowRedR, ArrowRedL, ArrowYellowDbl, ArrowGreenDbl, Checkmark };
+const char* IconKeyText(IconKey key); // "File", "FolderOpen", ...
+
+// A row's repair mark in one direction.
+enum class FixMark : uint8_t { None, Off, On };
+const char* FixMarkText(FixMark mark); // "None", "Off", "On"
+
+// What a row says; its text comes from ResultText.
+enum class ResultKind : uint8_t {
+    Same,                    // "" (no flagged difference)
+    SourceFileNotInTarget,   // "Source file was not found in target folder"
+    SourceNewer,             // "Source file is newer than target file"
+    TargetNewer,             // "Target file is newer than source file"
+    SizeDiffers,             // "Source and target files are different size"
+    SourceFolderNotInTarget, // "Sub-folder was not found in target folder"
+    TargetFileNotInSource,   // "Target file was not found in source folder"
+    TargetFolderNotInSource, // "Sub-folder was not found in source folder"
+    Unreadable,              // an item or folder that could not be read; text names the reason
+};
+
+// One result row. Small on purpose: a comparison of a million files keeps a million of them.
+struct ComparisonRow {
+    std::string displayName;
+    IconKey kindIcon = IconKey::File;
+    IconKey resultIcon = IconKey::ArrowGreenDbl;
+    ResultKind result = ResultKind::Same;
+    bool fixed = false;       // set by the repair: the text gains " (FIXED)"
+    FixMark fixSource = FixMark::None;
+    FixMark fixTarget = FixMark::None;
+    int32_t errorNumber = 0;  // the errno of an Unreadable row
+    bool targetSide = false;  // an Unreadable row of the target tree
+
+    std::string resultText() const;
+};
+
+struct CompareOptions {
+    // SRC_NOT_TGT, TGT_NOT_SRC, SRC_NEWER, TGT_NEWER, SRC_SIZE, DIR_IN_SRC, DIR_IN_TGT
+    std::array<bool, 7> flags{true, true, true, true, true, true, true};
+    bool compareSubfolders = true;
+    bool showFullPath = false;
+    std::string extensionList; // extensions to exclude, ";"-separated
+    std::string prefixList;    // name beginnings to exclude, ";"-separated
+};
+
+// The settings keys of the seven flags, in flag order.
+extern const std::array<const char*, 7> kCompareFlagKeys;
+
+struct CompareHooks {
+    // "Checking {path}" for every entry; the empty text at the end.
+    std::function<void(std::string_view text)> progress;
+    // Called after every directory entry; returning false stops the walk.
+    std::function<bool()> yield;
+};
+
+struct CompareResult {
+    std::vector<ComparisonRow> rows; // sorted by displayName without regard to case (stable)
+    std::string extensionList;       // the normalised list texts, for the window to show
+    std::string prefixList;
+    bool cancelled = false;          // the yield hook stopped the walk; rows are incomplete
+};
+
+// Blanks removed, then one trailing ";" removed.
+std::string NormaliseCompareList(std::string_view text);
+
+// Both roots must name existing folders (the caller checks).
+CompareResult CompareFolders(const std::string& sourceRoot, const std::string& targetRoot,
+                             const CompareOptions& options, const CompareHooks& hooks = {});
+
+} // namespace parvane

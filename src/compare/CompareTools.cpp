@@ -1,0 +1,7 @@
+#include "compare/CompareTools.h"
+
+namespace parvane {
+
+void RegisterCompareTools() {}
+
+} // namespace parvane

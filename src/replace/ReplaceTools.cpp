@@ -1,0 +1,7 @@
+#include "replace/ReplaceTools.h"
+
+namespace parvane {
+
+void RegisterReplaceTools() {}
+
+} // namespace parvane

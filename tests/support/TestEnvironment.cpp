@@ -1,0 +1,55 @@
+#include "TestEnvironment.h"
+
+#include "common/Settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace parvane::test {
+
+namespace {
+std::string& runFolder()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void SetUpTestEnvironment()
+{
+    char pattern[] = "/tmp/parvane-test-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("cannot create the test run folder");
+    runFolder() = pattern;
+    const std::string config = runFolder() + "/config";
+    const std::string temp = runFolder() + "/tmp";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(temp);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("TMPDIR", temp.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    unsetenv("PARVANE_DATA_DIR");
+
+    const std::string recorder = runFolder() + "/record-open.sh";
+    std::ofstream script(recorder);
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << OpenedFilesLog() << "'\n";
+    script.close();
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    setenv("PARVANE_OPEN_COMMAND", recorder.c_str(), 1);
+}
+
+std::string OpenedFilesLog()
+{
+    return runFolder() + "/opened.log";
+}
+
+void ClearSettings()
+{
+    std::error_code ec;
+    std::filesystem::remove(SettingsFilePath().toStdString(), ec);
+}
+
+} // namespace parvane::test

@@ -1,0 +1,19 @@
+#pragma once
+// Keeps tests out of the user's real profile: settings, temporary files and the opener all go
+// to a temporary folder of the test run.
+
+#include <string>
+
+namespace parvane::test {
+
+// Points XDG_CONFIG_HOME and TMPDIR at fresh folders and PARVANE_OPEN_COMMAND at a recorder
+// script that appends each opened path to OpenedFilesLog(). Call once, before any Qt object.
+void SetUpTestEnvironment();
+
+// The file the recorder appends opened paths to (one per line).
+std::string OpenedFilesLog();
+
+// Removes the settings file, so a test starts from first use.
+void ClearSettings();
+
+} // namespace parvane::test
