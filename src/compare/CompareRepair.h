@@ -1,0 +1,43 @@
+#pragma once
+// Repairing the differences the user ticked: each chosen item is copied over the other side
+// through gFSO(), repaired rows are marked, failures are reported row by row.
+
+#include "common/FileSystem.h"
+#include "compare/CompareEngine.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parvane {
+
+// The comparison the rows came from: the repair copies only between these two roots.
+struct RepairRoots {
+    std::string sourceRoot;
+    std::string targetRoot;
+    bool showFullPath = false;
+};
+
+struct RepairHooks {
+    std::function<void(std::string_view text)> status; // "Fixing {name}"
+    // A row that failed; kind is "file" or "folder". The repair goes on when it returns.
+    std::function<void(const std::string& kind, const std::string& name, const FsError& error)>
+        failure;
+};
+
+// "There was a problem fixing {kind} {name}\r\nError: {number}\r\nDescription: {description}"
+std::string FixFailureMessage(const std::string& kind, const std::string& name,
+                              const FsError& error);
+
+// "{count} files/folders have been fixed."
+std::string FixedCountMessage(int32_t count);
+
+// Rows marked Checkmark, " (FIXED)", both marks None.
+void MarkRowFixed(ComparisonRow& row);
+
+// Runs every ticked repair in row order; returns the number of repaired rows.
+int32_t FixSelectedDifferences(std::vector<ComparisonRow>& rows, const RepairRoots& roots,
+                               const RepairHooks& hooks = {});
+
+} // namespace parvane
