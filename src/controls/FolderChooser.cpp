@@ -1,1 +1,50 @@
-// to be written
+#include "controls/FolderChooser.h"
+
+#include <QFileDialog>
+
+namespace parvane {
+
+namespace {
+
+// The system's folder dialog. The prompt is shown where the dialog names the chosen folder.
+class DialogFolderChooser : public FolderChooser {
+public:
+    std::optional<QString> Choose(const FolderChoiceRequest& request) override
+    {
+        QFileDialog dialog(request.parent, request.title, request.startFolder);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (!request.prompt.isEmpty())
+            dialog.setLabelText(QFileDialog::FileName, request.prompt + QLatin1Char(':'));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty() || chosen.first().isEmpty())
+            return std::nullopt;
+        return chosen.first();
+    }
+};
+
+std::unique_ptr<FolderChooser>& current()
+{
+    static std::unique_ptr<FolderChooser> chooser = std::make_unique<DialogFolderChooser>();
+    return chooser;
+}
+
+} // namespace
+
+FolderChooser& folderChooser()
+{
+    return *current();
+}
+
+std::unique_ptr<FolderChooser> SetFolderChooser(std::unique_ptr<FolderChooser> chooser)
+{
+    if (!chooser)
+        chooser = std::make_unique<DialogFolderChooser>();
+    std::swap(chooser, current());
+    return chooser;
+}
+
+} // namespace parvane

@@ -12,8 +12,8 @@ namespace parvane {
 
 struct FolderChoiceRequest {
     QWidget* parent = nullptr;
-    QString title;       // "Select Folder"
-    QString prompt;      // "Select the {caption}"
+    QString title; // "Select Folder"
+    QString prompt; // "Select the {caption}"
     QString startFolder; // empty: the chooser starts where it likes
 };
 

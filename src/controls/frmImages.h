@@ -24,7 +24,7 @@ public:
     // The key whose picture is this one (the last in list order when several match), or "".
     QString MatchPicture(const QPixmap& picture) const;
 
-    QPixmap CheckOn() const;  // imgCheckON, 13x13 ticked box
+    QPixmap CheckOn() const; // imgCheckON, 13x13 ticked box
     QPixmap CheckOff() const; // imgCheckOFF, 13x13 empty box
 
 private:

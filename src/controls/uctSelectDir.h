@@ -24,6 +24,7 @@ public:
     void ChooseFolder();
 
 Q_SIGNALS:
+    // The user chose a folder (not raised by SetFolder).
     void FolderChanged(const QString& folder);
 
 protected:
