@@ -25,38 +25,38 @@ private:
 
 // Properties of one file or folder, read with a single stat.
 struct EntryInfo {
-    std::string name;       // bare name
-    bool isFolder = false;  // a folder, or a link to one
-    bool isLink = false;    // a symbolic link; a link to a folder is never descended
-    int64_t size = 0;       // bytes
+    std::string name; // bare name
+    bool isFolder = false; // a folder, or a link to one
+    bool isLink = false; // a symbolic link; a link to a folder is never descended
+    int64_t size = 0; // bytes
     int64_t modifiedNs = 0; // last modification, nanoseconds since the epoch
     int64_t accessedNs = 0; // last access
-    int64_t changedNs = 0;  // last status change
-    int64_t createdNs = 0;  // birth time where the file system keeps one (GetInfo only), else 0
-    uint32_t mode = 0;      // st_mode: type and permission bits
-    int error = 0;          // non-zero (an errno): the properties could not be read; only name
-                            // and kind are known
+    int64_t changedNs = 0; // last status change
+    int64_t createdNs = 0; // birth time where the file system keeps one (GetInfo only), else 0
+    uint32_t mode = 0; // st_mode: type and permission bits
+    int error = 0; // non-zero (an errno): the properties could not be read; only name
+                   // and kind are known
 };
 
-// The entries directly in a folder, each list in the fixed order of CompareNames (names
+// The entries directly in a folder, each list in the fixed order of NameLess (names
 // compared without regard to case, ties broken byte-wise). Entries that are neither files nor
 // folders (sockets, pipes, devices) are not listed.
 struct FolderListing {
-    std::vector<EntryInfo> files;   // regular files and links to files (and dangling links,
-                                    // with error set)
+    std::vector<EntryInfo> files; // regular files and links to files (and dangling links,
+                                  // with error set)
     std::vector<EntryInfo> folders; // sub-folders and links to folders (isLink set)
 };
 
 enum class ListDetail {
     Kinds, // names and kinds only: a stat only where the directory entry does not tell the kind
-    Full,  // one stat per entry: sizes and times filled in
+    Full, // one stat per entry: sizes and times filled in
 };
 
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    virtual bool FileExists(const std::string& path) = 0;   // a file, or a link to one
+    virtual bool FileExists(const std::string& path) = 0; // a file, or a link to one
     virtual bool FolderExists(const std::string& path) = 0; // a folder, or a link to one
 
     // One stat of the path, following a final link. Throws FsError.

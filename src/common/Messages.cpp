@@ -1,1 +1,58 @@
-// implemented by the shared services
+#include "common/Messages.h"
+
+#include <QTextStream>
+
+namespace parvane {
+
+namespace {
+
+// Until the program installs its message boxes: the message on standard error, answered with
+// the first button.
+class StandardErrorMessages final : public Messages {
+public:
+    MsgAnswer Show(const MessageRequest& request) override
+    {
+        QTextStream err(stderr);
+        if (!request.title.isEmpty())
+            err << request.title << ": ";
+        err << request.text << Qt::endl;
+        return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    }
+};
+
+std::unique_ptr<Messages>& InstalledService()
+{
+    static std::unique_ptr<Messages> service = std::make_unique<StandardErrorMessages>();
+    return service;
+}
+
+} // namespace
+
+Messages& messages()
+{
+    std::unique_ptr<Messages>& service = InstalledService();
+    if (!service)
+        service = std::make_unique<StandardErrorMessages>();
+    return *service;
+}
+
+std::unique_ptr<Messages> SetMessages(std::unique_ptr<Messages> service)
+{
+    std::unique_ptr<Messages> previous = std::move(InstalledService());
+    InstalledService() = std::move(service);
+    return previous;
+}
+
+MsgAnswer ShowMessage(
+    QObject* owner, const QString& title, const QString& text, MsgIcon icon, MsgButtons buttons)
+{
+    MessageRequest request;
+    request.owner = owner;
+    request.title = title;
+    request.text = text;
+    request.icon = icon;
+    request.buttons = buttons;
+    return messages().Show(request);
+}
+
+} // namespace parvane

@@ -1,1 +1,99 @@
-// implemented by the shared services
+#include "common/Settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStringList>
+#include <QtDebug>
+
+#include <cmath>
+#include <optional>
+
+namespace parvane {
+
+namespace {
+
+QString KeyPath(const QString& section, const QString& key)
+{
+    return section + QLatin1Char('/') + key;
+}
+
+void ReportWriteFailure(const QSettings& store, const char* what)
+{
+    if (store.status() != QSettings::NoError)
+        qWarning("cannot %s the settings file %s", what, qPrintable(store.fileName()));
+}
+
+// The number in a stored text, or nothing when it is not one.
+std::optional<double> StoredNumber(const QString& value)
+{
+    bool ok = false;
+    const double number = value.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+QString SettingsFilePath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/Parvane/Parvane.ini");
+}
+
+QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue)
+{
+    const QSettings store(SettingsFilePath(), QSettings::IniFormat);
+    const QVariant value = store.value(KeyPath(section, key));
+    if (!value.isValid())
+        return defaultValue;
+    // A hand-edited value with commas reads back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+QString ReadSetting(const QString& section, const QString& key, int defaultValue)
+{
+    return ReadSetting(section, key, QString::number(defaultValue));
+}
+
+void WriteSetting(const QString& section, const QString& key, const QString& value)
+{
+    QSettings store(SettingsFilePath(), QSettings::IniFormat);
+    store.setValue(KeyPath(section, key), value);
+    store.sync();
+    ReportWriteFailure(store, "write");
+}
+
+void RemoveSetting(const QString& section, const QString& key)
+{
+    QSettings store(SettingsFilePath(), QSettings::IniFormat);
+    const QString path = KeyPath(section, key);
+    if (!store.contains(path))
+        return;
+    store.remove(path);
+    store.sync();
+    ReportWriteFailure(store, "update");
+}
+
+bool SettingEqualsOne(const QString& value)
+{
+    const auto number = StoredNumber(value);
+    return number && *number == 1.0;
+}
+
+bool SettingTrueFalse(const QString& value)
+{
+    const auto number = StoredNumber(value);
+    return number && *number != 0.0;
+}
+
+int SettingCheckState(const QString& value)
+{
+    return SettingEqualsOne(value) ? 1 : 0;
+}
+
+} // namespace parvane

@@ -14,7 +14,8 @@ std::string ToLowerUtf8(std::string_view text);
 std::string ToUpperUtf8(std::string_view text);
 
 // Compares two texts without regard to case (character by character, lower-cased);
-// returns <0, 0 or >0. Texts equal but for case compare equal.
+// returns <0, 0 or >0. Texts equal but for case compare equal. A byte that is not UTF-8
+// compares by its value, after every character, and never equals one.
 int CompareNoCase(std::string_view a, std::string_view b);
 
 // The fixed listing order: CompareNoCase, ties broken byte-wise. A strict weak order.
