@@ -13,7 +13,15 @@
 namespace parvane {
 
 // Icon keys of the image store used by the comparison rows.
-enum class IconKey : uint8_t { File, FolderOpen, ArrowRedR, ArrowRedL, ArrowYellowDbl, ArrowGreenDbl, Checkmark };
+enum class IconKey : uint8_t {
+    File,
+    FolderOpen,
+    ArrowRedR,
+    ArrowRedL,
+    ArrowYellowDbl,
+    ArrowGreenDbl,
+    Checkmark
+};
 const char* IconKeyText(IconKey key); // "File", "FolderOpen", ...
 
 // A row's repair mark in one direction.
@@ -22,15 +30,23 @@ const char* FixMarkText(FixMark mark); // "None", "Off", "On"
 
 // What a row says; its text comes from ResultText.
 enum class ResultKind : uint8_t {
-    Same,                    // "" (no flagged difference)
-    SourceFileNotInTarget,   // "Source file was not found in target folder"
-    SourceNewer,             // "Source file is newer than target file"
-    TargetNewer,             // "Target file is newer than source file"
-    SizeDiffers,             // "Source and target files are different size"
+    Same, // "" (no flagged difference)
+    SourceFileNotInTarget, // "Source file was not found in target folder"
+    SourceNewer, // "Source file is newer than target file"
+    TargetNewer, // "Target file is newer than source file"
+    SizeDiffers, // "Source and target files are different size"
     SourceFolderNotInTarget, // "Sub-folder was not found in target folder"
-    TargetFileNotInSource,   // "Target file was not found in source folder"
+    TargetFileNotInSource, // "Target file was not found in source folder"
     TargetFolderNotInSource, // "Sub-folder was not found in source folder"
-    Unreadable,              // an item or folder that could not be read; text names the reason
+    Unreadable, // an item or folder that could not be read; text names the reason
+};
+
+// What an Unreadable row could not read.
+enum class ReadFailure : uint8_t {
+    Folder, // the folder itself could not be listed
+    Properties, // the item's properties could not be read
+    CounterpartFolder, // the same folder on the other side could not be listed
+    CounterpartProperties, // the other side's file could not be read
 };
 
 // One result row. Small on purpose: a comparison of a million files keeps a million of them.
@@ -39,22 +55,23 @@ struct ComparisonRow {
     IconKey kindIcon = IconKey::File;
     IconKey resultIcon = IconKey::ArrowGreenDbl;
     ResultKind result = ResultKind::Same;
-    bool fixed = false;       // set by the repair: the text gains " (FIXED)"
+    bool fixed = false; // set by the repair: the text gains " (FIXED)"
     FixMark fixSource = FixMark::None;
     FixMark fixTarget = FixMark::None;
-    int32_t errorNumber = 0;  // the errno of an Unreadable row
-    bool targetSide = false;  // an Unreadable row of the target tree
+    int32_t errorNumber = 0; // the errno of an Unreadable row
+    ReadFailure readFailure = ReadFailure::Folder; // what an Unreadable row could not read
+    bool targetSide = false; // an Unreadable row of the target tree
 
     std::string resultText() const;
 };
 
 struct CompareOptions {
     // SRC_NOT_TGT, TGT_NOT_SRC, SRC_NEWER, TGT_NEWER, SRC_SIZE, DIR_IN_SRC, DIR_IN_TGT
-    std::array<bool, 7> flags{true, true, true, true, true, true, true};
+    std::array<bool, 7> flags {true, true, true, true, true, true, true};
     bool compareSubfolders = true;
     bool showFullPath = false;
     std::string extensionList; // extensions to exclude, ";"-separated
-    std::string prefixList;    // name beginnings to exclude, ";"-separated
+    std::string prefixList; // name beginnings to exclude, ";"-separated
 };
 
 // The settings keys of the seven flags, in flag order.
@@ -69,16 +86,18 @@ struct CompareHooks {
 
 struct CompareResult {
     std::vector<ComparisonRow> rows; // sorted by displayName without regard to case (stable)
-    std::string extensionList;       // the normalised list texts, for the window to show
+    std::string extensionList; // the normalised list texts, for the window to show
     std::string prefixList;
-    bool cancelled = false;          // the yield hook stopped the walk; rows are incomplete
+    bool cancelled = false; // the yield hook stopped the walk; rows are incomplete
 };
 
 // Blanks removed, then one trailing ";" removed.
 std::string NormaliseCompareList(std::string_view text);
 
-// Both roots must name existing folders (the caller checks).
+// Walks the source tree, then the target tree, and returns the rows sorted by display name.
+// Both roots must name existing folders (the caller checks). An item or folder that cannot be
+// read gets an Unreadable row and the walk goes on; a false from the yield hook stops it.
 CompareResult CompareFolders(const std::string& sourceRoot, const std::string& targetRoot,
-                             const CompareOptions& options, const CompareHooks& hooks = {});
+    const CompareOptions& options, const CompareHooks& hooks = {});
 
 } // namespace parvane
