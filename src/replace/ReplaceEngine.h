@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace parvane {
@@ -22,8 +23,7 @@ public:
     clsFile(std::string path, int32_t replacements)
         : filePath_(std::move(path))
         , replacements_(replacements)
-    {
-    }
+    { }
     const std::string& FilePath() const { return filePath_; }
     void SetFilePath(std::string path) { filePath_ = std::move(path); }
     int32_t Replacements() const { return replacements_; }
@@ -34,18 +34,20 @@ private:
     int32_t replacements_ = 0;
 };
 
-// The ordered records of one run; Item and Remove count from 1.
+// The ordered records of one run; Item and Remove count from 1. Range-for walks them in order.
 class colFiles {
 public:
     // Throws std::invalid_argument for a key already in use (nothing is added then).
     clsFile& Add(std::string filePath, int32_t replacements, const std::string& key = {});
-    clsFile& Item(int32_t index);           // throws std::out_of_range
-    clsFile& Item(const std::string& key);  // throws std::out_of_range
+    clsFile& Item(int32_t index); // throws std::out_of_range
+    clsFile& Item(const std::string& key); // throws std::out_of_range
     int32_t Count() const;
-    void Remove(int32_t index);             // throws std::out_of_range
-    void Remove(const std::string& key);    // throws std::out_of_range
+    void Remove(int32_t index); // throws std::out_of_range
+    void Remove(const std::string& key); // throws std::out_of_range
     std::vector<clsFile>::iterator begin() { return records_.begin(); }
     std::vector<clsFile>::iterator end() { return records_.end(); }
+    std::vector<clsFile>::const_iterator begin() const { return records_.begin(); }
+    std::vector<clsFile>::const_iterator end() const { return records_.end(); }
 
 private:
     std::vector<clsFile> records_;
@@ -55,14 +57,31 @@ private:
 
 enum class ReplaceMode { FindOnly, FindAndReplace };
 
-// The notifications of a run, sent synchronously on the caller's thread.
+// The notifications of a run, sent synchronously on the caller's thread. For each listed file,
+// in this order: StatusChanged("Working - {path}"), FileStarted, then (a failed rewrite only)
+// RewriteFailed, then exactly one FileResult, then FileDone.
 class ReplaceProgress {
 public:
     virtual ~ReplaceProgress() = default;
+    // "Scanning - {folder}", "Working - {path}", and the closing total.
     virtual void StatusChanged(const std::string& text) { (void)text; }
+    // A folder that could not be listed; the scan goes on without it. description names the
+    // path and the reason ("cannot open folder /x: Permission denied").
+    virtual void FolderSkipped(const std::string& path, const std::string& description)
+    {
+        (void)path;
+        (void)description;
+    }
     virtual void FileListed(const std::string& path) { (void)path; }
     virtual void FileStarted(int32_t index) { (void)index; }
-    virtual void FileResult(int32_t index, const std::string& text) { (void)index; (void)text; }
+    // The file's result text: "File has 0 size", "{n} matches found", "{n} matches replaced",
+    // kRewriteFailedText or kUnreadableText followed by the reason. In replace mode it is sent
+    // once the file has been rewritten.
+    virtual void FileResult(int32_t index, const std::string& text)
+    {
+        (void)index;
+        (void)text;
+    }
     // The file could not be rewritten; it is left as it was. description names the reason.
     virtual void RewriteFailed(const std::string& path, const std::string& description)
     {
@@ -70,21 +89,34 @@ public:
         (void)description;
     }
     virtual void FileDone(int32_t index) { (void)index; }
-    // Asked between files: true stops the run after the current file.
+    // Asked after each file and before each folder's scan: true ends the run there.
     virtual bool StopRequested() { return false; }
 };
 
-void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
-                const std::vector<std::string>& exclusions, bool includeSubfolders,
-                colFiles& list, ReplaceProgress& progress);
+// The tail of the result text of a file that held the phrase but could not be rewritten
+// ("3 matches found, but the file could not be rewritten; nothing was replaced").
+inline constexpr const char* kRewriteFailedText
+    = " matches found, but the file could not be rewritten; nothing was replaced";
+// The start of the result text of a listed file that could not be read (vanished, no right to
+// read it, no longer a regular file), followed by the reason.
+inline constexpr const char* kUnreadableText = "Could not read the file: ";
 
-// Returns the total of what was found, or really replaced.
+// Lists the folder's own files that pass the filters, then (with includeSubfolders) each
+// sub-folder that is not excluded, depth first. Links to folders are never entered.
+void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
+    const std::vector<std::string>& exclusions, bool includeSubfolders, colFiles& list,
+    ReplaceProgress& progress);
+
+// Counts, and in replace mode replaces, the phrase in every listed file and sets each record's
+// Replacements. A file that could not be read or rewritten gets 0 and adds nothing. Returns the
+// total of what was found, or really replaced (32-bit, held at its largest value rather than
+// wrapping).
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
-                     ReplaceMode mode, ReplaceProgress& progress);
+    ReplaceMode mode, ReplaceProgress& progress);
 
 // Every occurrence of findPhrase, without regard to case, replaced from the left without
 // overlapping; the bytes between matches are kept exactly.
-std::string ReplaceText(std::string_view text, std::string_view findPhrase,
-                        std::string_view replacement);
+std::string ReplaceText(
+    std::string_view text, std::string_view findPhrase, std::string_view replacement);
 
 } // namespace parvane
