@@ -1,1 +1,162 @@
-// implemented by the shared services
+#include "common/Shell.h"
+
+#include "common/FileSystem.h"
+#include "common/Messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace parvane {
+
+namespace {
+
+std::string UserName()
+{
+    std::string name;
+    if (const struct passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
+        name = entry->pw_name;
+    if (name.empty())
+        if (const char* user = std::getenv("USER"))
+            name = user;
+    if (name.empty())
+        name = std::to_string(::getuid());
+    // It becomes one path component.
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return name;
+}
+
+[[noreturn]] void Refuse(int err, const std::string& folder, const std::string& why)
+{
+    throw FsError(err, "cannot use the temporary folder " + folder + ": " + why);
+}
+
+// How long an opener gets to report that it could not open the file before it is left
+// to run on its own.
+constexpr int kEarlyFailureMs = 1000;
+
+// Exit codes of the opener (xdg-open's) as the shell's codes of ShellErrorMessage.
+int ShellCodeOfExit(int exitCode)
+{
+    switch (exitCode) {
+    case 2:
+        return 2; // the file does not exist
+    case 3: // no tool to open it with
+    case 4: // the opening failed
+        return 31;
+    default:
+        return 0;
+    }
+}
+
+constexpr int kNoAssociation = 31;
+
+} // namespace
+
+std::string GetTempFolder()
+{
+    std::string temp = QFile::encodeName(QDir::tempPath()).toStdString();
+    while (temp.size() > 1 && temp.back() == '/')
+        temp.pop_back();
+    if (temp.empty())
+        throw FsError(ENOENT, "cannot find the temporary folder");
+    const std::string folder = JoinPath(temp, "parvane-" + UserName());
+
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw FsError(errno,
+            "cannot create folder " + folder + ": " + std::generic_category().message(errno));
+    // A link or someone else's folder planted under our name could redirect the reports.
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0)
+        Refuse(errno, folder, std::generic_category().message(errno));
+    if (S_ISLNK(st.st_mode))
+        Refuse(ELOOP, folder, "it is a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        Refuse(ENOTDIR, folder, "it is not a folder");
+    if (st.st_uid != ::geteuid())
+        Refuse(EPERM, folder, "it belongs to another user");
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        Refuse(errno, folder, std::generic_category().message(errno));
+    return folder + "/";
+}
+
+QString ShellErrorMessage(int code)
+{
+    switch (code) {
+    case 2:
+        return QStringLiteral("The specified file was not found.");
+    case 3:
+        return QStringLiteral("The specified path was not found.");
+    case 5:
+        return QStringLiteral("The operating system denied access to the specified file.");
+    case 8:
+        return QStringLiteral("There was not enough memory to complete the operation.");
+    case 26:
+        return QStringLiteral("A sharing violation occurred.");
+    case 27:
+        return QStringLiteral("The file name association is incomplete or invalid.");
+    case 28:
+        return QStringLiteral(
+            "The DDE transaction could not be completed because the request timed out.");
+    case 29:
+        return QStringLiteral("The DDE transaction failed.");
+    case 30:
+        return QStringLiteral("The DDE transaction could not be completed because other DDE "
+                              "transactions were being processed.");
+    case 31:
+        return QStringLiteral(
+            "There is no application associated with the given file name extension.");
+    case 32:
+        return QStringLiteral("The specified dynamic-link library was not found.");
+    default:
+        return QString();
+    }
+}
+
+void ShellOpenFile(QObject* owner, const std::string& path)
+{
+    QString program = qEnvironmentVariable("PARVANE_OPEN_COMMAND");
+    if (program.isEmpty())
+        program = QStringLiteral("xdg-open");
+
+    // Parented to the application so it outlives this call while the viewer runs; it deletes
+    // itself when the opener ends.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(program);
+    process->setArguments({QFile::decodeName(QByteArray::fromStdString(path))});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(QIODevice::ReadOnly);
+
+    int code = 0;
+    if (!process->waitForStarted()) {
+        code = kNoAssociation;
+    } else if (process->waitForFinished(kEarlyFailureMs)) {
+        if (process->exitStatus() == QProcess::NormalExit)
+            code = ShellCodeOfExit(process->exitCode());
+    } else {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        // Quitting the program must not take the viewer with it.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, process,
+                [process] { process->setParent(nullptr); });
+        process = nullptr;
+    }
+    delete process;
+
+    const QString message = ShellErrorMessage(code);
+    if (!message.isEmpty())
+        ShowMessage(owner, QStringLiteral("Run Program"), message, MsgIcon::Exclamation);
+}
+
+} // namespace parvane
