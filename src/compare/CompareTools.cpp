@@ -1,7 +1,14 @@
 #include "compare/CompareTools.h"
 
+#include "compare/frmCompare.h"
+#include "shell/ToolRegistry.h"
+
 namespace parvane {
 
-void RegisterCompareTools() {}
+void RegisterCompareTools()
+{
+    RegisterTool({QStringLiteral("DirCompare"), ToolInstancing::NewPerRequest,
+        [] { return new frmCompare; }});
+}
 
 } // namespace parvane

@@ -1,0 +1,54 @@
+#pragma once
+// The details of one compared item, its source and target properties side by side. Modal; the
+// comparison window sets the item before showing it.
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace parvane {
+
+struct CompareInfoItem {
+    std::string objectName; // the item's path below the roots, e.g. "/docs/a.txt"
+    QString objectType; // "File" or "Folder"
+    std::string sourceDir; // the source selector's folder
+    std::string targetDir; // the target selector's folder
+};
+
+struct FolderSizeRun;
+
+class frmCompareInfo : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmCompareInfo(const CompareInfoItem& item, QWidget* parent = nullptr);
+    ~frmCompareInfo() override;
+
+    // A folder's size is summed on a worker thread; this is true until it is shown.
+    bool IsSummingSize() const { return sizeRuns_ > 0; }
+
+Q_SIGNALS:
+    void SizeShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void InitPropertyGrid();
+    void FillProperties();
+    void FillColumn(int column, const std::string& path, bool isFolder);
+    void SumFolderSize(int row, int column, const std::string& path);
+    void SetCell(int row, int column, const QString& text);
+
+    CompareInfoItem item_;
+    QLabel* lblObject_ = nullptr;
+    QTableWidget* grdProperties_ = nullptr;
+    QPushButton* cmdClose_ = nullptr;
+    std::shared_ptr<FolderSizeRun> sizeCancel_;
+    int sizeRuns_ = 0;
+};
+
+} // namespace parvane
