@@ -1,0 +1,526 @@
+// The find and replace window: its input checks, runs, settings, report and closing mid-run.
+
+#include "FaultyFileSystem.h"
+#include "ScriptedMessages.h"
+#include "TestDir.h"
+#include "TestEnvironment.h"
+
+#include "common/Settings.h"
+#include "common/Shell.h"
+#include "controls/uctSelectDir.h"
+#include "replace/frmReplace.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using namespace parvane;
+using test::ScopedScriptedMessages;
+
+namespace {
+
+const QString kNoFolder = QStringLiteral("Please select the path to find files in.");
+const QString kFolderMissing = QStringLiteral("Please path you selected does not exist.");
+const QString kNoExtensions
+    = QStringLiteral("Please select the extensions of the files you want to search in.");
+const QString kAsterisk
+    = QStringLiteral("Do not use the asterisk wildcard when specifying extensions.");
+const QString kComma
+    = QStringLiteral("Separate multiple file extensions with semi-colons, not commas.");
+const QString kNoPhrase = QStringLiteral("Please specify the text string to find.");
+const QString kReplaceWithNothing
+    = QStringLiteral("Are you sure you want to replace the 'find string' with nothing?");
+const QString kSame = QStringLiteral("Your find and replace text strings are the same.");
+const QString kVerify = QStringLiteral("Please verify that you want to do the replacement.");
+
+// "icon/buttons: text", so a whole conversation compares as one list.
+QString Describe(const MessageRequest& request)
+{
+    static const char* icons[] = {"none", "critical", "exclamation", "question", "information"};
+    static const char* buttons[] = {"ok", "okcancel", "yesno"};
+    return QStringLiteral("%1/%2: %3")
+        .arg(QLatin1String(icons[static_cast<int>(request.icon)]),
+            QLatin1String(buttons[static_cast<int>(request.buttons)]), request.text);
+}
+
+QStringList Conversation(const test::ScriptedMessages& service)
+{
+    QStringList asked;
+    for (const MessageRequest& request : service.asked)
+        asked << Describe(request);
+    return asked;
+}
+
+QString Utf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// A find and replace window, driven through its controls.
+class Window {
+public:
+    explicit Window(QWidget* parent = nullptr)
+        : form(new frmReplace(parent))
+    { }
+    ~Window() { delete form.data(); }
+
+    template<typename T> T* Find(const char* name) const
+    {
+        T* child = form->findChild<T*>(QLatin1String(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+    QLineEdit* Text(const char* name) const { return Find<QLineEdit>(name); }
+    QString Panel(const char* key) const { return Find<QLabel>(key)->text(); }
+
+    void Type(const char* box, const QString& text) const
+    {
+        QLineEdit* edit = Text(box);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    void SetFolder(const std::string& folder) const
+    {
+        Find<uctSelectDir>("uctSelectDir")->SetFolder(Utf8(folder));
+    }
+    void Click(const char* button) const
+    {
+        QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
+    }
+
+    QAbstractItemModel* Results() const { return Find<QTreeView>("lvwResults")->model(); }
+    QString ResultCaption() const
+    {
+        return Results()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    // Each row as "path | result".
+    QStringList Rows() const
+    {
+        QStringList rows;
+        QAbstractItemModel* model = Results();
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 0).data().toString() + QStringLiteral(" | ")
+                    + model->index(row, 1).data().toString();
+        return rows;
+    }
+
+    QPointer<frmReplace> form;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+} // namespace
+
+class ReplaceWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { test::ClearSettings(); }
+
+    // The checks run in order and stop at the first failure, with its message and focus move;
+    // a refused command leaves list, caption and files as they were.
+    void inputChecks_data()
+    {
+        QTest::addColumn<QString>("folder"); // "" none, "missing", "tree"
+        QTest::addColumn<QString>("extensions");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("focus"); // the control with the focus afterwards, or ""
+        QTest::addColumn<QString>("closing"); // MESSAGE after a run; "" when nothing ran
+
+        const auto warn
+            = [](const QString& text) { return QStringLiteral("exclamation/ok: ") + text; };
+        const QString yes = QStringLiteral("question/yesno: ") + kReplaceWithNothing;
+        const QString verify = QStringLiteral("question/okcancel: ") + kVerify;
+        const int Yes = static_cast<int>(MsgAnswer::Yes);
+        const int No = static_cast<int>(MsgAnswer::No);
+        const int Ok = static_cast<int>(MsgAnswer::Ok);
+        const int Cancel = static_cast<int>(MsgAnswer::Cancel);
+
+        QTest::newRow("nothing entered")
+            << ""
+            << ""
+            << ""
+            << ""
+            << "cmdFind" << QList<int> {} << QStringList {warn(kNoFolder)} << ""
+            << "";
+        QTest::newRow("folder missing")
+            << "missing"
+            << "txt"
+            << "foo"
+            << ""
+            << "cmdReplace" << QList<int> {} << QStringList {warn(kFolderMissing)} << ""
+            << "";
+        QTest::newRow("no extensions")
+            << "tree"
+            << ""
+            << "foo"
+            << "bar"
+            << "cmdReplace" << QList<int> {} << QStringList {warn(kNoExtensions)} << "txtExtensions"
+            << "";
+        QTest::newRow("asterisk") << "tree"
+                                  << "*"
+                                  << "foo"
+                                  << ""
+                                  << "cmdFind" << QList<int> {} << QStringList {warn(kAsterisk)}
+                                  << "txtExtensions"
+                                  << "";
+        QTest::newRow("comma") << "tree"
+                               << "txt,htm"
+                               << "foo"
+                               << ""
+                               << "cmdFind" << QList<int> {} << QStringList {warn(kComma)}
+                               << "txtExtensions"
+                               << "";
+        QTest::newRow("no phrase")
+            << "tree"
+            << "txt"
+            << ""
+            << ""
+            << "cmdFind" << QList<int> {} << QStringList {warn(kNoPhrase)} << "txtFind"
+            << "";
+        QTest::newRow("nothing as replacement, No")
+            << "tree"
+            << "txt"
+            << "foo"
+            << ""
+            << "cmdReplace" << QList<int> {No} << QStringList {yes} << ""
+            << "";
+        QTest::newRow("nothing as replacement, Yes then Cancel")
+            << "tree"
+            << "txt"
+            << "foo"
+            << ""
+            << "cmdReplace" << QList<int> {Yes, Cancel} << QStringList {yes, verify} << ""
+            << "";
+        QTest::newRow("same but for case")
+            << "tree"
+            << "txt"
+            << "Foo"
+            << "foo"
+            << "cmdReplace" << QList<int> {} << QStringList {warn(kSame)} << "txtReplace"
+            << "";
+        // Find and Replace takes the extension text as it stands: txt,htm is no .txt or .htm.
+        QTest::newRow("comma taken literally by Find and Replace")
+            << "tree"
+            << "txt,htm"
+            << "foo"
+            << "bar"
+            << "cmdReplace" << QList<int> {Ok} << QStringList {verify} << ""
+            << "0 total matches were replaced";
+    }
+    void inputChecks()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, extensions);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(QString, button);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, focus);
+        QFETCH(QString, closing);
+
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "foo Foo");
+        dir.MakeFile("b.htm", "foo");
+        ScopedScriptedMessages messages;
+        for (int answer : answers)
+            messages->answers.push_back(static_cast<MsgAnswer>(answer));
+
+        Window window;
+        window.form->show();
+        QApplication::setActiveWindow(window.form);
+        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.SetFolder(folder == QLatin1String("tree") ? dir.path()
+                : folder == QLatin1String("missing")     ? dir("nowhere")
+                                                         : std::string());
+        window.Type("txtExtensions", extensions);
+        window.Type("txtFind", find);
+        window.Type("txtReplace", replacement);
+        window.Find<QPushButton>("cmdSelect")->setFocus();
+        window.Click(button.toLatin1().constData());
+
+        QCOMPARE(Conversation(*messages), asked);
+        for (const MessageRequest& request : messages->asked)
+            QCOMPARE(request.title, QStringLiteral("Find and Replace"));
+        if (!focus.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), window.Text(focus.toLatin1().constData()));
+        QCOMPARE(window.Panel("MESSAGE"), closing);
+        QCOMPARE(window.ResultCaption(),
+            closing.isEmpty() ? QStringLiteral("Replacements") : QStringLiteral("Replaces"));
+        QCOMPARE(dir.Read("a.txt"), std::string("foo Foo"));
+        QCOMPARE(dir.Read("b.htm"), std::string("foo"));
+    }
+
+    // A Find Only and then a Find and Replace over the same tree: rows in listing order, the
+    // result caption of each mode, the status panels, and the files rewritten.
+    void findThenReplace()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "Foo foo FOO");
+        dir.MakeFile("B.TXT", "nothing here");
+        dir.MakeFile("empty.txt", "");
+        dir.MakeFile("page.htm", "foo");
+        dir.MakeFile("sub/c.txt", "line foo\r\nend");
+        dir.MakeFile("tmp/d.txt", "foo");
+        ScopedScriptedMessages messages;
+
+        Window window;
+        window.form->show();
+        QCOMPARE(window.ResultCaption(), QStringLiteral("Replacements"));
+        QCOMPARE(window.Panel("OF"), QStringLiteral("of"));
+        window.SetFolder(dir.path() + "/");
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtExclude", QStringLiteral("tm"));
+        window.Type("txtFind", QStringLiteral("foo"));
+
+        window.Click("cmdFind");
+        QVERIFY(messages->asked.empty());
+        QCOMPARE(window.ResultCaption(), QStringLiteral("Finds"));
+        const QString root = Utf8(dir.path()) + QLatin1Char('/');
+        QCOMPARE(window.Rows(),
+            (QStringList {root + "a.txt | 3 matches found", root + "B.TXT | 0 matches found",
+                root + "empty.txt | File has 0 size", root + "sub/c.txt | 1 matches found"}));
+        QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("4 total matches were found"));
+        QCOMPARE(window.Panel("NUM1"), QStringLiteral("4"));
+        QCOMPARE(window.Panel("OF"), QStringLiteral("of"));
+        QCOMPARE(window.Panel("NUM2"), QStringLiteral("4"));
+        QCOMPARE(dir.Read("a.txt"), std::string("Foo foo FOO"));
+
+        window.Type("txtReplace", QStringLiteral("Bar"));
+        window.Click("cmdReplace");
+        QCOMPARE(Conversation(*messages), QStringList {"question/okcancel: " + kVerify});
+        QCOMPARE(window.ResultCaption(), QStringLiteral("Replaces"));
+        QCOMPARE(window.Rows().size(), 4); // the first run's rows are gone
+        QCOMPARE(window.Rows().first(), root + "a.txt | 3 matches replaced");
+        QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("4 total matches were replaced"));
+        QCOMPARE(dir.Read("a.txt"), std::string("Bar Bar Bar"));
+        QCOMPARE(dir.Read("sub/c.txt"), std::string("line Bar\r\nend"));
+        QCOMPARE(dir.Read("B.TXT"), std::string("nothing here"));
+        QCOMPARE(dir.Read("page.htm"), std::string("foo"));
+        QCOMPARE(dir.Read("tmp/d.txt"), std::string("foo"));
+        QVERIFY(window.Find<QPushButton>("cmdFind")->isEnabled());
+        QVERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());
+    }
+
+    // A file that cannot be rewritten is reported with its path, keeps its content, and the
+    // run goes on with the next file.
+    void rewriteFailureIsReported()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "foo");
+        dir.MakeFile("b.txt", "foo");
+        test::ScopedFaultyFileSystem fs;
+        fs->Fail(test::FsOp::RewriteFile, dir("a.txt"), EACCES);
+        ScopedScriptedMessages messages;
+
+        Window window;
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Type("txtReplace", QStringLiteral("bar"));
+        window.Click("cmdReplace");
+
+        QCOMPARE(Conversation(*messages),
+            (QStringList {"question/okcancel: " + kVerify,
+                "exclamation/ok: Can't open " + Utf8(dir("a.txt"))
+                    + ". It is possibly open in another application or you don't "
+                      "have permissions to modify the file."}));
+        QCOMPARE(messages->asked.back().title, QStringLiteral("Find and Replace"));
+        QCOMPARE(dir.Read("a.txt"), std::string("foo"));
+        QCOMPARE(dir.Read("b.txt"), std::string("bar"));
+        QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("1 total matches were replaced"));
+    }
+
+    // The extension and exclusion texts are stored as typed and the folder on closing, only
+    // while SaveFormValues reads true; a new window restores what was stored.
+    void formValues_data()
+    {
+        QTest::addColumn<QString>("saveFormValues"); // "" when not stored
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("first use") << "" << true;
+        QTest::newRow("on") << "1" << true;
+        QTest::newRow("off") << "0" << false;
+    }
+    void formValues()
+    {
+        QFETCH(QString, saveFormValues);
+        QFETCH(bool, stored);
+        if (!saveFormValues.isEmpty())
+            WriteSetting("Replace", "SaveFormValues", saveFormValues);
+        test::TestDir dir;
+        {
+            Window window;
+            window.form->show();
+            window.SetFolder(dir.path());
+            window.Type("txtExtensions", QStringLiteral("txt;htm"));
+            window.Type("txtExclude", QStringLiteral("temp"));
+            window.Type("txtFind", QStringLiteral("phrase"));
+            const QString unset = QStringLiteral("<unset>");
+            QCOMPARE(ReadSetting("Replace", "Folder", unset), unset); // only on closing
+            window.Click("cmdClose");
+            QVERIFY(window.form->isHidden());
+        }
+        const QString none = QStringLiteral("<none>");
+        QCOMPARE(
+            ReadSetting("Replace", "Extensions", none), stored ? QStringLiteral("txt;htm") : none);
+        QCOMPARE(ReadSetting("Replace", "Exclude", none), stored ? QStringLiteral("temp") : none);
+        QCOMPARE(ReadSetting("Replace", "Folder", none), stored ? Utf8(dir.path()) : none);
+
+        Window next;
+        QCOMPARE(
+            next.Text("txtExtensions")->text(), stored ? QStringLiteral("txt;htm") : QString());
+        QCOMPARE(next.Find<uctSelectDir>("uctSelectDir")->Folder(),
+            stored ? Utf8(dir.path()) : QString());
+        QVERIFY(next.Text("txtFind")->text().isEmpty());
+        QVERIFY(next.Find<QCheckBox>("chkSubdir")->isChecked());
+    }
+
+    // The report: the five texts (escaped), the column captions as they stand and one row per
+    // listed file, written to the temporary folder and handed to the opener.
+    void printedReport()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a<1>.txt", "x a<b y A<B");
+        ScopedScriptedMessages messages;
+
+        Window window;
+        window.form->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtExclude", QStringLiteral("x&y"));
+        window.Type("txtFind", QStringLiteral("a<b"));
+        window.Click("cmdFind");
+        window.Type("txtReplace", QStringLiteral("\"c\""));
+        window.form->PrintData();
+
+        const std::string path = GetTempFolder() + "replace.htm";
+        QTRY_COMPARE(Utf8(ReadAll(test::OpenedFilesLog())), Utf8(path) + QLatin1Char('\n'));
+        const QString report = Utf8(ReadAll(path));
+        const QString folder = Utf8(dir.path());
+        QVERIFY(report.startsWith(QStringLiteral("<html><head>")));
+        QVERIFY(report.contains(QStringLiteral("<title>Find and Replace</title>")));
+        const QString paragraphs = "<body><p><b>Folder to Search</b>: " + folder
+            + "</p>"
+              "<p><b>Search in files with these extensions</b>: txt</p>"
+              "<p><b>Exclude files/subfolders that begin with</b>: x&amp;y</p>"
+              "<p><b>Phrase to find within the files</b>: a&lt;b</p>"
+              "<p><b>Phrase to replace the found text with</b>: &quot;c&quot;</p><table";
+        QVERIFY2(report.contains(paragraphs), qPrintable(report));
+        QVERIFY(report.contains(QRegularExpression(
+            "<tr><td width=\"\\d+%\" bgcolor=\"silver\" nowrap=\"nowrap\">File</td>"
+            "<td width=\"\\d+%\" bgcolor=\"silver\" nowrap=\"nowrap\">Finds</td></tr>")));
+        QVERIFY2(report.contains(QRegularExpression("<tr><td width=\"\\d+%\" nowrap=\"nowrap\">"
+                     + QRegularExpression::escape(folder)
+                     + "/a&lt;1&gt;.txt</td><td width=\"\\d+%\" nowrap=\"nowrap\">2 matches "
+                       "found&nbsp;</td></tr>")),
+            qPrintable(report));
+        QVERIFY(report.endsWith(QStringLiteral("</table></body></html>")));
+    }
+
+    // Inside the frame: opens maximized when ChildMaximized is 1, springs back to its minimum
+    // size, and Esc closes the subwindow.
+    void insideTheFrame()
+    {
+        WriteSetting("General", "ChildMaximized", "1");
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        Window window;
+        QPointer<QMdiSubWindow> sub = area.addSubWindow(window.form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        QVERIFY(sub->isMaximized());
+
+        sub->showNormal();
+        sub->resize(300, 200);
+        QCOMPARE(sub->size(), QSize(600, 400));
+
+        window.Text("txtFind")->setFocus();
+        QTest::keyClick(window.Text("txtFind"), Qt::Key_Escape);
+        QTRY_VERIFY(!sub);
+        QVERIFY(!window.form);
+    }
+
+    // Closing the window while a run goes on stops the run after the current file; the window
+    // goes away only once the run has unwound, and no file is left half done.
+    void closedDuringRun()
+    {
+        test::TestDir dir;
+        constexpr int count = 200;
+        for (int i = 0; i < count; ++i)
+            dir.MakeFile("f" + std::to_string(1000 + i) + ".txt", "foo and foo");
+        ScopedScriptedMessages messages;
+
+        QMdiArea area;
+        area.show();
+        Window window;
+        QPointer<QMdiSubWindow> sub = area.addSubWindow(window.form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Type("txtReplace", QStringLiteral("bar"));
+
+        bool closedWhileRunning = false;
+        QTimer::singleShot(0, sub, [&] {
+            closedWhileRunning = window.form->IsRunning();
+            sub->close();
+            QVERIFY(sub && window.form); // refused until the run is over
+        });
+        window.Click("cmdReplace");
+
+        QVERIFY(closedWhileRunning);
+        QTRY_VERIFY(!sub);
+        QVERIFY(!window.form);
+        int rewritten = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::string content = dir.Read("f" + std::to_string(1000 + i) + ".txt");
+            QVERIFY(content == "foo and foo" || content == "bar and bar");
+            rewritten += content == "bar and bar";
+        }
+        QVERIFY(rewritten >= 1);
+        QVERIFY(rewritten < count);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    test::SetUpTestEnvironment();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Parvane"));
+    ReplaceWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frmReplace.moc"
