@@ -1,11 +1,230 @@
+// parvane-cli compare: the comparison window's run without the window. Options not given take
+// the values the window would start with; the settings are only read, never written.
+
 #include "cli/CliCommands.h"
+
+#include "common/FileSystem.h"
+#include "common/General.h"
+#include "common/Settings.h"
+#include "compare/CompareEngine.h"
+#include "compare/CompareRepair.h"
+#include "compare/CompareReport.h"
+
+#include <QString>
+#include <optional>
 
 namespace parvane::cli {
 
-int RunCompare(const Args&, std::ostream&, std::ostream& err)
+namespace {
+
+const char* const kCompareUsage
+    = "Usage: parvane-cli compare SOURCE TARGET [--flags BITS] [--subfolders 0|1]\n"
+      "        [--full-path 0|1] [--exclude-ext TEXT] [--exclude-prefix TEXT]\n"
+      "        [--fix source|target] [--report FILE]\n"
+      "BITS: seven digits 0/1 for SRC_NOT_TGT, TGT_NOT_SRC, SRC_NEWER, TGT_NEWER, SRC_SIZE,\n"
+      "DIR_IN_SRC, DIR_IN_TGT.\n";
+
+enum class FixDirection { None, Source, Target };
+
+struct CompareRequest {
+    std::string source;
+    std::string target;
+    CompareOptions options;
+    FixDirection fix = FixDirection::None;
+    std::optional<std::string> reportFile;
+};
+
+std::string Utf8(const QString& text)
 {
-    err << "parvane-cli: not available yet\n";
-    return 2;
+    return text.toUtf8().toStdString();
+}
+
+QString CompareSetting(const char* key, int defaultValue)
+{
+    return ReadSetting(QStringLiteral("Compare"), QString::fromLatin1(key), defaultValue);
+}
+
+// What a new comparison window starts with.
+CompareOptions OptionsFromSettings()
+{
+    CompareOptions options;
+    for (size_t i = 0; i < kCompareFlagKeys.size(); ++i)
+        options.flags[i] = SettingCheckState(CompareSetting(kCompareFlagKeys[i], 1)) == 1;
+    options.compareSubfolders = SettingCheckState(CompareSetting("CompareSubfolders", 1)) == 1;
+    options.showFullPath = SettingEqualsOne(CompareSetting("ShowFullPath", 0));
+    options.extensionList
+        = Utf8(ReadSetting(QStringLiteral("Compare"), QStringLiteral("Extensions"), QString()));
+    options.prefixList
+        = Utf8(ReadSetting(QStringLiteral("Compare"), QStringLiteral("Prefix"), QString()));
+    return options;
+}
+
+std::optional<bool> ParseSwitch(const std::string& value)
+{
+    if (value == "0")
+        return false;
+    if (value == "1")
+        return true;
+    return std::nullopt;
+}
+
+// Fills the request from the arguments; returns the usage error, or the empty text.
+std::string ParseArgs(const Args& args, CompareRequest& request)
+{
+    std::vector<std::string> folders;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || !arg.starts_with("--")) {
+            folders.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // --name VALUE or --name=VALUE
+        std::string name = arg;
+        std::string value;
+        if (const size_t equals = arg.find('='); equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        } else {
+            if (i + 1 >= args.size())
+                return "option " + name + " needs a value";
+            value = args[++i];
+        }
+
+        if (name == "--flags") {
+            if (value.size() != request.options.flags.size()
+                || value.find_first_not_of("01") != std::string::npos)
+                return "--flags needs seven digits 0 or 1, not '" + value + "'";
+            for (size_t bit = 0; bit < value.size(); ++bit)
+                request.options.flags[bit] = value[bit] == '1';
+        } else if (name == "--subfolders" || name == "--full-path") {
+            const std::optional<bool> on = ParseSwitch(value);
+            if (!on)
+                return name + " needs 0 or 1, not '" + value + "'";
+            (name == "--subfolders" ? request.options.compareSubfolders
+                                    : request.options.showFullPath)
+                = *on;
+        } else if (name == "--exclude-ext") {
+            request.options.extensionList = value;
+        } else if (name == "--exclude-prefix") {
+            request.options.prefixList = value;
+        } else if (name == "--fix") {
+            if (value == "source")
+                request.fix = FixDirection::Source;
+            else if (value == "target")
+                request.fix = FixDirection::Target;
+            else
+                return "--fix needs source or target, not '" + value + "'";
+        } else if (name == "--report") {
+            request.reportFile = value;
+        } else {
+            return "unknown option " + name;
+        }
+    }
+    if (folders.size() > 2)
+        return "too many folders: '" + folders[2] + "'";
+    // A folder not given is an empty selector: the window's own check reports it.
+    if (!folders.empty())
+        request.source = folders[0];
+    if (folders.size() > 1)
+        request.target = folders[1];
+    return {};
+}
+
+// The window's checks, in its order; the first failure's message, or the empty text.
+std::string CheckFolders(const CompareRequest& request)
+{
+    if (request.source.empty())
+        return "Please select the source folder.";
+    if (!gFSO().FolderExists(request.source))
+        return "The source folder does not exist.";
+    if (request.target.empty())
+        return "Please select the target folder.";
+    if (!gFSO().FolderExists(request.target))
+        return "The target folder does not exist.";
+    return {};
+}
+
+void PrintRows(const std::vector<ComparisonRow>& rows, std::ostream& out)
+{
+    for (const ComparisonRow& row : rows) {
+        out << IconKeyText(row.kindIcon) << '\t' << row.displayName << '\t'
+            << IconKeyText(row.resultIcon) << '\t' << row.resultText() << '\t'
+            << FixMarkText(row.fixSource) << '\t' << FixMarkText(row.fixTarget) << '\n';
+    }
+}
+
+// Ticks every row that offers the direction, repairs, and returns the number of failed rows.
+int32_t Repair(std::vector<ComparisonRow>& rows, const CompareRequest& request, int32_t& fixedCount,
+    std::ostream& err)
+{
+    for (ComparisonRow& row : rows) {
+        FixMark& mark = request.fix == FixDirection::Source ? row.fixSource : row.fixTarget;
+        if (mark == FixMark::Off)
+            mark = FixMark::On;
+    }
+    int32_t failures = 0;
+    RepairHooks hooks;
+    hooks.failure = [&](const std::string& kind, const std::string& name, const FsError& error) {
+        std::string message = FixFailureMessage(kind, name, error);
+        // The message box's line breaks, as a terminal shows them.
+        for (size_t at = message.find("\r\n"); at != std::string::npos;
+             at = message.find("\r\n", at))
+            message.erase(at, 1);
+        err << message << '\n';
+        ++failures;
+    };
+    fixedCount = FixSelectedDifferences(
+        rows, RepairRoots {request.source, request.target, request.options.showFullPath}, hooks);
+    return failures;
+}
+
+} // namespace
+
+int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
+{
+    CompareRequest request;
+    request.options = OptionsFromSettings();
+    if (const std::string usage = ParseArgs(args, request); !usage.empty()) {
+        err << "parvane-cli compare: " << usage << "\n\n" << kCompareUsage;
+        return 2;
+    }
+    if (const std::string refusal = CheckFolders(request); !refusal.empty()) {
+        err << refusal << '\n';
+        return 2;
+    }
+
+    CompareResult result = CompareFolders(request.source, request.target, request.options);
+    std::vector<ComparisonRow>& rows = result.rows;
+    int status = 0;
+    if (request.fix == FixDirection::None) {
+        for (const ComparisonRow& row : rows) {
+            if (row.resultIcon != IconKey::ArrowGreenDbl)
+                status = 1;
+        }
+        PrintRows(rows, out);
+    } else {
+        int32_t fixedCount = 0;
+        if (Repair(rows, request, fixedCount, err) > 0)
+            status = 1;
+        PrintRows(rows, out);
+        out << FixedCountMessage(fixedCount) << '\n';
+    }
+
+    if (request.reportFile) {
+        try {
+            WriteTextFile(
+                *request.reportFile, true, BuildCompareReport(rows, DefaultCompareReportLayout()));
+        } catch (const FsError& error) {
+            err << "parvane-cli compare: " << error.what() << '\n';
+            status = 1;
+        }
+    }
+    return status;
 }
 
 } // namespace parvane::cli

@@ -1,0 +1,77 @@
+// Runs the comparison engine on two folders and prints the row count, the time, the peak
+// resident memory and what the rows take.
+//
+//   parvane_bench_compare SOURCE TARGET [--quiet]
+//
+// The progress hook counts its calls, as a window's would be called; the yield hook goes on.
+
+#include "compare/CompareEngine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+long PeakRssKiB()
+{
+    struct rusage usage { };
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--quiet") != 0)) {
+        std::fprintf(stderr, "usage: %s SOURCE TARGET [--quiet]\n", argv[0]);
+        return 2;
+    }
+    const bool quiet = argc == 4;
+    const long rssBefore = PeakRssKiB();
+
+    long progressCalls = 0;
+    parvane::CompareHooks hooks;
+    hooks.progress = [&](std::string_view) { ++progressCalls; };
+    hooks.yield = [] { return true; };
+
+    const auto start = std::chrono::steady_clock::now();
+    const parvane::CompareResult result
+        = parvane::CompareFolders(argv[1], argv[2], parvane::CompareOptions {}, hooks);
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long peakKiB = PeakRssKiB();
+
+    size_t flagged = 0;
+    size_t nameBytes = 0; // characters of the names
+    size_t nameHeap = 0; // what the names keep on the heap beyond the row itself
+    for (const parvane::ComparisonRow& row : result.rows) {
+        if (row.resultIcon != parvane::IconKey::ArrowGreenDbl)
+            ++flagged;
+        nameBytes += row.displayName.size();
+        if (row.displayName.capacity() > std::string().capacity())
+            nameHeap += row.displayName.capacity() + 1;
+    }
+    const size_t rows = result.rows.size();
+    const double perRow = rows
+        ? static_cast<double>(result.rows.capacity() * sizeof(parvane::ComparisonRow) + nameHeap)
+            / static_cast<double>(rows)
+        : 0.0;
+    if (quiet)
+        return 0;
+    std::printf(
+        "rows            %zu (%zu flagged), %ld progress texts\n", rows, flagged, progressCalls);
+    std::printf("seconds         %.3f\n", seconds);
+    std::printf("peak RSS        %.1f MiB (%.1f MiB before the run)\n", peakKiB / 1024.0,
+        rssBefore / 1024.0);
+    std::printf("row             %zu bytes + heap of the name; %.1f bytes per row in all, for "
+                "names of %.1f characters on average\n",
+        sizeof(parvane::ComparisonRow), perRow,
+        rows ? static_cast<double>(nameBytes) / static_cast<double>(rows) : 0.0);
+    std::printf("beyond the rows %.1f MiB\n",
+        (peakKiB - rssBefore) / 1024.0 - perRow * static_cast<double>(rows) / 1048576.0);
+    return 0;
+}
