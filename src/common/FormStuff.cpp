@@ -88,8 +88,12 @@ void ResizeColumns(QAbstractItemView* view, const std::vector<double>& widths, R
         // A header cannot be narrower than nothing: a width at or below 0 hides the column.
         const int pixels = static_cast<int>(std::lround((*result)[static_cast<size_t>(i)] / tpp));
         header->setSectionHidden(i, pixels <= 0);
-        if (pixels > 0)
-            header->resizeSection(i, pixels);
+        if (pixels <= 0)
+            continue;
+        // The header's own minimum must not widen a column the rule makes narrow.
+        if (pixels < header->minimumSectionSize())
+            header->setMinimumSectionSize(pixels);
+        header->resizeSection(i, pixels);
     }
 }
 

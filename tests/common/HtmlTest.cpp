@@ -1,0 +1,107 @@
+#include "common/Html.h"
+#include "FaultyFileSystem.h"
+#include "ScriptedMessages.h"
+#include "TestEnvironment.h"
+#include "common/FileSystem.h"
+#include "common/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace parvane {
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(HtmlTest, HeadDeclaresUtf8AndEscapesTheTitle)
+{
+    EXPECT_EQ(HtmlHead(""), "<head><meta charset=\"utf-8\"></head>");
+    EXPECT_EQ(HtmlHead("Compare"), "<head><meta charset=\"utf-8\"><title>Compare</title></head>");
+    EXPECT_EQ(HtmlHead("R&D <\"x\">"),
+        "<head><meta charset=\"utf-8\"><title>R&amp;D &lt;&quot;x&quot;&gt;</title></head>");
+}
+
+TEST(HtmlTest, TagsWriteOnlyTheAttributesGiven)
+{
+    EXPECT_EQ(HtmlTdTag("", "", "", false), "<td>");
+    EXPECT_EQ(HtmlTdTag("", "", "", true), "<td nowrap=\"nowrap\">");
+    EXPECT_EQ(HtmlTdTag("0", "silver", "center", true),
+        "<td width=\"0\" bgcolor=\"silver\" align=\"center\" nowrap=\"nowrap\">");
+    EXPECT_EQ(HtmlTdTag("", "", "right", false), "<td align=\"right\">");
+    EXPECT_EQ(HtmlReportTableTag(),
+        "<table width=\"100%\" border=\"1\" bordercolor=\"black\" "
+        "cellpadding=\"2\" cellspacing=\"0\">");
+    EXPECT_EQ(HtmlTableTag("", "0", "", "", "0"), "<table border=\"0\" cellspacing=\"0\">");
+    EXPECT_EQ(HtmlTableTag("", "", "", "", ""), "<table>");
+
+    const char* aligns[] = {"left", "left", "left", "center", "center", "center", "right", "right",
+        "right", "" /* 9: general */};
+    for (int code = 0; code < 10; ++code)
+        EXPECT_EQ(HtmlAlign(code), aligns[code]) << code;
+    EXPECT_EQ(HtmlAlign(-1), "");
+}
+
+TEST(HtmlTest, ListViewTable)
+{
+    ListViewDescription list;
+    list.outerWidth = 1000;
+    list.columns = {{"Name", 125}, {"Size & Type", 135}, {"Note", 740}};
+    const std::string header = HtmlReportTableTag()
+        + "<tr><td width=\"12%\" bgcolor=\"silver\" nowrap=\"nowrap\">Name</td>"
+          "<td width=\"14%\" bgcolor=\"silver\" nowrap=\"nowrap\">Size &amp; Type</td>"
+          "<td width=\"74%\" bgcolor=\"silver\" nowrap=\"nowrap\">Note</td></tr>";
+    EXPECT_EQ(HtmlListViewTable(list), header) << "no items: the header row only";
+
+    list.rows = {{"<script>alert(1)</script>.txt", "12", ""}, {"b.txt"}};
+    EXPECT_EQ(HtmlListViewTable(list),
+        header
+            + "<tr><td width=\"12%\" nowrap=\"nowrap\">&lt;script&gt;alert(1)&lt;/script&gt;"
+              ".txt</td><td width=\"14%\" nowrap=\"nowrap\">12&nbsp;</td>"
+              "<td width=\"74%\" nowrap=\"nowrap\">&nbsp;</td></tr>"
+              "<tr><td width=\"12%\" nowrap=\"nowrap\">b.txt</td></tr>");
+}
+
+TEST(HtmlTest, ReportDocument)
+{
+    EXPECT_EQ(BuildReportDocument("Drives", "<p>x</p>"),
+        "<html><head><meta charset=\"utf-8\"><title>Drives</title></head><body><p>x</p>"
+        "</table></body></html>");
+}
+
+TEST(PrintReportTest, ReplacesTheReportAndOpensIt)
+{
+    test::ScopedScriptedMessages messages;
+    const std::string path = PrintReport(nullptr, "<html>first</html>", "drive_info.htm");
+    EXPECT_EQ(path, GetTempFolder() + "drive_info.htm");
+    EXPECT_EQ(PrintReport(nullptr, "<html>second</html>", "drive_info.htm"), path);
+    EXPECT_EQ(Slurp(path), "<html>second</html>");
+
+    std::ifstream log(test::OpenedFilesLog());
+    std::vector<std::string> opened;
+    for (std::string line; std::getline(log, line);)
+        opened.push_back(line);
+    ASSERT_GE(opened.size(), 2u);
+    EXPECT_EQ(opened[opened.size() - 1], path);
+    EXPECT_EQ(opened[opened.size() - 2], path);
+    EXPECT_TRUE(messages->asked.empty());
+}
+
+TEST(PrintReportTest, AFailedWriteOpensNothing)
+{
+    test::ScopedFaultyFileSystem faulty;
+    faulty->Fail(test::FsOp::WriteFile, GetTempFolder() + "replace.htm", ENOSPC);
+    const std::string logBefore = Slurp(test::OpenedFilesLog());
+    EXPECT_THROW(PrintReport(nullptr, "<html></html>", "replace.htm"), FsError);
+    EXPECT_EQ(Slurp(test::OpenedFilesLog()), logBefore);
+}
+
+} // namespace
+} // namespace parvane
