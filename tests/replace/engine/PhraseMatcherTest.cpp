@@ -1,0 +1,129 @@
+// Counting and replacing without regard to case, on the bytes of a file.
+
+#include "replace/PhraseMatcher.h"
+#include "common/General.h"
+#include "common/TextCase.h"
+#include "replace/ReplaceEngine.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace parvane {
+namespace {
+
+TEST(ReplaceText, CutsTheOriginalBytes)
+{
+    const struct {
+        const char* text;
+        const char* phrase;
+        const char* replacement;
+        const char* expected;
+    } cases[] = {
+        {"Foo foo FOO", "foo", "Bar", "Bar Bar Bar"},
+        {"aaa", "aa", "b", "ba"},
+        {"foo", "o", "oo", "foooo"}, // the replacement is never searched again
+        {"one\r\ntwo\rthree\nTWO\r\n", "two", "2", "one\r\n2\rthree\n2\r\n"},
+        {"a\xff"
+         "b\xc3(\xff",
+            "\xff", "-", "a-b\xc3(-"}, // bytes that are not UTF-8 compare exactly and stay
+        {"\xff\xfe FOO", "foo", "x", "\xff\xfe x"},
+        {"Über und über", "ÜBER", "x", "x und x"},
+        {"\xe2\x84\xaa"
+         "elvin kelvin KELVIN",
+            "kelvin", "K", "K K K"}, // the Kelvin sign lowers to a one-byte k
+        {"Ⱥ zz Ⱥ ZZ", "zz", "y", "Ⱥ y Ⱥ y"}, // Ⱥ grows from two bytes to three when lowered
+        {"Ω ohm ω", "ω", "w", "w ohm w"}, // the Ohm sign shrinks from three bytes to two
+        {"ⱥȺ", "ⱥ", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceText(c.text, c.phrase, c.replacement), c.expected) << c.text;
+}
+
+// The counts and replacements of the matcher against the plain definitions, on random texts
+// made of characters that fold in every awkward way, long enough for the block-wise search.
+TEST(PhraseMatcher, AgreesWithLowerCasedComparison)
+{
+    const std::vector<std::string> pieces = {
+        "a",
+        "A",
+        "b",
+        "B",
+        " ",
+        "\n",
+        "\r",
+        "Ü",
+        "ü",
+        "ß",
+        "ẞ",
+        "\xe2\x84\xaa",
+        "k",
+        "İ",
+        "i",
+        "Ⱥ",
+        "ⱥ",
+        "\xe2\x84\xa6",
+        "ω",
+        "\xff",
+        "\x80",
+        "z",
+    };
+    std::mt19937 random(20261218);
+    const auto pick
+        = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    for (int round = 0; round < 4000; ++round) {
+        // Characters from a few pieces only, so that phrases occur often.
+        std::vector<std::string> alphabet;
+        for (int k = 0; k < 3; ++k)
+            alphabet.push_back(pieces[pick(pieces.size())]);
+        std::vector<std::string> chars(pick(140));
+        for (std::string& ch : chars)
+            ch = alphabet[pick(alphabet.size())];
+        std::string phrase;
+        for (size_t k = 1 + pick(4); k > 0; --k)
+            phrase += alphabet[pick(alphabet.size())];
+        std::string text;
+        for (const std::string& ch : chars)
+            text += ch;
+
+        PhraseMatcher matcher(phrase);
+        matcher.SetText(text);
+        const std::string lowered = ToLowerUtf8(text);
+        const std::string target = ToLowerUtf8(phrase);
+        ASSERT_EQ(matcher.Count(), CountOccurrences(lowered, target)) << text << " / " << phrase;
+
+        // Replacing by hand: the lowered copy character by character, searched from the left.
+        std::string expected;
+        size_t at = 0; // in lowered
+        size_t next = 0; // the first character not yet copied
+        std::vector<size_t> loweredStart;
+        for (const std::string& ch : chars) {
+            loweredStart.push_back(at);
+            at += ToLowerUtf8(ch).size();
+        }
+        loweredStart.push_back(at);
+        int64_t replaced = 0;
+        for (size_t hit = lowered.find(target); hit != std::string::npos;
+             hit = lowered.find(target, hit + target.size())) {
+            size_t first = next;
+            while (loweredStart[first] < hit)
+                ++first;
+            size_t end = first;
+            while (loweredStart[end] < hit + target.size())
+                ++end;
+            ASSERT_EQ(loweredStart[first], hit);
+            for (; next < first; ++next)
+                expected += chars[next];
+            expected += "<>";
+            next = end;
+            ++replaced;
+        }
+        for (; next < chars.size(); ++next)
+            expected += chars[next];
+        std::string out;
+        ASSERT_EQ(matcher.Replace("<>", out), replaced) << text << " / " << phrase;
+        ASSERT_EQ(out, expected) << text << " / " << phrase;
+    }
+}
+
+} // namespace
+} // namespace parvane
