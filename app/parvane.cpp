@@ -4,15 +4,18 @@
 #include "shell/frmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parvane"));
+    QApplication::setDesktopFileName(QStringLiteral("parvane"));
     parvane::SetMessages(parvane::MakeMessageBoxService());
     parvane::RegisterCompareTools();
     parvane::RegisterReplaceTools();
     parvane::frmMain window;
+    QApplication::setWindowIcon(window.windowIcon());
     window.Start();
     return QApplication::exec();
 }

@@ -11,7 +11,7 @@ namespace parvane {
 
 enum class ToolInstancing {
     NewPerRequest, // a new window on every request
-    Shared,        // one window: created when missing, else brought to the front
+    Shared, // one window: created when missing, else brought to the front
 };
 
 struct ToolRegistration {

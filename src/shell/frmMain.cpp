@@ -1,17 +1,376 @@
 #include "shell/frmMain.h"
 
+#include "common/AppPaths.h"
+#include "common/FileSystem.h"
+#include "common/Messages.h"
+#include "common/Settings.h"
+#include "controls/frmImages.h"
+#include "shell/MdiArrange.h"
+#include "shell/Printable.h"
+#include "shell/ToolRegistry.h"
+#include "shell/frmAbout.h"
+#include "shell/frmHelp.h"
+#include "shell/frmOptions.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+
+static void InitShellResources()
+{
+    Q_INIT_RESOURCE(shell); // the resources live in a static library
+}
+
 namespace parvane {
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+namespace {
+
+const QString kTitle = QStringLiteral("Parvane");
+
+struct ToolButton {
+    const char* key;
+    const char* tooltip;
+};
+
+// The toolbar after its leading separator, Print and a second separator.
+const ToolButton kToolButtons[] = {
+    {"DirCompare", "Compare directory contents"},
+    {"DirDisplay", "Display and print folder contents"},
+    {"FontDisplay", "Sample text in multiple fonts"},
+    {"Replace", "Find and replace"},
+    {"RenImages", "Rename image files"},
+    {"Drive", "Display disk drive information"},
+};
+
+QAction* AddSeparator(QMenu* menu, const char* name)
 {
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(QString::fromLatin1(name));
+    return separator;
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent)
+    , mdiArea_(new QMdiArea(this))
+{
+    InitShellResources();
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Parvane"));
+    setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/shell/parvane.svg")));
     resize(1000, 700);
+
+    mdiArea_->setObjectName(QStringLiteral("mdiMain"));
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea_);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::UpdatePrintState);
+
+    CreateMenus();
+    CreateToolbar();
+    tlbMain_ENABLE(QStringLiteral("Print"), false);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::CreateMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    mnuFilePrint_ = AddItem(file, "mnuFile_Print", QStringLiteral("&Print..."));
+    connect(mnuFilePrint_, &QAction::triggered, this, &frmMain::PrintActiveChild);
+    connect(AddItem(file, "mnuFile_Close", QStringLiteral("&Close...")), &QAction::triggered, this,
+        &frmMain::CloseActiveChild);
+    AddSeparator(file, "mnuFile_Sep1");
+    QAction* exit = AddItem(file, "mnuFile_Exit", QStringLiteral("E&xit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    AddToolAction(tools, "mnuTools_Compare", QStringLiteral("&Compare directories..."),
+        QStringLiteral("DirCompare"));
+    AddToolAction(tools, "mnuTools_DirDisplay", QStringLiteral("&Directory display..."),
+        QStringLiteral("DirDisplay"));
+    AddToolAction(
+        tools, "mnuTools_DriveInfo", QStringLiteral("Dri&ve info..."), QStringLiteral("Drive"));
+    AddToolAction(tools, "mnuTools_Replace", QStringLiteral("Find and &replace..."),
+        QStringLiteral("Replace"));
+    AddToolAction(tools, "mnuTools_FontDisplay", QStringLiteral("&Font sample..."),
+        QStringLiteral("FontDisplay"));
+    AddToolAction(tools, "mnuTools_RenameImages", QStringLiteral("Rename &images..."),
+        QStringLiteral("RenImages"));
+    AddSeparator(tools, "mnuTools_Sep1");
+    connect(AddItem(tools, "mnuTools_Options", QStringLiteral("&Options...")), &QAction::triggered,
+        this, &frmMain::ShowOptions);
+
+    mnuWindow_ = menuBar()->addMenu(QStringLiteral("&Window"));
+    mnuWindow_->setObjectName(QStringLiteral("mnuWindow"));
+    connect(AddItem(mnuWindow_, "mnuWindow_TileH", QStringLiteral("Tile &Horizontally")),
+        &QAction::triggered, this, [this] { TileHorizontally(mdiArea_); });
+    connect(AddItem(mnuWindow_, "mnuWindow_TileV", QStringLiteral("Tile &Vertically")),
+        &QAction::triggered, this, [this] { TileVertically(mdiArea_); });
+    connect(AddItem(mnuWindow_, "mnuWindow_Cascade", QStringLiteral("&Cascade")),
+        &QAction::triggered, mdiArea_, &QMdiArea::cascadeSubWindows);
+    connect(AddItem(mnuWindow_, "mnuWindow_Arrange", QStringLiteral("&Arrange")),
+        &QAction::triggered, this, [this] { ArrangeIcons(mdiArea_); });
+    connect(AddItem(mnuWindow_, "mnuWindow_CloseAll", QStringLiteral("Clos&e All")),
+        &QAction::triggered, this, &frmMain::CloseAll);
+    connect(mnuWindow_, &QMenu::aboutToShow, this, &frmMain::RebuildWindowList);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    connect(AddItem(help, "mnuHelp_Contents", QStringLiteral("&Contents")), &QAction::triggered,
+        this, &frmMain::ShowHelpContents);
+    connect(AddItem(help, "mnuHelp_Search", QStringLiteral("&Search")), &QAction::triggered, this,
+        &frmMain::ShowHelpSearch);
+    AddSeparator(help, "mnuHelp_Sep1");
+    connect(AddItem(help, "mnuHelp_About", QStringLiteral("&About...")), &QAction::triggered, this,
+        &frmMain::ShowAbout);
+}
+
+QAction* frmMain::AddToolAction(
+    QMenu* menu, const char* name, const QString& caption, const QString& key)
+{
+    QAction* action = AddItem(menu, name, caption);
+    action->setEnabled(FindTool(key) != nullptr);
+    connect(action, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
+    return action;
+}
+
+void frmMain::CreateToolbar()
+{
+    tlbMain_ = addToolBar(QStringLiteral("Tools"));
+    tlbMain_->setObjectName(QStringLiteral("tlbMain"));
+    tlbMain_->setMovable(false);
+    tlbMain_->setIconSize(QSize(16, 16));
+    tlbMain_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    auto addButton = [this](const QString& key, const QString& text, const QString& tooltip) {
+        QAction* action = tlbMain_->addAction(text);
+        action->setObjectName(key);
+        if (!tooltip.isEmpty())
+            action->setToolTip(tooltip);
+        connect(action, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
+        return action;
+    };
+    tlbMain_->addSeparator()->setObjectName(QStringLiteral("tlbMain_Sep1"));
+    addButton(QStringLiteral("Print"), QStringLiteral("Print"), QString());
+    tlbMain_->addSeparator()->setObjectName(QStringLiteral("tlbMain_Sep2"));
+    for (const ToolButton& button : kToolButtons) {
+        const QString key = QString::fromLatin1(button.key);
+        const QString tooltip = QString::fromLatin1(button.tooltip);
+        addButton(key, tooltip, tooltip)->setEnabled(FindTool(key) != nullptr);
+    }
 }
 
 void frmMain::Start()
 {
-    show();
+    gFSO(); // the file-system layer lives from here to the end of the run
+    const bool maximized = SettingEqualsOne(
+        ReadSetting(QStringLiteral("General"), QStringLiteral("AppMaximized"), 0));
+    setWindowTitle(kTitle);
+    helpFile_ = DataFolder() + QStringLiteral("/help/index.html");
+
+    // A button whose key has no picture simply stays without one.
+    const frmImages& images = frmImages::instance();
+    for (QAction* action : tlbMain_->actions())
+        if (!action->isSeparator())
+            action->setIcon(images.GetIcon(action->objectName()));
+
+    if (maximized)
+        showMaximized();
+    else
+        show();
+}
+
+void frmMain::tlbMain_ENABLE(const QString& buttonName, bool enable)
+{
+    for (QAction* action : tlbMain_->actions())
+        if (!action->isSeparator() && action->objectName() == buttonName)
+            action->setEnabled(enable);
+    if (buttonName.toUpper() == QStringLiteral("PRINT"))
+        mnuFilePrint_->setEnabled(enable);
+}
+
+void frmMain::tlbMain_ButtonClick(const QString& key)
+{
+    if (key == QStringLiteral("Print"))
+        PrintActiveChild();
+    else
+        OpenTool(key);
+}
+
+void frmMain::OpenTool(const QString& key)
+{
+    const ToolRegistration* tool = FindTool(key);
+    if (!tool || !tool->create)
+        return;
+    if (tool->instancing == ToolInstancing::Shared) {
+        // A window just closed is out of the area's list before it is deleted.
+        QPointer<QMdiSubWindow>& existing = sharedWindows_[key];
+        if (existing && mdiArea_->subWindowList().contains(existing.data())) {
+            if (existing->isMinimized())
+                existing->showNormal();
+            existing->show();
+            existing->raise();
+            mdiArea_->setActiveSubWindow(existing);
+            return;
+        }
+    }
+    QWidget* window = tool->create();
+    if (!window)
+        return;
+    QMdiSubWindow* subWindow = mdiArea_->addSubWindow(window);
+    subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->testAttribute(Qt::WA_SetWindowIcon))
+        subWindow->setWindowIcon(frmImages::instance().GetIcon(key));
+    if (tool->instancing == ToolInstancing::Shared)
+        sharedWindows_[key] = subWindow;
+    subWindow->show();
+    mdiArea_->setActiveSubWindow(subWindow);
+}
+
+void frmMain::UpdatePrintState()
+{
+    // The current child rather than the active one: the frame losing the focus to a dialog
+    // does not change which child Print would print.
+    QMdiSubWindow* current = mdiArea_->currentSubWindow();
+    const bool printable
+        = current && current->isVisible() && dynamic_cast<Printable*>(current->widget()) != nullptr;
+    tlbMain_ENABLE(QStringLiteral("Print"), printable);
+}
+
+void frmMain::PrintActiveChild()
+{
+    QMdiSubWindow* current = mdiArea_->currentSubWindow();
+    if (!current)
+        return;
+    auto* printable = dynamic_cast<Printable*>(current->widget());
+    if (!printable)
+        return;
+    // A failed report ends the command quietly; the opener reports its own errors.
+    try {
+        printable->PrintData();
+    } catch (...) { }
+}
+
+void frmMain::CloseActiveChild()
+{
+    if (QMdiSubWindow* current = mdiArea_->currentSubWindow())
+        current->close();
+}
+
+void frmMain::CloseAll()
+{
+    mdiArea_->closeAllSubWindows();
+    CloseOtherWindows();
+}
+
+void frmMain::CloseOtherWindows()
+{
+    // The program's other visible windows (help, details); the frame itself stays.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget != this && widget->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            widget->close();
+    }
+}
+
+void frmMain::RebuildWindowList()
+{
+    qDeleteAll(windowListActions_);
+    windowListActions_.clear();
+    const QList<QMdiSubWindow*> children = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    if (children.isEmpty())
+        return;
+    windowListActions_.append(AddSeparator(mnuWindow_, "mnuWindow_Sep1"));
+    int number = 0;
+    for (QMdiSubWindow* child : children) {
+        ++number;
+        QString caption = child->windowTitle();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption)
+                                         : QStringLiteral("%1 %2").arg(number).arg(caption);
+        QAction* action = mnuWindow_->addAction(text);
+        action->setObjectName(QStringLiteral("mnuWindow_List_%1").arg(number));
+        action->setCheckable(true);
+        action->setChecked(child == mdiArea_->currentSubWindow());
+        const QPointer<QMdiSubWindow> target(child);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            mdiArea_->setActiveSubWindow(target);
+        });
+        windowListActions_.append(action);
+    }
+}
+
+bool frmMain::HelpAvailable()
+{
+    if (!helpFile_.isEmpty() && gFSO().FileExists(helpFile_.toStdString()))
+        return true;
+    ShowMessage(this, kTitle + QStringLiteral(" Help"), QStringLiteral("Cannot find help file."),
+        MsgIcon::Critical);
+    return false;
+}
+
+frmHelp* frmMain::Help()
+{
+    if (!help_)
+        help_ = new frmHelp(helpFile_, this);
+    return help_;
+}
+
+void frmMain::ShowHelpContents()
+{
+    if (HelpAvailable())
+        Help()->ShowContents();
+}
+
+void frmMain::ShowHelpSearch()
+{
+    if (HelpAvailable())
+        Help()->ShowSearch();
+}
+
+void frmMain::ShowOptions()
+{
+    frmOptions options(this);
+    options.exec();
+}
+
+void frmMain::ShowAbout()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // Each child may refuse (a run it must finish first); then everything stays open.
+    mdiArea_->closeAllSubWindows();
+    for (QMdiSubWindow* child : mdiArea_->subWindowList())
+        if (child->isVisible()) {
+            event->ignore();
+            return;
+        }
+    CloseOtherWindows();
+    event->accept();
 }
 
 } // namespace parvane

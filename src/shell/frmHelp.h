@@ -1,0 +1,36 @@
+#pragma once
+// The help window: the help pages in a browser, with the contents page, back and forward, and a
+// search field that lists the pages holding the words typed.
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTextBrowser;
+
+namespace parvane {
+
+class frmHelp : public QWidget {
+    Q_OBJECT
+public:
+    // contentsPage: the help's index.html; the other pages lie beside it.
+    explicit frmHelp(const QString& contentsPage, QWidget* parent = nullptr);
+
+    void ShowContents();
+    void ShowSearch();
+    void Search(const QString& query);
+
+private:
+    void ShowPage(const QString& path);
+    void Present();
+
+    QString folder_;
+    QString contentsPage_;
+    QTextBrowser* webHelp_;
+    QLineEdit* txtSearch_;
+    QListWidget* lstResults_;
+    QLabel* lblResults_;
+};
+
+} // namespace parvane
