@@ -244,6 +244,32 @@ int PlaceTemp(const std::string& temp, const std::string& target, bool overwrite
     return err;
 }
 
+std::string RealPath(const std::string& path)
+{
+    std::string resolved;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    }
+    return resolved;
+}
+
+// Whether `to` is `folder` or lies below it, links resolved (`to` itself need not exist yet).
+bool IsSameOrBelow(const std::string& to, const std::string& folder)
+{
+    const std::string real = RealPath(folder);
+    std::string target = RealPath(to);
+    if (target.empty()) {
+        target = RealPath(ParentFolder(to));
+        if (target.empty())
+            return false;
+        target = JoinPath(target, BaseName(to));
+    }
+    if (real.empty() || target.compare(0, real.size(), real) != 0)
+        return false;
+    return target.size() == real.size() || real == "/" || target[real.size()] == '/';
+}
+
 bool Exists(const std::string& path)
 {
     struct stat st;
@@ -474,6 +500,8 @@ public:
             Fail(errno, "copy", from, to);
         if (!S_ISDIR(st.st_mode))
             Fail(ENOTDIR, "copy", from, to);
+        if (IsSameOrBelow(to, from)) // a copy into itself would never end
+            Fail(EINVAL, "copy", from, to);
 
         // The parts go through the installed layer, so a layer set over this one sees each.
         FileSystem& fs = gFSO();

@@ -33,6 +33,13 @@ std::optional<double> StoredNumber(const QString& value)
     return number;
 }
 
+// QSettings writes our "General" section as [%General] and reads an INI file's own [General]
+// section as keys outside any group, which is where a hand-edited [General] value lands.
+bool IsGeneral(const QString& section)
+{
+    return section == QLatin1String("General");
+}
+
 } // namespace
 
 QString SettingsFilePath()
@@ -46,7 +53,9 @@ QString SettingsFilePath()
 QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue)
 {
     const QSettings store(SettingsFilePath(), QSettings::IniFormat);
-    const QVariant value = store.value(KeyPath(section, key));
+    QVariant value = store.value(KeyPath(section, key));
+    if (!value.isValid() && IsGeneral(section))
+        value = store.value(key);
     if (!value.isValid())
         return defaultValue;
     // A hand-edited value with commas reads back as a list.
@@ -71,10 +80,15 @@ void WriteSetting(const QString& section, const QString& key, const QString& val
 void RemoveSetting(const QString& section, const QString& key)
 {
     QSettings store(SettingsFilePath(), QSettings::IniFormat);
-    const QString path = KeyPath(section, key);
-    if (!store.contains(path))
+    bool removed = false;
+    for (const QString& path : {KeyPath(section, key), IsGeneral(section) ? key : QString()}) {
+        if (!path.isEmpty() && store.contains(path)) {
+            store.remove(path);
+            removed = true;
+        }
+    }
+    if (!removed)
         return;
-    store.remove(path);
     store.sync();
     ReportWriteFailure(store, "update");
 }

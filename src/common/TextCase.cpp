@@ -91,13 +91,14 @@ bool IsAscii(std::string_view text)
 template<bool Lower> std::string ChangeCase(std::string_view text)
 {
     const auto& table = Lower ? kAsciiLower : kAsciiUpper;
-    std::string out;
-    out.reserve(text.size());
     if (IsAscii(text)) {
-        for (const char c : text)
-            out += static_cast<char>(table[static_cast<unsigned char>(c)]);
+        std::string out(text);
+        for (char& c : out)
+            c = static_cast<char>(table[static_cast<unsigned char>(c)]);
         return out;
     }
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
     for (size_t i = 0; i < size;) {

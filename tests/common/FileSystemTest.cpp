@@ -330,6 +330,20 @@ TEST_F(FileSystemTest, CopyFolderStopsAtTheFirstFailure)
     }
     EXPECT_EQ(dir.Read("dst/a.txt"), "a");
     EXPECT_FALSE(dir.Exists("dst/sub/b.txt"));
+
+    // Into itself, also by way of a link: refused before anything is made.
+    ASSERT_EQ(::symlink("src", dir("alias").c_str()), 0);
+    for (const char* into : {"src/sub/copy", "alias/copy", "src"}) {
+        SCOPED_TRACE(into);
+        try {
+            gFSO().CopyFolder(dir("src"), dir(into), true);
+            ADD_FAILURE() << "no error";
+        } catch (const FsError& e) {
+            EXPECT_EQ(e.number(), EINVAL);
+        }
+    }
+    EXPECT_FALSE(dir.Exists("src/sub/copy"));
+    EXPECT_FALSE(dir.Exists("src/copy"));
 }
 
 TEST(FaultyFileSystemTest, RulesMatchExactlyOrBelowAndMarkListedEntries)

@@ -52,9 +52,14 @@ TEST_F(SettingsTest, HandEditedListsReadAsText)
     QDir().mkpath(QFileInfo(SettingsFilePath()).path());
     QFile file(SettingsFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Replace]\nExtensions=txt,htm,xml\n");
+    file.write("[General]\nAppMaximized=1\n[Replace]\nExtensions=txt,htm,xml\n");
     file.close();
     EXPECT_EQ(ReadSetting("Replace", "Extensions", ""), "txt,htm,xml");
+    EXPECT_EQ(ReadSetting("General", "AppMaximized", 0), "1");
+    WriteSetting("General", "AppMaximized", "0");
+    EXPECT_EQ(ReadSetting("General", "AppMaximized", 1), "0");
+    RemoveSetting("General", "AppMaximized");
+    EXPECT_EQ(ReadSetting("General", "AppMaximized", 7), "7");
 }
 
 TEST_F(SettingsTest, AnUnwritableStoreDoesNotCrash)
