@@ -7,11 +7,10 @@ namespace parvane {
 
 namespace {
 
-// A row names an item of the target tree only when the target walk made it.
+// A row names an item of the target tree when the target walk made it.
 bool NameRefersToTarget(const ComparisonRow& row)
 {
-    return row.resultIcon == IconKey::ArrowRedL
-        || (row.result == ResultKind::Unreadable && row.targetSide);
+    return row.resultIcon == IconKey::ArrowRedL || row.targetSide;
 }
 
 // The other side's path: the other root joined to what lies below the own root. Joining (rather
@@ -55,26 +54,12 @@ RowPaths PathsOf(const ComparisonRow& row, const RepairRoots& roots)
     return paths;
 }
 
-bool IsSameOrBelow(std::string_view path, std::string_view folder)
-{
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.remove_suffix(1);
-    if (!path.starts_with(folder))
-        return false;
-    return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
-}
-
 void Copy(bool isFile, const std::string& from, const std::string& to)
 {
-    if (isFile) {
+    if (isFile)
         gFSO().CopyFile(from, to, true);
-        return;
-    }
-    // Comparing a folder with one of its own sub-folders offers to copy a folder into itself,
-    // which would never end.
-    if (IsSameOrBelow(to, from))
-        throw FsError(EINVAL, "cannot copy folder " + from + " into itself (" + to + ")");
-    gFSO().CopyFolder(from, to, true);
+    else
+        gFSO().CopyFolder(from, to, true); // refuses a copy into the folder itself
 }
 
 } // namespace

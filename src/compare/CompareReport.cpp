@@ -30,7 +30,7 @@ std::array<ColumnCell, 4> ColumnCells(const CompareReportLayout& layout)
     std::array<ColumnCell, 4> cells;
     for (size_t j = 0; j < cells.size(); ++j) {
         const double share
-            = layout.gridWidth != 0 ? layout.columnWidths[j] / layout.gridWidth * 100 : 0;
+            = layout.gridWidth > 0 ? layout.columnWidths[j] / layout.gridWidth * 100 : 0;
         cells[j].width = std::to_string(RoundHalfEven(share)) + "%";
         cells[j].align = HtmlAlign(j % 2 == 0 ? kAlignCenterCenter : kAlignLeftTop);
     }

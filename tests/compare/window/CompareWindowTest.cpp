@@ -1,0 +1,577 @@
+// The comparison window on the offscreen platform: controls found by name, clicked and typed
+// into as a user would, messages answered by the scripted service, real trees on disk.
+
+#include "FaultyFileSystem.h"
+#include "ScriptedMessages.h"
+#include "TestDir.h"
+#include "TestEnvironment.h"
+#include "common/AppPaths.h"
+#include "common/Html.h"
+#include "common/Settings.h"
+#include "common/Shell.h"
+#include "compare/CompareGridModel.h"
+#include "compare/frmCompare.h"
+#include "compare/frmCompareInfo.h"
+#include "controls/uctSelectDir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace parvane {
+
+using test::FsOp;
+using test::TestDir;
+
+namespace {
+
+constexpr int64_t kOld = 1'600'000'000;
+constexpr int64_t kNew = 1'700'000'000;
+const QString kTitle = QStringLiteral("Directory Comparison");
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString Setting(const char* key)
+{
+    return ReadSetting(
+        QStringLiteral("Compare"), QString::fromLatin1(key), QStringLiteral("<none>"));
+}
+
+template<typename T> T* Child(QWidget* window, const char* name)
+{
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no control %s", name);
+    return child;
+}
+
+void SetFolders(QWidget* window, const std::string& source, const std::string& target)
+{
+    Child<uctSelectDir>(window, "uctSelSource")->SetFolder(Q(source));
+    Child<uctSelectDir>(window, "uctSelTarget")->SetFolder(Q(target));
+}
+
+bool RunCompare(frmCompare* window)
+{
+    QSignalSpy finished(window, &frmCompare::ComparisonFinished);
+    QTest::mouseClick(Child<QPushButton>(window, "cmdCompare"), Qt::LeftButton);
+    return finished.wait(30000);
+}
+
+int RowOf(const CompareGridModel* model, std::string_view name)
+{
+    const auto& rows = model->Rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].displayName == name)
+            return static_cast<int>(i);
+    qFatal("no row %s", std::string(name).c_str());
+}
+
+void ClickCell(QTableView* grid, int row, int column)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void DoubleClickCell(QTableView* grid, int row, int column)
+{
+    // What a mouse sends: press, release, double-click, release.
+    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// On the box itself: a check box laid out wide takes clicks on its box and caption only.
+void ClickCheckBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+QStringList Column(QTableWidget* grid, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        texts << (grid->item(row, column) ? grid->item(row, column)->text() : QString());
+    return texts;
+}
+
+QString Property(QTableWidget* grid, const QString& name, int column)
+{
+    const int row = static_cast<int>(Column(grid, 1).indexOf(name));
+    return row < 0 ? QStringLiteral("<no row>") : grid->item(row, column)->text();
+}
+
+// Lets the test hold the walk inside its first folder listing.
+class GateFileSystem : public FileSystem {
+public:
+    bool FileExists(const std::string& p) override { return inner_->FileExists(p); }
+    bool FolderExists(const std::string& p) override { return inner_->FolderExists(p); }
+    EntryInfo GetInfo(const std::string& p) override { return inner_->GetInfo(p); }
+    FolderListing ListFolder(const std::string& path, ListDetail detail) override
+    {
+        if (listings.fetch_add(1) == 0) {
+            entered = true;
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return open_; });
+        }
+        return inner_->ListFolder(path, detail);
+    }
+    std::string ReadFile(const std::string& p) override { return inner_->ReadFile(p); }
+    void WriteFile(const std::string& p, std::string_view b, bool o) override
+    {
+        inner_->WriteFile(p, b, o);
+    }
+    void RewriteFile(const std::string& p, std::string_view b) override
+    {
+        inner_->RewriteFile(p, b);
+    }
+    void CopyFile(const std::string& f, const std::string& t, bool o) override
+    {
+        inner_->CopyFile(f, t, o);
+    }
+    void CopyFolder(const std::string& f, const std::string& t, bool o) override
+    {
+        inner_->CopyFolder(f, t, o);
+    }
+    void MoveFile(const std::string& f, const std::string& t) override { inner_->MoveFile(f, t); }
+    void CreateFolder(const std::string& p) override { inner_->CreateFolder(p); }
+
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        released_.notify_all();
+    }
+
+    std::atomic<int> listings {0};
+    std::atomic<bool> entered {false};
+
+private:
+    std::unique_ptr<FileSystem> inner_ = MakeRealFileSystem();
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool open_ = false;
+};
+
+} // namespace
+
+class CompareWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::ScopedScriptedMessages> messages_;
+    std::unique_ptr<TestDir> dir_;
+    std::unique_ptr<frmCompare> window_;
+
+    test::ScriptedMessages& Asked() { return **messages_; }
+
+    // A window over src/ and tgt/ of a fresh tree, shown at a usable size.
+    frmCompare* OpenWindow()
+    {
+        window_ = std::make_unique<frmCompare>();
+        SetFolders(window_.get(), (*dir_)("src"), (*dir_)("tgt"));
+        window_->resize(1000, 600);
+        window_->show();
+        if (!QTest::qWaitForWindowExposed(window_.get()))
+            qFatal("window not exposed");
+        return window_.get();
+    }
+
+    void MakeTrees()
+    {
+        TestDir& dir = *dir_;
+        dir.MakeFile("src/newer.txt", "source, newer", kNew);
+        dir.MakeFile("tgt/newer.txt", "target", kOld);
+        dir.MakeFile("src/only-src.txt", "only in source", kOld);
+        dir.MakeFile("tgt/only-tgt.txt", "12345", kOld);
+        dir.MakeFile("src/same.txt", "same", kOld);
+        dir.MakeFile("tgt/same.txt", "same", kOld);
+        dir.MakeFile("src/old.bak", "excluded", kOld);
+        dir.MakeFile("src/tree/a.txt", "aaa", kOld);
+        dir.MakeFile("src/tree/deep/b.txt", "bbbb", kOld);
+        dir.MakeFolder("tgt/tree");
+        dir.MakeFile("tgt/tree/c.txt", "cc", kOld);
+        dir.MakeFile("src/lone/x.txt", "x", kOld);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        test::ClearSettings();
+        messages_ = std::make_unique<test::ScopedScriptedMessages>();
+        dir_ = std::make_unique<TestDir>();
+        MakeTrees();
+    }
+
+    void cleanup()
+    {
+        window_.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        dir_.reset();
+        messages_.reset();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void theFirstFailingCheckIsShownAndNothingElseChanges_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        const auto exclamation = static_cast<int>(MsgIcon::Exclamation);
+        const auto critical = static_cast<int>(MsgIcon::Critical);
+        QTest::newRow("no source") << ""
+                                   << ""
+                                   << "Please select the source folder." << exclamation;
+        QTest::newRow("missing source") << "missing"
+                                        << ""
+                                        << "The source folder does not exist." << critical;
+        QTest::newRow("no target") << "src"
+                                   << ""
+                                   << "Please select the target folder." << exclamation;
+        QTest::newRow("missing target") << "src"
+                                        << "missing"
+                                        << "The target folder does not exist." << critical;
+    }
+
+    void theFirstFailingCheckIsShownAndNothingElseChanges()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        const int rows = window->GridModel()->rowCount();
+        QVERIFY(rows > 0);
+        QTest::mouseClick(Child<QPushButton>(window, "chkShowOptions"), Qt::LeftButton);
+        QVERIFY(Child<QGroupBox>(window, "fraOptions")->isVisible());
+
+        auto folder = [this](const QString& name) {
+            return name.isEmpty() ? std::string() : (*dir_)(name.toStdString());
+        };
+        SetFolders(window, folder(source), folder(target));
+        QTest::mouseClick(Child<QPushButton>(window, "cmdCompare"), Qt::LeftButton);
+
+        QCOMPARE(Asked().asked.size(), size_t(1));
+        const MessageRequest& asked = Asked().asked.front();
+        QCOMPARE(asked.title, kTitle);
+        QCOMPARE(asked.text, text);
+        QCOMPARE(static_cast<int>(asked.icon), icon);
+        QCOMPARE(asked.buttons, MsgButtons::Ok);
+        QVERIFY(!window->IsComparing());
+        QCOMPARE(window->GridModel()->rowCount(), rows);
+        QVERIFY(Child<QPushButton>(window, "chkShowOptions")->isChecked());
+        QVERIFY(Child<QGroupBox>(window, "fraOptions")->isVisible());
+        QVERIFY(Child<QPushButton>(window, "cmdFix")->isVisible());
+    }
+
+    void compareClosesTheOptionsShowsTidiedListsAndOffersFix()
+    {
+        frmCompare* window = OpenWindow();
+        auto* options = Child<QPushButton>(window, "chkShowOptions");
+        auto* fix = Child<QPushButton>(window, "cmdFix");
+        QVERIFY(!fix->isVisible());
+        QTest::mouseClick(options, Qt::LeftButton);
+        QVERIFY(Child<QGroupBox>(window, "fraOptions")->isVisible());
+        QVERIFY(!Child<QTableView>(window, "grdCompare")->isVisible());
+
+        auto* extensions = Child<QLineEdit>(window, "txtExtensions");
+        QTest::keyClicks(extensions, " bak ;");
+        QCOMPARE(Setting("Extensions"), QStringLiteral(" bak ;"));
+
+        QSignalSpy finished(window, &frmCompare::ComparisonFinished);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdCompare"), Qt::LeftButton);
+        // The frame is closed before the walk starts.
+        QVERIFY(!options->isChecked());
+        QVERIFY(Child<QTableView>(window, "grdCompare")->isVisible());
+        QVERIFY(finished.wait(30000));
+
+        QCOMPARE(extensions->text(), QStringLiteral("bak"));
+        QCOMPARE(Setting("Extensions"), QStringLiteral(" bak ;"));
+        QVERIFY(fix->isVisible());
+        QVERIFY(fix->isEnabled());
+        QVERIFY(Child<QPushButton>(window, "cmdCompare")->isEnabled());
+        QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(), QString());
+        for (const ComparisonRow& row : window->GridModel()->Rows())
+            QVERIFY(row.displayName != "/old.bak");
+        QVERIFY(Asked().asked.empty());
+
+        // Nothing to compare: an empty grid, said so.
+        SetFolders(window, (*dir_).MakeFolder("empty1"), (*dir_).MakeFolder("empty2"));
+        QVERIFY(RunCompare(window));
+        QCOMPARE(window->GridModel()->rowCount(), 0);
+        QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(),
+            QStringLiteral("No files or folders were found to compare."));
+    }
+
+    void aClickTicksOneDirectionPerRow()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        const int newer = RowOf(model, "/newer.txt");
+        const ComparisonRow& row = model->Rows()[static_cast<size_t>(newer)];
+
+        ClickCell(grid, newer, CompareGridModel::FixTarget);
+        QCOMPARE(row.fixTarget, FixMark::On);
+        ClickCell(grid, newer, CompareGridModel::FixSource);
+        QCOMPARE(row.fixSource, FixMark::On);
+        QCOMPARE(row.fixTarget, FixMark::Off);
+        ClickCell(grid, newer, CompareGridModel::FixSource);
+        QCOMPARE(row.fixSource, FixMark::Off);
+        QCOMPARE(row.fixTarget, FixMark::Off);
+
+        // A row that can only be fixed one way never gains the other box.
+        const int lone = RowOf(model, "/only-src.txt");
+        const ComparisonRow& oneWay = model->Rows()[static_cast<size_t>(lone)];
+        ClickCell(grid, lone, CompareGridModel::FixSource);
+        ClickCell(grid, lone, CompareGridModel::ResultText);
+        QCOMPARE(oneWay.fixSource, FixMark::None);
+        QCOMPARE(oneWay.fixTarget, FixMark::Off);
+    }
+
+    void fixRepairsBetweenTheComparedRootsCountsFailuresOutAndHidesFix()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        for (const char* name : {"/newer.txt", "/only-src.txt", "/lone"})
+            ClickCell(grid, RowOf(model, name), CompareGridModel::FixTarget);
+        // A selector changed since the comparison does not redirect the repair.
+        Child<uctSelectDir>(window, "uctSelSource")->SetFolder(Q(dir_->MakeFolder("elsewhere")));
+
+        test::ScopedFaultyFileSystem fs;
+        fs->Fail(FsOp::CopyFile, (*dir_)("tgt/only-src.txt"), ENOSPC);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+
+        QCOMPARE(Asked().asked.size(), size_t(2));
+        const MessageRequest& failure = Asked().asked[0];
+        QCOMPARE(failure.title, kTitle);
+        QCOMPARE(failure.icon, MsgIcon::Exclamation);
+        QVERIFY2(failure.text.startsWith(
+                     QStringLiteral("There was a problem fixing file /only-src.txt\r\nError: %1\r\n"
+                                    "Description: ")
+                         .arg(ENOSPC)),
+            qPrintable(failure.text));
+        const MessageRequest& closing = Asked().asked[1];
+        QCOMPARE(closing.title, kTitle);
+        QCOMPARE(closing.text, QStringLiteral("2 files/folders have been fixed."));
+        QCOMPARE(closing.icon, MsgIcon::Information);
+
+        QCOMPARE(dir_->Read("tgt/newer.txt"), std::string("source, newer"));
+        QCOMPARE(dir_->Read("tgt/lone/x.txt"), std::string("x"));
+        QVERIFY(!dir_->Exists("tgt/only-src.txt"));
+        QVERIFY(!dir_->Exists("elsewhere/newer.txt"));
+
+        const auto& rows = model->Rows();
+        const ComparisonRow& fixedRow = rows[static_cast<size_t>(RowOf(model, "/lone"))];
+        QCOMPARE(fixedRow.resultIcon, IconKey::Checkmark);
+        QCOMPARE(
+            model->index(RowOf(model, "/lone"), CompareGridModel::ResultText).data().toString(),
+            QStringLiteral("Sub-folder was not found in target folder (FIXED)"));
+        const ComparisonRow& failedRow = rows[static_cast<size_t>(RowOf(model, "/only-src.txt"))];
+        QCOMPARE(failedRow.fixTarget, FixMark::On);
+        QCOMPARE(failedRow.resultIcon, IconKey::ArrowRedR);
+
+        QVERIFY(!Child<QPushButton>(window, "cmdFix")->isVisible());
+        QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(), QStringLiteral("Fixing /only-src.txt"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void settingsAreWrittenAndRemovedAtTheirMoments()
+    {
+        frmCompare* window = OpenWindow();
+        QTest::mouseClick(Child<QPushButton>(window, "chkShowOptions"), Qt::LeftButton);
+        auto* flag = Child<QCheckBox>(window, "chkOption_3");
+        QCOMPARE(flag->property("tag").toString(), QStringLiteral("TGT_NEWER"));
+        QCOMPARE(Setting("TGT_NEWER"), QStringLiteral("<none>"));
+        ClickCheckBox(flag);
+        QCOMPARE(Setting("TGT_NEWER"), QStringLiteral("0"));
+        ClickCheckBox(Child<QCheckBox>(window, "chkSubfolders"));
+        QCOMPARE(Setting("CompareSubfolders"), QStringLiteral("0"));
+        QTest::keyClicks(Child<QLineEdit>(window, "txtPrefix"), "~");
+        QCOMPARE(Setting("Prefix"), QStringLiteral("~"));
+        QCOMPARE(Setting("SourceFolder"), QStringLiteral("<none>"));
+
+        window->close();
+        QCOMPARE(Setting("SourceFolder"), Q((*dir_)("src")));
+        QCOMPARE(Setting("TargetFolder"), Q((*dir_)("tgt")));
+
+        // The next window starts from what was saved.
+        window_ = std::make_unique<frmCompare>();
+        QCOMPARE(Child<uctSelectDir>(window_.get(), "uctSelSource")->Folder(), Q((*dir_)("src")));
+        QVERIFY(!Child<QCheckBox>(window_.get(), "chkOption_3")->isChecked());
+        QVERIFY(Child<QCheckBox>(window_.get(), "chkOption_2")->isChecked());
+        QVERIFY(!Child<QCheckBox>(window_.get(), "chkSubfolders")->isChecked());
+        QCOMPARE(Child<QLineEdit>(window_.get(), "txtPrefix")->text(), QStringLiteral("~"));
+
+        WriteSetting(QStringLiteral("Compare"), QStringLiteral("SaveFolders"), QStringLiteral("0"));
+        window_->close();
+        QCOMPARE(Setting("SourceFolder"), QStringLiteral("<none>"));
+        QCOMPARE(Setting("TargetFolder"), QStringLiteral("<none>"));
+    }
+
+    void printWritesTheReportAndOpensIt()
+    {
+        dir_->MakeFile("src/a&<b>.txt", "markup in a name");
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        QFile::remove(Q(test::OpenedFilesLog()));
+
+        window->PrintData();
+
+        const std::string path = GetTempFolder() + "dir_compare.htm";
+        QFile report(Q(path));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(report.readAll());
+        QVERIFY(html.contains(QStringLiteral(">/a&amp;&lt;b&gt;.txt&nbsp;</td>")));
+        QVERIFY(!html.contains(QStringLiteral("<b>")));
+        const QString icon
+            = Q(EscapeHtml((DataFolder() + "/images/icoArrowRedR.gif").toStdString()));
+        QVERIFY(html.contains(QStringLiteral("<img src=\"%1\" border=\"0\">").arg(icon)));
+        QVERIFY(html.contains(QStringLiteral("Source file was not found in target folder&nbsp;")));
+        QCOMPARE(html.count(QStringLiteral("<tr>")), window->GridModel()->rowCount() + 1);
+
+        QFile log(Q(test::OpenedFilesLog()));
+        QTRY_VERIFY(log.exists() && log.size() > 0);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()).trimmed(), Q(path));
+    }
+
+    void detailsOfATargetOnlyFile()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        DoubleClickCell(grid, RowOf(window->GridModel(), "/only-tgt.txt"), CompareGridModel::Name);
+
+        QPointer<frmCompareInfo> details = window->findChild<frmCompareInfo*>();
+        QVERIFY(details);
+        QVERIFY(details->isModal());
+        QCOMPARE(details->windowTitle(), QStringLiteral("Comparison Object Details"));
+        QCOMPARE(Child<QLabel>(details, "lblObject")->text(), QStringLiteral("/only-tgt.txt"));
+        auto* properties = Child<QTableWidget>(details, "grdProperties");
+        QCOMPARE(properties->horizontalHeaderItem(0)->text(), QStringLiteral("Source File"));
+        QCOMPARE(properties->horizontalHeaderItem(1)->text(), QStringLiteral("Property"));
+        QCOMPARE(properties->horizontalHeaderItem(2)->text(), QStringLiteral("Target File"));
+        QCOMPARE(Column(properties, 1),
+            QStringList(
+                {"Attributes", "DateCreated", "DateLastAccessed", "DateLastModified", "Drive",
+                    "Name", "ParentFolder", "Path", "ShortName", "ShortPath", "Size", "Type"}));
+        QCOMPARE(Column(properties, 0), QStringList(12, QString()));
+        QCOMPARE(Property(properties, "Name", 2), QStringLiteral("only-tgt.txt"));
+        QCOMPARE(Property(properties, "Size", 2), QStringLiteral("5"));
+        QCOMPARE(Property(properties, "Path", 2), Q((*dir_)("tgt/only-tgt.txt")));
+        QCOMPARE(Property(properties, "ParentFolder", 2), Q((*dir_)("tgt")));
+        struct stat st { };
+        QCOMPARE(::stat((*dir_)("tgt/only-tgt.txt").c_str(), &st), 0);
+        QCOMPARE(Property(properties, "Attributes", 2), QString::number(st.st_mode));
+        QVERIFY(!Property(properties, "DateLastModified", 2).isEmpty());
+        QVERIFY(!Property(properties, "Drive", 2).isEmpty());
+
+        QTest::mouseClick(Child<QPushButton>(details, "cmdClose"), Qt::LeftButton);
+        QTRY_VERIFY(details.isNull());
+    }
+
+    void detailsOfAFolderShownWithFullPaths()
+    {
+        WriteSetting(
+            QStringLiteral("Compare"), QStringLiteral("ShowFullPath"), QStringLiteral("1"));
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        DoubleClickCell(
+            grid, RowOf(window->GridModel(), (*dir_)("src/tree")), CompareGridModel::Name);
+
+        QPointer<frmCompareInfo> details = window->findChild<frmCompareInfo*>();
+        QVERIFY(details);
+        QCOMPARE(Child<QLabel>(details, "lblObject")->text(), QStringLiteral("/tree"));
+        auto* properties = Child<QTableWidget>(details, "grdProperties");
+        QCOMPARE(properties->horizontalHeaderItem(0)->text(), QStringLiteral("Source Folder"));
+        QCOMPARE(properties->rowCount(), 14);
+        QCOMPARE(Property(properties, "Files", 0), QStringLiteral("1"));
+        QCOMPARE(Property(properties, "Subfolders", 0), QStringLiteral("1"));
+        QCOMPARE(Property(properties, "Files", 2), QStringLiteral("1"));
+        QCOMPARE(Property(properties, "Subfolders", 2), QStringLiteral("0"));
+        QCOMPARE(Property(properties, "Type", 0),
+            QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment());
+        QTRY_VERIFY(!details->IsSummingSize());
+        QCOMPARE(Property(properties, "Size", 0), QStringLiteral("7")); // aaa + bbbb, below too
+        QCOMPARE(Property(properties, "Size", 2), QStringLiteral("2"));
+        details->close();
+    }
+
+    void closingTheWindowDuringAWalkStopsItSafely()
+    {
+        for (int i = 0; i < 40; ++i) {
+            dir_->MakeFile("src/f" + std::to_string(i) + "/x.txt", "x");
+            dir_->MakeFile("tgt/f" + std::to_string(i) + "/x.txt", "x");
+        }
+        QMdiArea area;
+        auto* window = new frmCompare;
+        QMdiSubWindow* subWindow = area.addSubWindow(window);
+        subWindow->setAttribute(Qt::WA_DeleteOnClose);
+        SetFolders(window, (*dir_)("src"), (*dir_)("tgt"));
+        area.resize(1000, 700);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+        auto gate = std::make_unique<GateFileSystem>();
+        GateFileSystem* walk = gate.get();
+        test::ScopedFileSystem installed(std::move(gate));
+        QTest::mouseClick(Child<QPushButton>(window, "cmdCompare"), Qt::LeftButton);
+        QTRY_VERIFY(walk->entered);
+        QVERIFY(window->IsComparing());
+        QVERIFY(!Child<QPushButton>(window, "cmdCompare")->isEnabled());
+        QVERIFY(QGuiApplication::overrideCursor());
+
+        QPointer<frmCompare> alive(window);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdClose"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(Setting("SourceFolder"), Q((*dir_)("src")));
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        walk->Release();
+        QThreadPool::globalInstance()->waitForDone();
+        // The walk ended after the entry it was on, not after the 40 folders.
+        QVERIFY2(walk->listings <= 2, qPrintable(QString::number(walk->listings)));
+    }
+};
+
+} // namespace parvane
+
+int main(int argc, char** argv)
+{
+    parvane::test::SetUpTestEnvironment();
+    QApplication app(argc, argv);
+    parvane::CompareWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "CompareWindowTest.moc"
