@@ -86,6 +86,7 @@ public:
 
     // Copies a folder and everything below it to `to` (created when missing; existing files
     // there are replaced when overwrite is set). Links to folders are copied as links.
+    // A copy into the folder itself or below it is refused (EINVAL) before anything is made.
     // Throws FsError at the first failure.
     virtual void CopyFolder(const std::string& from, const std::string& to, bool overwrite) = 0;
 

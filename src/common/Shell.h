@@ -17,10 +17,10 @@ std::string GetTempFolder();
 QString ShellErrorMessage(int code);
 
 // Opens path with the associated program: xdg-open, or the program named by the environment
-// variable PARVANE_OPEN_COMMAND, started detached with the path as its one argument (never
-// through a shell). An early failure (within about a second) is mapped to the table of
-// ShellErrorMessage and shown in an exclamation box titled "Run Program"; anything else is
-// silent. Nothing is returned.
+// variable PARVANE_OPEN_COMMAND, started with the path as its one argument (never through a
+// shell). An early failure (within about a second: it could not start, or it ended with an
+// error code) is mapped to the table of ShellErrorMessage and shown in an exclamation box
+// titled "Run Program"; an opener still running then is left to run. Nothing is returned.
 void ShellOpenFile(QObject* owner, const std::string& path);
 
 } // namespace parvane
