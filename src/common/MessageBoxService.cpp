@@ -32,6 +32,7 @@ public:
     {
         QMessageBox box(BoxIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
             qobject_cast<QWidget*>(request.owner));
+        box.setTextFormat(Qt::PlainText); // messages quote file names, which may look like markup
         switch (request.buttons) {
         case MsgButtons::Ok:
             box.setStandardButtons(QMessageBox::Ok);
