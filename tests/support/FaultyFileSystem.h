@@ -6,6 +6,9 @@
 //     ScopedFaultyFileSystem fs;
 //     fs->Fail(FsOp::CopyFile, dir("target/a.txt"), ENOSPC);
 //     fs->FailBelow(FsOp::Any, dir("source/locked"), EACCES);
+//
+// Install it (as ScopedFaultyFileSystem does): a folder copy makes its parts through gFSO(), so
+// only an installed layer sees the files and sub-folders of a CopyFolder.
 
 #include "common/FileSystem.h"
 
