@@ -43,10 +43,21 @@ QString ResourcePath(const QString& name)
     return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
 }
 
-// Renders an SVG at `size` logical pixels, sharp at the given device pixel ratio.
 QPixmap Render(const QString& name, int size, qreal ratio)
 {
-    QSvgRenderer renderer(ResourcePath(name));
+    return RenderSvg(ResourcePath(name), size, ratio);
+}
+
+qreal ScreenRatio()
+{
+    return qApp ? qApp->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
+QPixmap RenderSvg(const QString& path, int size, qreal ratio)
+{
+    QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return {};
     const int pixels = static_cast<int>(std::ceil(size * ratio));
@@ -60,13 +71,6 @@ QPixmap Render(const QString& name, int size, qreal ratio)
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
-
-qreal ScreenRatio()
-{
-    return qApp ? qApp->devicePixelRatio() : 1.0;
-}
-
-} // namespace
 
 struct frmImages::Private {
     // One pixmap per key, made once: copies handed out share its cache key, which is how

@@ -8,6 +8,10 @@
 
 namespace parvane {
 
+// An SVG (a file or a resource) drawn at `size` logical pixels, sharp at the device pixel ratio.
+// A null pixmap when the SVG cannot be read.
+QPixmap RenderSvg(const QString& path, int size, qreal ratio);
+
 class frmImages {
 public:
     static frmImages& instance(); // created on first use, lives to the end

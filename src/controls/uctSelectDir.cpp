@@ -22,11 +22,10 @@ uctSelectDir::uctSelectDir(QWidget* parent)
     hdgDirectory_->setFont(bold);
 
     lblDirectory_->setObjectName(QStringLiteral("lblDirectory"));
-    lblDirectory_->setFrameStyle(QFrame::Box | QFrame::Plain);
-    lblDirectory_->setLineWidth(1);
+    lblDirectory_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     lblDirectory_->setBackgroundRole(QPalette::Window);
     lblDirectory_->setAutoFillBackground(true);
-    lblDirectory_->setContentsMargins(2, 0, 2, 0);
+    lblDirectory_->setIndent(3); // not contents margins: those would cut the frame
     // A long path is clipped rather than widening the whole window; the tooltip shows it all.
     lblDirectory_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     lblDirectory_->setMinimumHeight(21);

@@ -3,41 +3,21 @@
 #include "Version.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
+#include "controls/frmImages.h"
 
 #include <QFrame>
-#include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace parvane {
 
 namespace {
 
 const QString kTitle = QStringLiteral("Parvane");
-
-QPixmap Logo(int size, qreal ratio)
-{
-    QSvgRenderer renderer(QStringLiteral(":/shell/parvane.svg"));
-    const int pixels = static_cast<int>(std::ceil(size * ratio));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-    }
-    QPixmap pixmap = QPixmap::fromImage(std::move(image));
-    pixmap.setDevicePixelRatio(ratio);
-    return pixmap;
-}
 
 QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent)
 {
@@ -87,7 +67,7 @@ frmAbout::frmAbout(QWidget* parent)
         setWindowIcon(parent->window()->windowIcon());
 
     auto* imgOrvell = MakeLabel("imgOrvell", QString(), this);
-    imgOrvell->setPixmap(Logo(64, devicePixelRatioF()));
+    imgOrvell->setPixmap(RenderSvg(QStringLiteral(":/shell/parvane.svg"), 64, devicePixelRatioF()));
     imgOrvell->setAccessibleName(QStringLiteral("Parvane logo"));
     imgOrvell->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
