@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -330,15 +331,20 @@ private Q_SLOTS:
         QVERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());
     }
 
-    // A file that cannot be rewritten is reported with its path, keeps its content, and the
-    // run goes on with the next file.
-    void rewriteFailureIsReported()
+    // What a run could not do is shown: a file that cannot be rewritten at once, with its path
+    // (it keeps its content and the run goes on), an unreadable file in its row, and a folder
+    // that could not be listed in a message at the end.
+    void problemsAreReported()
     {
         test::TestDir dir;
         dir.MakeFile("a.txt", "foo");
         dir.MakeFile("b.txt", "foo");
+        dir.MakeFile("c.txt", "foo");
+        dir.MakeFile("locked/d.txt", "foo");
         test::ScopedFaultyFileSystem fs;
         fs->Fail(test::FsOp::RewriteFile, dir("a.txt"), EACCES);
+        fs->Fail(test::FsOp::ReadFile, dir("c.txt"), EACCES);
+        fs->Fail(test::FsOp::ListFolder, dir("locked"), EACCES);
         ScopedScriptedMessages messages;
 
         Window window;
@@ -348,14 +354,21 @@ private Q_SLOTS:
         window.Type("txtReplace", QStringLiteral("bar"));
         window.Click("cmdReplace");
 
-        QCOMPARE(Conversation(*messages),
-            (QStringList {"question/okcancel: " + kVerify,
-                "exclamation/ok: Can't open " + Utf8(dir("a.txt"))
-                    + ". It is possibly open in another application or you don't "
-                      "have permissions to modify the file."}));
-        QCOMPARE(messages->asked.back().title, QStringLiteral("Find and Replace"));
+        const QStringList asked = Conversation(*messages);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[1],
+            "exclamation/ok: Can't open " + Utf8(dir("a.txt"))
+                + ". It is possibly open in another application or you don't have "
+                  "permissions to modify the file.");
+        QVERIFY2(asked[2].startsWith("exclamation/ok: 1 folder(s) could not be searched:\n")
+                && asked[2].contains(Utf8(dir("locked")))
+                && asked[2].endsWith("\n1 file(s) could not be read; their rows say why."),
+            qPrintable(asked[2]));
+        for (const MessageRequest& request : messages->asked)
+            QCOMPARE(request.title, QStringLiteral("Find and Replace"));
         QCOMPARE(dir.Read("a.txt"), std::string("foo"));
         QCOMPARE(dir.Read("b.txt"), std::string("bar"));
+        QVERIFY(window.Rows()[2].contains(QStringLiteral("| Could not read the file: ")));
         QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("1 total matches were replaced"));
     }
 
@@ -464,6 +477,9 @@ private Q_SLOTS:
         sub->showNormal();
         sub->resize(300, 200);
         QCOMPARE(sub->size(), QSize(600, 400));
+        // The path column keeps 60 and the result column 40 per cent of the list's width.
+        const QHeaderView* header = window.Find<QTreeView>("lvwResults")->header();
+        QCOMPARE(qRound(10.0 * header->sectionSize(0) / header->sectionSize(1)), 15);
 
         window.Text("txtFind")->setFocus();
         QTest::keyClick(window.Text("txtFind"), Qt::Key_Escape);
@@ -496,7 +512,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, sub, [&] {
             closedWhileRunning = window.form->IsRunning();
             sub->close();
-            QVERIFY(sub && window.form); // refused until the run is over
+            QVERIFY(sub && sub->isVisible()); // refused until the run is over
         });
         window.Click("cmdReplace");
 
