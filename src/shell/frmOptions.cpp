@@ -70,6 +70,7 @@ frmOptions::frmOptions(QWidget* parent)
     setModal(true);
 
     sstOptions_->setObjectName(QStringLiteral("sstOptions"));
+    sstOptions_->setUsesScrollButtons(false); // all four tabs always in view
     sstOptions_->addTab(CreateGeneralTab(), QStringLiteral("&General"));
     sstOptions_->addTab(CreateCompareTab(), QStringLiteral("Com&pare"));
     sstOptions_->addTab(CreateReplaceTab(), QStringLiteral("&Replace"));

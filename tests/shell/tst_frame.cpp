@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -326,6 +327,35 @@ private Q_SLOTS:
             lefts.insert(window->x());
         }
         QCOMPARE(lefts.size(), 3);
+    }
+
+    void optionsAndAboutOpenModal_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("options") << "mnuTools_Options"
+                                 << "Options";
+        QTest::newRow("about") << "mnuHelp_About"
+                               << "About Parvane";
+    }
+
+    void optionsAndAboutOpenModal()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        QString shown;
+        bool modal = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            shown = dialog->windowTitle();
+            modal = dialog->isModal();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        frame->findChild<QAction*>(item)->trigger(); // returns once the dialog is closed
+        QCOMPARE(shown, title);
+        QVERIFY(modal);
     }
 
     void appMaximizedMaximizesOnlyWhenItEqualsOne_data()
