@@ -195,26 +195,48 @@ bool CompareGridModel::ToggleFix(const QModelIndex& index)
 void CompareGridDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (!CompareGridModel::IsPictureColumn(index.column())) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
-    QStyleOptionViewItem panel = option;
-    initStyleOption(&panel, index);
-    panel.features &= ~QStyleOptionViewItem::HasDecoration;
-    panel.icon = QIcon();
-    panel.text.clear();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, widget);
+    // Painted directly rather than through the style's item layout: a page of the grid is
+    // repainted on every scroll step, and the general layout (rich text, word wrap, icons
+    // beside text) costs most of that time for one line of plain text.
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+        : (option.state & QStyle::State_Active)                                ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    if (selected)
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
 
-    const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
-    if (picture.isNull())
-        return;
-    const QSize size = picture.deviceIndependentSize().toSize();
-    QRect target(QPoint(0, 0), size);
-    target.moveCenter(option.rect.center());
-    painter->drawPixmap(target, picture);
+    if (CompareGridModel::IsPictureColumn(index.column())) {
+        const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
+        if (!picture.isNull()) {
+            QRect target(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+            target.moveCenter(option.rect.center());
+            painter->drawPixmap(target, picture);
+        }
+    } else {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const int margin = 3;
+            const QRect area = option.rect.adjusted(margin, 1, -margin, -1);
+            const auto align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            painter->save();
+            painter->setFont(option.font);
+            painter->setPen(
+                option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->drawText(area, static_cast<int>(align) | Qt::TextSingleLine,
+                option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+            painter->restore();
+        }
+    }
+
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.backgroundColor
+            = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
 }
 
 MergedHeaderView::MergedHeaderView(QWidget* parent)
