@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 
@@ -52,8 +53,10 @@ int main(int argc, char** argv)
         if (row.resultIcon != parvane::IconKey::ArrowGreenDbl)
             ++flagged;
         nameBytes += row.displayName.size();
+        // A name past the string's own buffer is a heap block: its usable size and the
+        // allocator's header.
         if (row.displayName.capacity() > std::string().capacity())
-            nameHeap += row.displayName.capacity() + 1;
+            nameHeap += malloc_usable_size(const_cast<char*>(row.displayName.data())) + 8;
     }
     const size_t rows = result.rows.size();
     const double perRow = rows

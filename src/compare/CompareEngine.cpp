@@ -5,6 +5,8 @@
 #include "common/TextCase.h"
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
 #include <system_error>
 #include <unordered_set>
 
@@ -523,6 +525,39 @@ private:
     std::unordered_set<std::string> failedTarget_;
 };
 
+// Stable, by display name without regard to case. The sort moves row positions rather than the
+// rows, so its scratch space is a few bytes per row instead of half the rows again; the rows are
+// then put in place one cycle of the permutation at a time.
+void SortRows(std::vector<ComparisonRow>& rows)
+{
+    auto byName = [](const ComparisonRow& a, const ComparisonRow& b) {
+        return CompareNoCase(a.displayName, b.displayName) < 0;
+    };
+    if (rows.size() >= std::numeric_limits<uint32_t>::max()) {
+        std::stable_sort(rows.begin(), rows.end(), byName);
+        return;
+    }
+    std::vector<uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+        [&](uint32_t a, uint32_t b) { return byName(rows[a], rows[b]); });
+    // Position i takes the row that was at order[i]; a done position gets order[i] == i.
+    for (uint32_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        ComparisonRow held = std::move(rows[start]);
+        uint32_t to = start;
+        while (order[to] != start) {
+            const uint32_t from = order[to];
+            rows[to] = std::move(rows[from]);
+            order[to] = to;
+            to = from;
+        }
+        rows[to] = std::move(held);
+        order[to] = to;
+    }
+}
+
 } // namespace
 
 CompareResult CompareFolders(const std::string& sourceRoot, const std::string& targetRoot,
@@ -538,10 +573,7 @@ CompareResult CompareFolders(const std::string& sourceRoot, const std::string& t
     Comparison comparison(sourceRoot, targetRoot, normalised, hooks, result.rows);
     result.cancelled = !comparison.Run();
 
-    std::stable_sort(
-        result.rows.begin(), result.rows.end(), [](const ComparisonRow& a, const ComparisonRow& b) {
-            return CompareNoCase(a.displayName, b.displayName) < 0;
-        });
+    SortRows(result.rows);
     if (hooks.progress)
         hooks.progress({});
     return result;
