@@ -188,6 +188,8 @@ public:
             return {kUnreadableText + ReasonOf(error), 0};
         } catch (const std::bad_alloc&) {
             return {kUnreadableText + std::string("not enough memory to hold it"), 0};
+        } catch (const std::exception& error) {
+            return {kUnreadableText + std::string(error.what()), 0};
         }
         matcher_.SetText(content_);
         const int64_t count = matcher_.Count();
@@ -203,6 +205,9 @@ public:
                 return {n + kRewriteFailedText, 0};
             } catch (const std::bad_alloc&) {
                 progress.RewriteFailed(path, "not enough memory to build the new content");
+                return {n + kRewriteFailedText, 0};
+            } catch (const std::exception& error) {
+                progress.RewriteFailed(path, error.what());
                 return {n + kRewriteFailedText, 0};
             }
         }
