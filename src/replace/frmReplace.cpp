@@ -347,7 +347,7 @@ void frmReplace::BuildControls()
     buttons->addWidget(cmdClose_);
 
     auto* content = new QVBoxLayout;
-    content->setContentsMargins(px(75), px(75), px(120), px(120));
+    content->setContentsMargins(px(75), px(75), px(75), px(120));
     content->setSpacing(px(15));
     content->addWidget(uctSelectDir_);
     content->addWidget(chkSubdir_, 0, Qt::AlignRight);
