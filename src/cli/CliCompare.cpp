@@ -187,6 +187,14 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CompareRequest& request, 
 
 int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
 {
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h") {
+            out << kCompareUsage;
+            return 0;
+        }
+    }
     CompareRequest request;
     request.options = OptionsFromSettings();
     if (const std::string usage = ParseArgs(args, request); !usage.empty()) {

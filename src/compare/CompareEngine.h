@@ -60,7 +60,7 @@ struct ComparisonRow {
     FixMark fixTarget = FixMark::None;
     int32_t errorNumber = 0; // the errno of an Unreadable row
     ReadFailure readFailure = ReadFailure::Folder; // what an Unreadable row could not read
-    bool targetSide = false; // an Unreadable row of the target tree
+    bool targetSide = false; // made by the target walk: the name refers to the target tree
 
     std::string resultText() const;
 };
