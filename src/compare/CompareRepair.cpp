@@ -25,15 +25,7 @@ std::string Counterpart(
         below.remove_prefix(ownRoot.size());
     while (below.starts_with('/'))
         below.remove_prefix(1);
-    std::string joined = otherRoot;
-    while (joined.size() > 1 && joined.back() == '/')
-        joined.pop_back();
-    if (below.empty())
-        return joined;
-    if (joined.empty() || joined.back() != '/')
-        joined += '/';
-    joined.append(below);
-    return joined;
+    return JoinPath(otherRoot, below);
 }
 
 struct RowPaths {

@@ -26,20 +26,7 @@ namespace {
 
 enum Column { SourceColumn, PropertyColumn, TargetColumn };
 
-const QStringList kFileProperties {
-    QStringLiteral("Attributes"),
-    QStringLiteral("DateCreated"),
-    QStringLiteral("DateLastAccessed"),
-    QStringLiteral("DateLastModified"),
-    QStringLiteral("Drive"),
-    QStringLiteral("Name"),
-    QStringLiteral("ParentFolder"),
-    QStringLiteral("Path"),
-    QStringLiteral("ShortName"),
-    QStringLiteral("ShortPath"),
-    QStringLiteral("Size"),
-    QStringLiteral("Type"),
-};
+// In grid order; a file has all but the two counts.
 const QStringList kFolderProperties {
     QStringLiteral("Attributes"),
     QStringLiteral("DateCreated"),
@@ -57,19 +44,21 @@ const QStringList kFolderProperties {
     QStringLiteral("Type"),
 };
 
-// folder + "/" + name, whether or not the folder ends in "/" or the name starts with one.
-std::string JoinBelow(std::string folder, std::string_view name)
+QStringList FileProperties()
+{
+    QStringList names = kFolderProperties;
+    names.removeOne(QStringLiteral("Files"));
+    names.removeOne(QStringLiteral("Subfolders"));
+    return names;
+}
+const QStringList kFileProperties = FileProperties();
+
+// folder + "/" + name, whether or not the name starts with "/".
+std::string JoinBelow(const std::string& folder, std::string_view name)
 {
     while (name.starts_with('/'))
         name.remove_prefix(1);
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (name.empty())
-        return folder;
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    folder.append(name);
-    return folder;
+    return JoinPath(folder, name);
 }
 
 std::string ParentOf(std::string path)
@@ -169,6 +158,10 @@ frmCompareInfo::frmCompareInfo(const CompareInfoItem& item, QWidget* parent)
     grdProperties_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdProperties_->setSelectionMode(QAbstractItemView::SingleSelection);
     grdProperties_->verticalHeader()->hide();
+    // All fourteen rows fit without scrolling.
+    grdProperties_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdProperties_->verticalHeader()->setDefaultSectionSize(
+        grdProperties_->fontMetrics().height() + 6);
     grdProperties_->horizontalHeader()->setStretchLastSection(false);
     grdProperties_->setWordWrap(false);
 
