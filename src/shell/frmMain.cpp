@@ -261,9 +261,15 @@ void frmMain::PrintActiveChild()
     auto* printable = dynamic_cast<Printable*>(current->widget());
     if (!printable)
         return;
-    // A failed report ends the command quietly; the opener reports its own errors.
+    // A report that could not be written is said so (the user would otherwise see nothing
+    // happen); the opener reports its own errors.
     try {
         printable->PrintData();
+    } catch (const std::exception& error) {
+        ShowMessage(this, windowTitle(),
+            QStringLiteral("The report could not be written.\n%1")
+                .arg(QString::fromUtf8(error.what())),
+            MsgIcon::Exclamation);
     } catch (...) { }
 }
 

@@ -228,9 +228,12 @@ private Q_SLOTS:
 
         test::ScopedScriptedMessages messages;
         PrintableTool::failPrinting = true;
-        MenuItem("mnuFile_Print")->trigger(); // the failure ends the command quietly
+        MenuItem("mnuFile_Print")->trigger(); // a report that cannot be written is said so
         QCOMPARE(PrintableTool::printed, 3);
-        QVERIFY(messages->asked.empty());
+        QCOMPARE(messages->asked.size(), size_t(1));
+        QCOMPARE(messages->asked[0].title, QStringLiteral("Parvane"));
+        QCOMPARE(messages->asked[0].icon, MsgIcon::Exclamation);
+        QVERIFY(messages->asked[0].text.contains(QStringLiteral("cannot write the report")));
 
         MenuItem("mnuWindow_CloseAll")->trigger();
         QTRY_VERIFY(!MenuItem("mnuFile_Print")->isEnabled());
