@@ -10,10 +10,14 @@
 #include "common/Settings.h"
 #include "common/Shell.h"
 #include "compare/CompareGridModel.h"
+#include "compare/CompareTools.h"
 #include "compare/frmCompare.h"
 #include "compare/frmCompareInfo.h"
 #include "controls/uctSelectDir.h"
+#include "shell/ToolRegistry.h"
+#include "shell/frmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -561,6 +565,47 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->waitForDone();
         // The walk ended after the entry it was on, not after the 40 folders.
         QVERIFY2(walk->listings <= 2, qPrintable(QString::number(walk->listings)));
+    }
+
+    void inTheFrameEachRequestOpensAWindowThatPrintsAndClosesMidWalk()
+    {
+        ClearToolRegistry();
+        RegisterCompareTools();
+        frmMain frame;
+        frame.Start();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.tlbMain_ButtonClick(QStringLiteral("DirCompare"));
+        frame.tlbMain_ButtonClick(QStringLiteral("DirCompare"));
+        QCOMPARE(frame.mdiArea()->subWindowList().size(), 2);
+        QTRY_VERIFY(frame.mdiArea()->activeSubWindow());
+        auto* window = qobject_cast<frmCompare*>(frame.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(window);
+        QTRY_VERIFY(Child<QAction>(&frame, "mnuFile_Print")->isEnabled());
+
+        SetFolders(window, (*dir_)("src"), (*dir_)("tgt"));
+        QVERIFY(RunCompare(window));
+        QFile::remove(Q(test::OpenedFilesLog()));
+        frame.PrintActiveChild();
+        QFile log(Q(test::OpenedFilesLog()));
+        QTRY_VERIFY(log.exists() && log.size() > 0);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            QString::fromUtf8(log.readAll()).trimmed(), Q(GetTempFolder() + "dir_compare.htm"));
+
+        // Quitting while a walk is held inside its first listing.
+        auto gate = std::make_unique<GateFileSystem>();
+        GateFileSystem* walk = gate.get();
+        test::ScopedFileSystem installed(std::move(gate));
+        QTest::mouseClick(Child<QPushButton>(window, "cmdCompare"), Qt::LeftButton);
+        QTRY_VERIFY(walk->entered);
+        QPointer<frmCompare> alive(window);
+        QVERIFY(frame.close());
+        QTRY_VERIFY(alive.isNull());
+        QTRY_COMPARE(frame.mdiArea()->subWindowList().size(), 0);
+        walk->Release();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(walk->listings <= 2);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 };
 
