@@ -349,6 +349,10 @@ private Q_SLOTS:
         ClickCell(grid, newer, CompareGridModel::FixSource);
         QCOMPARE(row.fixSource, FixMark::Off);
         QCOMPARE(row.fixTarget, FixMark::Off);
+        // The same from the keyboard.
+        grid->setCurrentIndex(model->index(newer, CompareGridModel::FixTarget));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(row.fixTarget, FixMark::On);
 
         // A row that can only be fixed one way never gains the other box.
         const int lone = RowOf(model, "/only-src.txt");
@@ -545,6 +549,8 @@ private Q_SLOTS:
         area.resize(1000, 700);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
+        subWindow->resize(200, 150); // snaps back to the window's least size
+        QVERIFY(window->width() >= 600 && window->height() >= 400);
 
         auto gate = std::make_unique<GateFileSystem>();
         GateFileSystem* walk = gate.get();
