@@ -61,6 +61,14 @@ std::string JoinBelow(const std::string& folder, std::string_view name)
     return JoinPath(folder, name);
 }
 
+std::string BaseName(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
+}
+
 std::string ParentOf(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
@@ -258,28 +266,24 @@ void frmCompareInfo::FillColumn(int column, const std::string& path, bool isFold
         isFolder ? mimes.mimeTypeForName(QStringLiteral("inode/directory")).comment()
                  : mimes.mimeTypeForFile(qtPath).comment());
 
-    EntryInfo info;
+    const QString name = FromBytes(BaseName(path));
+    set(QStringLiteral("Name"), name);
+    set(QStringLiteral("ShortName"), name);
     try {
-        info = fs.GetInfo(path);
+        const EntryInfo info = fs.GetInfo(path);
+        set(QStringLiteral("Attributes"), QString::number(info.mode));
+        set(QStringLiteral("DateCreated"), DateText(info.createdNs));
+        set(QStringLiteral("DateLastAccessed"), DateText(info.accessedNs));
+        set(QStringLiteral("DateLastModified"), DateText(info.modifiedNs));
+        if (!isFolder)
+            set(QStringLiteral("Size"), QString::number(info.size));
     } catch (const FsError& error) {
-        const QString name
-            = FromBytes(ParentOf(path) == path ? path : path.substr(path.rfind('/') + 1));
-        set(QStringLiteral("Name"), name);
-        set(QStringLiteral("ShortName"), name);
+        // The rest of the column still says what could be read.
         set(QStringLiteral("Attributes"),
             QStringLiteral("(cannot be read: %1)").arg(FromBytes(error.description())));
-        return;
     }
-    set(QStringLiteral("Attributes"), QString::number(info.mode));
-    set(QStringLiteral("DateCreated"), DateText(info.createdNs));
-    set(QStringLiteral("DateLastAccessed"), DateText(info.accessedNs));
-    set(QStringLiteral("DateLastModified"), DateText(info.modifiedNs));
-    set(QStringLiteral("Name"), FromBytes(info.name));
-    set(QStringLiteral("ShortName"), FromBytes(info.name));
-    if (!isFolder) {
-        set(QStringLiteral("Size"), QString::number(info.size));
+    if (!isFolder)
         return;
-    }
 
     try {
         const FolderListing listing = fs.ListFolder(path, ListDetail::Kinds);

@@ -533,6 +533,26 @@ private Q_SLOTS:
         QCOMPARE(Property(properties, "Size", 0), QStringLiteral("7")); // aaa + bbbb, below too
         QCOMPARE(Property(properties, "Size", 2), QStringLiteral("2"));
         details->close();
+        QTRY_VERIFY(details.isNull());
+
+        // What cannot be read is said in its cell; the rest of the column is still filled.
+        test::ScopedFaultyFileSystem fs;
+        fs->Fail(FsOp::GetInfo, (*dir_)("tgt/tree"), EACCES);
+        fs->Fail(FsOp::ListFolder, (*dir_)("tgt/tree"), EACCES);
+        fs->Fail(FsOp::ListFolder, (*dir_)("src/tree/deep"), EACCES);
+        DoubleClickCell(
+            grid, RowOf(window->GridModel(), (*dir_)("src/tree")), CompareGridModel::Name);
+        details = window->findChild<frmCompareInfo*>();
+        QVERIFY(details);
+        properties = Child<QTableWidget>(details, "grdProperties");
+        QVERIFY(
+            Property(properties, "Attributes", 2).startsWith(QStringLiteral("(cannot be read: ")));
+        QVERIFY(Property(properties, "Files", 2).startsWith(QStringLiteral("(cannot be listed: ")));
+        QCOMPARE(Property(properties, "Name", 2), QStringLiteral("tree"));
+        QTRY_VERIFY(!details->IsSummingSize());
+        QCOMPARE(Property(properties, "Size", 0), QStringLiteral("3 (incomplete)"));
+        QCOMPARE(Property(properties, "Size", 2), QStringLiteral("0 (incomplete)"));
+        details->close();
     }
 
     void closingTheWindowDuringAWalkStopsItSafely()
