@@ -354,11 +354,13 @@ void frmCompare::Compare()
         options.flags[i] = chkOption_[i]->isChecked();
     options.compareSubfolders = chkSubfolders_->isChecked();
     options.showFullPath = compared_.showFullPath;
-    options.extensionList = NormaliseCompareList(ToBytes(txtExtensions_->text()));
-    options.prefixList = NormaliseCompareList(ToBytes(txtPrefix_->text()));
+    // The engine tidies the lists itself; tidying them here as well would drop a second
+    // trailing ";" and with it an empty entry.
+    options.extensionList = ToBytes(txtExtensions_->text());
+    options.prefixList = ToBytes(txtPrefix_->text());
     // Shown tidied, not saved: the setting keeps what was typed.
-    txtExtensions_->setText(QString::fromUtf8(options.extensionList));
-    txtPrefix_->setText(QString::fromUtf8(options.prefixList));
+    txtExtensions_->setText(QString::fromUtf8(NormaliseCompareList(options.extensionList)));
+    txtPrefix_->setText(QString::fromUtf8(NormaliseCompareList(options.prefixList)));
 
     auto run = std::make_shared<CompareRun>();
     run_ = run;

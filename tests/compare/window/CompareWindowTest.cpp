@@ -324,6 +324,18 @@ private Q_SLOTS:
             QVERIFY(row.displayName != "/old.bak");
         QVERIFY(Asked().asked.empty());
 
+        // Tidied once, as the command line does: "bak;;" keeps an empty entry, which excludes
+        // every name without an extension, the folders here.
+        extensions->clear();
+        QTest::keyClicks(extensions, "bak;;");
+        QVERIFY(RunCompare(window));
+        QCOMPARE(extensions->text(), QStringLiteral("bak;"));
+        QVERIFY(window->GridModel()->rowCount() > 0);
+        for (const ComparisonRow& row : window->GridModel()->Rows())
+            QVERIFY2(
+                row.kindIcon == IconKey::File && row.displayName.find('/', 1) == std::string::npos,
+                row.displayName.c_str());
+
         // Nothing to compare: an empty grid, said so.
         SetFolders(window, (*dir_).MakeFolder("empty1"), (*dir_).MakeFolder("empty2"));
         QVERIFY(RunCompare(window));
