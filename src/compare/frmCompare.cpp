@@ -496,7 +496,8 @@ void frmCompare::OpenDetails(const QModelIndex& index)
     // A full path loses the root it was compared under, the own side's first.
     item.objectName = row.displayName;
     if (compared_.showFullPath) {
-        const bool target = row.resultIcon == IconKey::ArrowRedL;
+        // The row's side, not its icon: a repaired row shows the check mark instead.
+        const bool target = row.targetSide;
         for (const std::string* root : {target ? &compared_.targetRoot : &compared_.sourceRoot,
                  target ? &compared_.sourceRoot : &compared_.targetRoot}) {
             if (!root->empty() && std::string_view(item.objectName).starts_with(*root)) {

@@ -567,6 +567,33 @@ private Q_SLOTS:
         details->close();
     }
 
+    void detailsOfARepairedTargetOnlyFileUnderARootThatBeginsWithTheSourceRoot()
+    {
+        // The target root's text begins with the source root's, and a repaired row no longer
+        // carries the target-only icon: the name must still lose the target root.
+        WriteSetting(
+            QStringLiteral("Compare"), QStringLiteral("ShowFullPath"), QStringLiteral("1"));
+        dir_->MakeFile("src-copy/only.txt", "copy");
+        frmCompare* window = OpenWindow();
+        SetFolders(window, (*dir_)("src"), (*dir_)("src-copy"));
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const int row = RowOf(window->GridModel(), (*dir_)("src-copy/only.txt"));
+        ClickCell(grid, row, CompareGridModel::FixSource);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+        QCOMPARE(
+            window->GridModel()->Rows()[static_cast<size_t>(row)].resultIcon, IconKey::Checkmark);
+
+        DoubleClickCell(grid, row, CompareGridModel::Name);
+        QPointer<frmCompareInfo> details = window->findChild<frmCompareInfo*>();
+        QVERIFY(details);
+        QCOMPARE(Child<QLabel>(details, "lblObject")->text(), QStringLiteral("/only.txt"));
+        auto* properties = Child<QTableWidget>(details, "grdProperties");
+        QCOMPARE(Property(properties, "Path", 0), Q((*dir_)("src/only.txt")));
+        QCOMPARE(Property(properties, "Path", 2), Q((*dir_)("src-copy/only.txt")));
+        details->close();
+    }
+
     void closingTheWindowDuringAWalkStopsItSafely()
     {
         for (int i = 0; i < 40; ++i) {
