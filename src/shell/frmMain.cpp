@@ -83,7 +83,12 @@ frmMain::frmMain(QWidget* parent)
     tlbMain_ENABLE(QStringLiteral("Print"), false);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // Tearing down the widget hides the children, and the area reports each change of the
+    // active child; by then this is no longer a frmMain to report to.
+    mdiArea_->disconnect(this);
+}
 
 void frmMain::CreateMenus()
 {
