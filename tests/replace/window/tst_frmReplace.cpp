@@ -458,6 +458,24 @@ private Q_SLOTS:
         QVERIFY(report.endsWith(QStringLiteral("</table></body></html>")));
     }
 
+    // Tab walks the controls top to bottom, then the three buttons, then the list, and round.
+    void tabOrder()
+    {
+        Window window;
+        window.form->show();
+        QApplication::setActiveWindow(window.form);
+        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.Find<QPushButton>("cmdSelect")->setFocus();
+        QStringList visited;
+        for (int step = 0; step < 10; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited,
+            (QStringList {"chkSubdir", "txtExtensions", "txtExclude", "txtFind", "txtReplace",
+                "cmdFind", "cmdReplace", "cmdClose", "lvwResults", "cmdSelect"}));
+    }
+
     // Inside the frame: opens maximized when ChildMaximized is 1, springs back to its minimum
     // size, and Esc closes the subwindow.
     void insideTheFrame()
