@@ -16,6 +16,21 @@ std::string& runFolder()
     static std::string folder;
     return folder;
 }
+
+pid_t& ownerProcess()
+{
+    static pid_t pid = 0;
+    return pid;
+}
+
+// Every run makes a fresh folder; without this each run would leave one behind in /tmp.
+void RemoveRunFolder()
+{
+    if (runFolder().empty() || ::getpid() != ownerProcess())
+        return; // a forked child must not take the folder from the run
+    std::error_code ec;
+    std::filesystem::remove_all(runFolder(), ec);
+}
 } // namespace
 
 void SetUpTestEnvironment()
@@ -24,6 +39,8 @@ void SetUpTestEnvironment()
     if (!mkdtemp(pattern))
         throw std::runtime_error("cannot create the test run folder");
     runFolder() = pattern;
+    ownerProcess() = ::getpid();
+    std::atexit(RemoveRunFolder);
     const std::string config = runFolder() + "/config";
     const std::string temp = runFolder() + "/tmp";
     std::filesystem::create_directories(config);
