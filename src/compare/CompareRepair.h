@@ -27,8 +27,8 @@ struct RepairHooks {
 };
 
 // "There was a problem fixing {kind} {name}\r\nError: {number}\r\nDescription: {description}"
-std::string FixFailureMessage(const std::string& kind, const std::string& name,
-                              const FsError& error);
+std::string FixFailureMessage(
+    const std::string& kind, const std::string& name, const FsError& error);
 
 // "{count} files/folders have been fixed."
 std::string FixedCountMessage(int32_t count);
@@ -37,7 +37,7 @@ std::string FixedCountMessage(int32_t count);
 void MarkRowFixed(ComparisonRow& row);
 
 // Runs every ticked repair in row order; returns the number of repaired rows.
-int32_t FixSelectedDifferences(std::vector<ComparisonRow>& rows, const RepairRoots& roots,
-                               const RepairHooks& hooks = {});
+int32_t FixSelectedDifferences(
+    std::vector<ComparisonRow>& rows, const RepairRoots& roots, const RepairHooks& hooks = {});
 
 } // namespace parvane
