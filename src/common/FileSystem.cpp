@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,7 +132,17 @@ int CreateTempBeside(const std::string& target, mode_t mode, std::string& tempPa
     std::string stem = ParentFolder(target);
     if (stem.back() != '/')
         stem += '/';
-    stem.append(".").append(BaseName(target)).append(".parvane-");
+    // The temporary name must fit where the target's own name just fits, so a long name is
+    // shortened in it (at a character boundary).
+    constexpr size_t kAdded = 1 + 9 + 6; // ".", ".parvane-", the random part
+    std::string_view base = BaseName(target);
+    if (base.size() > NAME_MAX - kAdded) {
+        size_t cut = NAME_MAX - kAdded;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base = base.substr(0, cut);
+    }
+    stem.append(".").append(base).append(".parvane-");
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = stem;
         uint64_t bits = random();
@@ -232,6 +243,15 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     if (::lstat(to.c_str(), &st) == 0)
         return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// A rename over a file needs only the folder's write permission. A file the user may not
+// change (read-only, or someone else's) must stay as it is, as it would for a write in place.
+int MayReplace(const std::string& path)
+{
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
+        return 0;
+    return errno;
 }
 
 // Moves a finished temporary file to its real name; removes it when that fails.
@@ -401,6 +421,8 @@ public:
     {
         if (!overwrite && Exists(path))
             Fail(EEXIST, "create file", path);
+        if (const int denied = MayReplace(path))
+            Fail(denied, "write file", path);
         std::string temp;
         Fd fd(CreateTempBeside(path, 0666, temp));
         if (fd.get() < 0)
@@ -435,6 +457,8 @@ public:
         }
         if (S_ISDIR(st.st_mode))
             Fail(EISDIR, "rewrite file", path);
+        if (const int denied = MayReplace(target))
+            Fail(denied, "rewrite file", path);
 
         std::string temp;
         Fd fd(CreateTempBeside(target, 0600, temp));
@@ -471,6 +495,8 @@ public:
             Fail(EISDIR, "copy", from, to);
         if (!overwrite && Exists(to))
             Fail(EEXIST, "copy", from, to);
+        if (const int denied = MayReplace(to))
+            Fail(denied, "copy", from, to);
 
         std::string temp;
         Fd out(CreateTempBeside(to, 0600, temp));

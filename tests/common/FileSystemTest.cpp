@@ -12,6 +12,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace parvane {
@@ -240,6 +241,29 @@ TEST_F(FileSystemTest, FailureMidwayLeavesTheRealNameWhole)
     }
 }
 
+// A name as long as the file system allows (255 bytes here: 85 three-byte characters) can
+// still be written, copied and rewritten: the temporary name beside it must fit as well.
+TEST_F(FileSystemTest, TheLongestNamesCanBeWrittenCopiedAndRewritten)
+{
+    std::string name;
+    for (int i = 0; i < 85; ++i)
+        name += "\xE6\x96\x87"; // U+6587
+    ASSERT_EQ(name.size(), 255u);
+    dir.MakeFolder("src");
+    dir.MakeFolder("dst");
+    const std::string source = JoinPath(dir("src"), name);
+    const std::string target = JoinPath(dir("dst"), name);
+
+    fs.WriteFile(source, "first", false);
+    fs.WriteFile(source, "second", true);
+    fs.RewriteFile(source, "third");
+    fs.CopyFile(source, target, false);
+    fs.CopyFile(source, target, true);
+    EXPECT_EQ(fs.ReadFile(target), "third");
+    EXPECT_EQ(RawNames(dir("src")), std::vector<std::string> {name});
+    EXPECT_EQ(RawNames(dir("dst")), std::vector<std::string> {name});
+}
+
 TEST_F(FileSystemTest, RewriteKeepsModeAndLinks)
 {
     dir.MakeFile("doc.txt", "old text");
@@ -264,6 +288,65 @@ TEST_F(FileSystemTest, RewriteKeepsModeAndLinks)
     }
     EXPECT_FALSE(dir.Exists("absent.txt"));
     EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string> {"alias.txt", "doc.txt"}));
+}
+
+// Runs `attempt` as an unprivileged user when the tests run as root (root may change any
+// file, so only another user shows the check), else as ourselves; returns the errno it failed
+// with, or 0.
+int FailureAsUser(const std::function<void()>& attempt)
+{
+    if (::geteuid() != 0) {
+        try {
+            attempt();
+            return 0;
+        } catch (const FsError& e) {
+            return e.number();
+        }
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int result = 255;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                attempt();
+                result = 0;
+            } catch (const FsError& e) {
+                result = e.number();
+            }
+        }
+        ::_exit(result);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+TEST(FileSystemPermissionTest, NeverReplacesAFileTheUserMayNotChange)
+{
+    // A folder anyone may write to, holding a file only its owner may change: a rename would
+    // replace it, a write in place would be refused, so every replacing write is refused.
+    char pattern[] = "/tmp/parvane-permissions-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    ::chmod(folder.c_str(), 0777);
+    const std::string locked = folder + "/locked.txt";
+    const std::string source = folder + "/source.txt";
+    gFSO().WriteFile(locked, "keep me", false);
+    gFSO().WriteFile(source, "other", false);
+    ::chmod(locked.c_str(), ::geteuid() == 0 ? 0644 : 0444);
+    ::chmod(source.c_str(), 0644);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"rewrite", [&] { gFSO().RewriteFile(locked, "changed"); }},
+        {"write", [&] { gFSO().WriteFile(locked, "changed", true); }},
+        {"copy", [&] { gFSO().CopyFile(source, locked, true); }},
+    };
+    for (const auto& [name, write] : writes) {
+        EXPECT_EQ(FailureAsUser(write), EACCES) << name;
+        EXPECT_EQ(gFSO().ReadFile(locked), "keep me") << name;
+    }
+    EXPECT_EQ(RawNames(folder), (std::vector<std::string> {"locked.txt", "source.txt"}));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FileSystemTest, MoveNeverReplaces)
