@@ -14,8 +14,8 @@ QString DataFolder()
     if (!fromEnv.isEmpty())
         return QDir::cleanPath(fromEnv);
     if (QCoreApplication::instance()) {
-        const QString besideProgram =
-            QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/parvane");
+        const QString besideProgram
+            = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/parvane");
         if (QFileInfo(besideProgram).isDir())
             return besideProgram;
     }

@@ -18,13 +18,9 @@ namespace parvane {
 // keeps the column's current width. Returns nothing when the count differs from columnCount.
 // FlexGrid: whole twips, rounded half to even. ListView: fractional twips, not rounded.
 std::optional<std::vector<double>> FlexGridColumnWidths(int columnCount, double outerWidthTwips,
-                                                        int scrollBarAllowance,
-                                                        const std::vector<double>& widths,
-                                                        const std::vector<double>& current);
+    int scrollBarAllowance, const std::vector<double>& widths, const std::vector<double>& current);
 std::optional<std::vector<double>> ListViewColumnWidths(int columnCount, double outerWidthTwips,
-                                                        int scrollBarAllowance,
-                                                        const std::vector<double>& widths,
-                                                        const std::vector<double>& current);
+    int scrollBarAllowance, const std::vector<double>& widths, const std::vector<double>& current);
 
 // The same applied to a view's horizontal header (widths converted from twips to pixels); on a
 // wrong count the critical message of the rule is shown and nothing changes.

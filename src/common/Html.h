@@ -20,13 +20,12 @@ std::string HtmlAlign(int code);
 std::string HtmlHead(std::string_view title);
 
 std::string HtmlTableTag(std::string_view width, std::string_view border,
-                         std::string_view bordercolor, std::string_view cellpadding,
-                         std::string_view cellspacing);
+    std::string_view bordercolor, std::string_view cellpadding, std::string_view cellspacing);
 // The shared report table: width 100%, border 1, bordercolor black, cellpadding 2, cellspacing 0.
 std::string HtmlReportTableTag();
 
-std::string HtmlTdTag(std::string_view width, std::string_view bgcolor, std::string_view align,
-                      bool nowrap);
+std::string HtmlTdTag(
+    std::string_view width, std::string_view bgcolor, std::string_view align, bool nowrap);
 
 // A list view in report view, as plain data, so a Qt view and the command line can feed it.
 struct ListViewColumn {

@@ -35,7 +35,7 @@ std::unique_ptr<Messages> SetMessages(std::unique_ptr<Messages> service);
 
 // Shorthand for messages().Show(...).
 MsgAnswer ShowMessage(QObject* owner, const QString& title, const QString& text, MsgIcon icon,
-                      MsgButtons buttons = MsgButtons::Ok);
+    MsgButtons buttons = MsgButtons::Ok);
 
 // The real service, showing QMessageBox dialogs (defined in the widgets part of common).
 std::unique_ptr<Messages> MakeMessageBoxService();

@@ -21,8 +21,8 @@ QString SettingsFilePath();
 
 // The three ways readers turn a stored text into an option. Text that is not a number reads
 // as 0 (off).
-bool SettingEqualsOne(const QString& value);  // on only when the number is exactly 1
-bool SettingTrueFalse(const QString& value);  // on for any number other than 0
-int SettingCheckState(const QString& value);  // 1 checked, anything else 0 (unchecked)
+bool SettingEqualsOne(const QString& value); // on only when the number is exactly 1
+bool SettingTrueFalse(const QString& value); // on for any number other than 0
+int SettingCheckState(const QString& value); // 1 checked, anything else 0 (unchecked)
 
 } // namespace parvane

@@ -22,7 +22,7 @@ public:
     }
 
     std::vector<MessageRequest> asked; // every message, in order
-    std::deque<MsgAnswer> answers;     // the next answers; OK or Yes when empty
+    std::deque<MsgAnswer> answers; // the next answers; OK or Yes when empty
 };
 
 // Installs a ScriptedMessages for the lifetime of this object and restores the previous service.

@@ -1,11 +1,11 @@
 #include "TestDir.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <fcntl.h>
 
 namespace parvane::test {
 

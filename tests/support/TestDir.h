@@ -18,8 +18,8 @@ public:
 
     // Creates the file (and its folders) with the bytes; a modification time in seconds since
     // the epoch when mtime >= 0.
-    std::string MakeFile(std::string_view relative, std::string_view bytes = {},
-                         int64_t mtime = -1);
+    std::string MakeFile(
+        std::string_view relative, std::string_view bytes = {}, int64_t mtime = -1);
     std::string MakeFolder(std::string_view relative);
     void SetModified(std::string_view relative, int64_t mtime);
 
