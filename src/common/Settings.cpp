@@ -1,5 +1,7 @@
 #include "common/Settings.h"
 
+#include "common/Messages.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStringList>
@@ -17,10 +19,22 @@ QString KeyPath(const QString& section, const QString& key)
     return section + QLatin1Char('/') + key;
 }
 
+// A store that cannot be written is said once: the user's options would otherwise be lost
+// without a word, and one message per key stroke would be worse than none.
 void ReportWriteFailure(const QSettings& store, const char* what)
 {
-    if (store.status() != QSettings::NoError)
-        qWarning("cannot %s the settings file %s", what, qPrintable(store.fileName()));
+    if (store.status() == QSettings::NoError)
+        return;
+    qWarning("cannot %s the settings file %s", what, qPrintable(store.fileName()));
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    ShowMessage(nullptr, QStringLiteral("Parvane"),
+        QStringLiteral("The settings cannot be saved in %1. Options and last-used values "
+                       "will not be remembered.")
+            .arg(store.fileName()),
+        MsgIcon::Exclamation);
 }
 
 // The number in a stored text, or nothing when it is not one.

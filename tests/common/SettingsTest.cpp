@@ -1,4 +1,5 @@
 #include "common/Settings.h"
+#include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ TEST_F(SettingsTest, HandEditedListsReadAsText)
     EXPECT_EQ(ReadSetting("General", "AppMaximized", 7), "7");
 }
 
-TEST_F(SettingsTest, AnUnwritableStoreDoesNotCrash)
+TEST_F(SettingsTest, AnUnwritableStoreIsSaidOnceAndDoesNotCrash)
 {
     // A file where the store's folder should be: nothing can be written below it.
     const QString folder = QFileInfo(SettingsFilePath()).path();
@@ -71,9 +72,15 @@ TEST_F(SettingsTest, AnUnwritableStoreDoesNotCrash)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
+    test::ScopedScriptedMessages messages;
     WriteSetting("General", "AppMaximized", "1");
+    WriteSetting("Compare", "Extensions", "txt");
     RemoveSetting("General", "AppMaximized");
     EXPECT_EQ(ReadSetting("General", "AppMaximized", 0), "0");
+    // Said once, not once per write.
+    ASSERT_EQ(messages->asked.size(), size_t(1));
+    EXPECT_EQ(messages->asked[0].icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(messages->asked[0].text.contains(SettingsFilePath()));
     QFile::remove(folder);
 }
 
