@@ -83,6 +83,8 @@ int32_t FixSelectedDifferences(
     for (ComparisonRow& row : rows) {
         if (row.fixSource != FixMark::On && row.fixTarget != FixMark::On)
             continue;
+        if (hooks.shouldStop && hooks.shouldStop())
+            break;
         bool failed = false;
         const bool isFile = row.kindIcon == IconKey::File;
         const RowPaths paths = PathsOf(row, roots);

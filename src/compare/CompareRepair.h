@@ -24,6 +24,8 @@ struct RepairHooks {
     // A row that failed; kind is "file" or "folder". The repair goes on when it returns.
     std::function<void(const std::string& kind, const std::string& name, const FsError& error)>
         failure;
+    // Asked before each ticked row; true ends the repair there (the row in hand is finished).
+    std::function<bool()> shouldStop;
 };
 
 // "There was a problem fixing {kind} {name}\r\nError: {number}\r\nDescription: {description}"
@@ -36,7 +38,8 @@ std::string FixedCountMessage(int32_t count);
 // Rows marked Checkmark, " (FIXED)", both marks None.
 void MarkRowFixed(ComparisonRow& row);
 
-// Runs every ticked repair in row order; returns the number of repaired rows.
+// Runs every ticked repair in row order; returns the number of repaired rows. The hooks are
+// called on the thread that runs the repair.
 int32_t FixSelectedDifferences(
     std::vector<ComparisonRow>& rows, const RepairRoots& roots, const RepairHooks& hooks = {});
 

@@ -32,7 +32,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace parvane {
 
@@ -77,25 +80,69 @@ void StyleButton(QPushButton* button, const QColor& background)
     }
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+// Runs work on the thread pool; finished follows on the owner's thread, unless the owner is gone
+// by then.
+void RunOnWorker(QObject* owner, std::function<void()> work, std::function<void()> finished)
+{
+    auto* watcher = new QFutureWatcher<void>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, finished] {
+        watcher->deleteLater();
+        finished();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
 
 } // namespace
 
-// One walk on the worker thread. The window and the worker share only this; the window may be
-// gone before the worker notices the cancel flag.
-struct CompareRun {
+// Work on a worker thread. The window and the worker share only this; the window may be gone
+// before the worker notices the cancel flag.
+struct WorkerRun {
     std::atomic<bool> cancel {false};
     std::mutex mutex;
+    std::condition_variable wake; // the worker waits here for an answer or the cancel
     std::string latest; // the newest progress text (guarded by mutex)
     bool latestChanged = false;
+
+    void Publish(std::string_view text)
+    {
+        std::lock_guard lock(mutex);
+        latest.assign(text);
+        latestChanged = true;
+    }
+    // The progress text if it changed since last asked.
+    std::optional<std::string> TakeLatest()
+    {
+        std::lock_guard lock(mutex);
+        if (!latestChanged)
+            return std::nullopt;
+        latestChanged = false;
+        return latest;
+    }
+    void Cancel()
+    {
+        {
+            std::lock_guard lock(mutex);
+            cancel = true;
+        }
+        wake.notify_all();
+    }
+};
+
+// One walk.
+struct CompareRun : WorkerRun {
     CompareResult result; // written by the worker, read once it has finished
     std::string error; // the walk could not be done at all
+};
+
+// One repair, over copies of the ticked rows so the grid can go on painting its own.
+struct RepairRun : WorkerRun {
+    std::vector<ComparisonRow> rows;
+    std::vector<size_t> gridRows; // where each copied row stands in the grid
+    int32_t count = 0;
+    // A failed row waiting for the user's OK (both guarded by mutex); the worker sleeps on wake
+    // until the window clears it, so no further copy starts before the user has seen it.
+    std::optional<std::string> failure;
+    bool failureShowing = false; // a timer tick inside the box must not show it again
 };
 
 frmCompare::frmCompare(QWidget* parent)
@@ -219,7 +266,7 @@ void frmCompare::BuildControls()
         else
             close();
     });
-    connect(grdCompare_, &QTableView::clicked, model_, &CompareGridModel::ToggleFix);
+    connect(grdCompare_, &QTableView::clicked, this, &frmCompare::ToggleFix);
     connect(grdCompare_, &QTableView::doubleClicked, this, &frmCompare::OpenDetails);
 }
 
@@ -338,7 +385,7 @@ bool frmCompare::ValidateFolders()
 
 void frmCompare::Compare()
 {
-    if (run_ || !ValidateFolders())
+    if (run_ || repair_ || !ValidateFolders())
         return;
     if (chkShowOptions_->isChecked())
         chkShowOptions_->setChecked(false);
@@ -364,35 +411,32 @@ void frmCompare::Compare()
 
     auto run = std::make_shared<CompareRun>();
     run_ = run;
+    cmdFix_->setVisible(false);
     SetRunning(true);
 
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, run, watcher] {
-        watcher->deleteLater();
-        FinishRun(run);
-    });
     const RepairRoots roots = compared_;
-    watcher->setFuture(QtConcurrent::run([run, roots, options] {
-        QElapsedTimer sinceReport;
-        sinceReport.start();
-        CompareHooks hooks;
-        hooks.progress = [&](std::string_view text) {
-            if (text.empty() || sinceReport.elapsed() < kProgressIntervalMs)
-                return;
-            sinceReport.restart();
-            std::lock_guard lock(run->mutex);
-            run->latest.assign(text);
-            run->latestChanged = true;
-        };
-        hooks.yield = [&] { return !run->cancel.load(std::memory_order_relaxed); };
-        try {
-            run->result = CompareFolders(roots.sourceRoot, roots.targetRoot, options, hooks);
-        } catch (const FsError& error) {
-            run->error = error.description();
-        } catch (const std::exception& error) {
-            run->error = error.what();
-        }
-    }));
+    RunOnWorker(
+        this,
+        [run, roots, options] {
+            QElapsedTimer sinceReport;
+            sinceReport.start();
+            CompareHooks hooks;
+            hooks.progress = [&](std::string_view text) {
+                if (text.empty() || sinceReport.elapsed() < kProgressIntervalMs)
+                    return;
+                sinceReport.restart();
+                run->Publish(text);
+            };
+            hooks.yield = [&] { return !run->cancel.load(std::memory_order_relaxed); };
+            try {
+                run->result = CompareFolders(roots.sourceRoot, roots.targetRoot, options, hooks);
+            } catch (const FsError& error) {
+                run->error = error.description();
+            } catch (const std::exception& error) {
+                run->error = error.what();
+            }
+        },
+        [this, run] { FinishRun(run); });
 }
 
 void frmCompare::SetRunning(bool running)
@@ -400,7 +444,6 @@ void frmCompare::SetRunning(bool running)
     cmdCompare_->setEnabled(!running);
     cmdFix_->setEnabled(!running);
     if (running) {
-        cmdFix_->setVisible(false);
         if (!waitCursor_)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         waitCursor_ = true;
@@ -413,15 +456,22 @@ void frmCompare::SetRunning(bool running)
     }
 }
 
+WorkerRun* frmCompare::ActiveRun() const
+{
+    if (run_)
+        return run_.get();
+    return repair_.get();
+}
+
 void frmCompare::ShowProgress()
 {
-    if (!run_)
+    WorkerRun* run = ActiveRun();
+    if (!run)
         return;
-    std::lock_guard lock(run_->mutex);
-    if (!run_->latestChanged)
-        return;
-    run_->latestChanged = false;
-    message_->setText(QString::fromUtf8(run_->latest));
+    if (const auto text = run->TakeLatest())
+        message_->setText(QString::fromStdString(*text));
+    if (repair_)
+        ShowRepairFailure(repair_);
 }
 
 void frmCompare::FinishRun(const std::shared_ptr<CompareRun>& run)
@@ -450,28 +500,87 @@ void frmCompare::FinishRun(const std::shared_ptr<CompareRun>& run)
 
 void frmCompare::FixDifferences()
 {
-    if (run_)
+    if (run_ || repair_)
         return;
-    int32_t count = 0;
-    {
-        WaitCursor wait;
-        RepairHooks hooks;
-        hooks.status = [this](std::string_view text) {
-            message_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-            message_->repaint();
-        };
-        hooks.failure
-            = [this](const std::string& kind, const std::string& name, const FsError& error) {
-                  QGuiApplication::changeOverrideCursor(Qt::ArrowCursor);
-                  ShowMessage(this, kTitle, QString::fromUtf8(FixFailureMessage(kind, name, error)),
-                      MsgIcon::Exclamation);
-                  QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
-              };
-        count = FixSelectedDifferences(model_->MutableRows(), compared_, hooks);
-        model_->RowsChanged();
+    auto run = std::make_shared<RepairRun>();
+    const auto& rows = model_->Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].fixSource == FixMark::On || rows[i].fixTarget == FixMark::On) {
+            run->rows.push_back(rows[i]);
+            run->gridRows.push_back(i);
+        }
     }
-    ShowMessage(this, kTitle, QString::fromUtf8(FixedCountMessage(count)), MsgIcon::Information);
+    repair_ = run;
+    SetRunning(true);
+
+    const RepairRoots roots = compared_;
+    RunOnWorker(
+        this,
+        [run, roots] {
+            RepairHooks hooks;
+            hooks.status = [&](std::string_view text) { run->Publish(text); };
+            hooks.failure
+                = [&](const std::string& kind, const std::string& name, const FsError& error) {
+                      std::unique_lock lock(run->mutex);
+                      run->failure = FixFailureMessage(kind, name, error);
+                      run->wake.wait(lock, [&] { return !run->failure || run->cancel; });
+                  };
+            hooks.shouldStop = [&] { return run->cancel.load(); };
+            run->count = FixSelectedDifferences(run->rows, roots, hooks);
+        },
+        [this, run] { FinishRepair(run); });
+}
+
+void frmCompare::ShowRepairFailure(const std::shared_ptr<RepairRun>& run)
+{
+    std::string text;
+    {
+        std::lock_guard lock(run->mutex);
+        if (!run->failure || run->failureShowing)
+            return;
+        text = *run->failure;
+        run->failureShowing = true;
+    }
+    // The row's "Fixing" text stays visible behind its failure.
+    if (const auto latest = run->TakeLatest())
+        message_->setText(QString::fromStdString(*latest));
+    QGuiApplication::changeOverrideCursor(Qt::ArrowCursor);
+    ShowMessage(this, kTitle, QString::fromUtf8(text), MsgIcon::Exclamation);
+    if (waitCursor_)
+        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+    {
+        std::lock_guard lock(run->mutex);
+        run->failure.reset();
+        run->failureShowing = false;
+    }
+    run->wake.notify_all();
+}
+
+void frmCompare::FinishRepair(const std::shared_ptr<RepairRun>& run)
+{
+    if (run != repair_)
+        return;
+    repair_.reset();
+    SetRunning(false);
+    if (const auto latest = run->TakeLatest())
+        message_->setText(QString::fromStdString(*latest));
+    auto& rows = model_->MutableRows();
+    for (size_t i = 0; i < run->rows.size(); ++i)
+        if (run->rows[i].fixed && run->gridRows[i] < rows.size())
+            MarkRowFixed(rows[run->gridRows[i]]);
+    model_->RowsChanged();
+    if (run->cancel)
+        return; // the window is closing: the copies made are marked, nothing more is said
+    ShowMessage(
+        this, kTitle, QString::fromUtf8(FixedCountMessage(run->count)), MsgIcon::Information);
     cmdFix_->setVisible(false);
+    Q_EMIT RepairFinished();
+}
+
+void frmCompare::ToggleFix(const QModelIndex& index)
+{
+    if (!repair_) // the ticks are the repair's to read until it ends
+        model_->ToggleFix(index);
 }
 
 void frmCompare::ShowOptions(bool show)
@@ -531,7 +640,7 @@ bool frmCompare::eventFilter(QObject* watched, QEvent* event)
             const auto* key = static_cast<QKeyEvent*>(event);
             const QModelIndex current = grdCompare_->currentIndex();
             if (key->key() == Qt::Key_Space && current.isValid()) {
-                model_->ToggleFix(current);
+                ToggleFix(current);
                 return true;
             }
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -555,8 +664,10 @@ void frmCompare::Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    if (run_)
-        run_->cancel = true; // the worker stops after its current entry
+    // The walk stops after its current entry, the repair after its current row; a repair
+    // waiting for the user's OK on a failure is woken.
+    if (WorkerRun* run = ActiveRun())
+        run->Cancel();
     const QString source = QStringLiteral("SourceFolder");
     const QString target = QStringLiteral("TargetFolder");
     if (SettingTrueFalse(ReadSetting(kSection, QStringLiteral("SaveFolders"), 1))) {

@@ -1,7 +1,8 @@
 #pragma once
 // The comparison window: two folder selectors, the comparison options, the result grid and the
-// repair of ticked rows. The walk runs on a worker thread so the window stays responsive;
-// closing the window stops it after the current entry.
+// repair of ticked rows. The walk and the repair run on a worker thread so the window stays
+// responsive; closing the window stops the walk after the current entry and the repair after the
+// current row.
 
 #include "compare/CompareEngine.h"
 #include "compare/CompareRepair.h"
@@ -26,6 +27,8 @@ namespace parvane {
 class CompareGridModel;
 class uctSelectDir;
 struct CompareRun;
+struct RepairRun;
+struct WorkerRun;
 
 class frmCompare : public QWidget, public Printable {
     Q_OBJECT
@@ -37,11 +40,14 @@ public:
     void PrintData() override;
 
     bool IsComparing() const { return run_ != nullptr; }
+    bool IsRepairing() const { return repair_ != nullptr; }
     CompareGridModel* GridModel() const { return model_; }
 
 Q_SIGNALS:
     // A comparison has ended and its rows are in the grid (also after a failed walk).
     void ComparisonFinished();
+    // A repair has ended, its rows are marked and the closing count has been answered.
+    void RepairFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -58,8 +64,12 @@ private:
     void FinishRun(const std::shared_ptr<CompareRun>& run);
     void SetRunning(bool running);
     void ShowProgress();
+    WorkerRun* ActiveRun() const;
 
     void FixDifferences();
+    void ShowRepairFailure(const std::shared_ptr<RepairRun>& run);
+    void FinishRepair(const std::shared_ptr<RepairRun>& run);
+    void ToggleFix(const QModelIndex& index);
     void ShowOptions(bool show);
     void OpenDetails(const QModelIndex& index);
     void Unload();
@@ -84,6 +94,7 @@ private:
 
     RepairRoots compared_; // roots and name form of the rows in the grid
     std::shared_ptr<CompareRun> run_; // the walk in progress, if any
+    std::shared_ptr<RepairRun> repair_; // the repair in progress, if any
     bool waitCursor_ = false;
     bool unloaded_ = false;
 };

@@ -38,6 +38,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -128,6 +129,20 @@ QString Property(QTableWidget* grid, const QString& name, int column)
     return row < 0 ? QStringLiteral("<no row>") : grid->item(row, column)->text();
 }
 
+// The scripted service that also lets a test act while a message is up, as a user could.
+class ActingMessages : public test::ScriptedMessages {
+public:
+    MsgAnswer Show(const MessageRequest& request) override
+    {
+        const MsgAnswer answer = ScriptedMessages::Show(request);
+        if (whileShown)
+            whileShown(request);
+        return answer;
+    }
+
+    std::function<void(const MessageRequest&)> whileShown;
+};
+
 // Lets the test hold the walk inside its first folder listing.
 class GateFileSystem : public FileSystem {
 public:
@@ -202,6 +217,19 @@ private:
         if (!QTest::qWaitForWindowExposed(window_.get()))
             qFatal("window not exposed");
         return window_.get();
+    }
+
+    // A window over src/ and tgt/ in an MDI area that deletes it when closed, as the frame does.
+    frmCompare* OpenInArea(QMdiArea& area)
+    {
+        auto* window = new frmCompare;
+        area.addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
+        SetFolders(window, (*dir_)("src"), (*dir_)("tgt"));
+        area.resize(1000, 700);
+        area.show();
+        if (!QTest::qWaitForWindowExposed(&area))
+            qFatal("area not exposed");
+        return window;
     }
 
     void MakeTrees()
@@ -390,7 +418,7 @@ private Q_SLOTS:
         fs->Fail(FsOp::CopyFile, (*dir_)("tgt/only-src.txt"), ENOSPC);
         QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
 
-        QCOMPARE(Asked().asked.size(), size_t(2));
+        QTRY_COMPARE(Asked().asked.size(), size_t(2));
         const MessageRequest& failure = Asked().asked[0];
         QCOMPARE(failure.title, kTitle);
         QCOMPARE(failure.icon, MsgIcon::Exclamation);
@@ -581,7 +609,7 @@ private Q_SLOTS:
         const int row = RowOf(window->GridModel(), (*dir_)("src-copy/only.txt"));
         ClickCell(grid, row, CompareGridModel::FixSource);
         QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
-        QCOMPARE(
+        QTRY_COMPARE(
             window->GridModel()->Rows()[static_cast<size_t>(row)].resultIcon, IconKey::Checkmark);
 
         DoubleClickCell(grid, row, CompareGridModel::Name);
@@ -601,13 +629,8 @@ private Q_SLOTS:
             dir_->MakeFile("tgt/f" + std::to_string(i) + "/x.txt", "x");
         }
         QMdiArea area;
-        auto* window = new frmCompare;
-        QMdiSubWindow* subWindow = area.addSubWindow(window);
-        subWindow->setAttribute(Qt::WA_DeleteOnClose);
-        SetFolders(window, (*dir_)("src"), (*dir_)("tgt"));
-        area.resize(1000, 700);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        frmCompare* window = OpenInArea(area);
+        auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         subWindow->resize(200, 150); // snaps back to the window's least size
         QVERIFY(window->width() >= 600 && window->height() >= 400);
 
@@ -630,6 +653,58 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->waitForDone();
         // The walk ended after the entry it was on, not after the 40 folders.
         QVERIFY2(walk->listings <= 2, qPrintable(QString::number(walk->listings)));
+    }
+
+    void closingTheWindowAtARepairFailureStopsTheRepairThere()
+    {
+        for (int i = 0; i < 20; ++i)
+            dir_->MakeFile("src/only-" + std::to_string(i) + ".txt", "x", kOld);
+        QMdiArea area;
+        frmCompare* window = OpenInArea(area);
+        auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const auto& rows = window->GridModel()->Rows();
+        std::string first;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].fixTarget != FixMark::Off)
+                continue;
+            if (first.empty())
+                first = rows[i].displayName;
+            ClickCell(grid, static_cast<int>(i), CompareGridModel::FixTarget);
+        }
+        QVERIFY(!first.empty());
+
+        // The first row fails; the user closes the window while its message is up.
+        auto acting = std::make_unique<ActingMessages>();
+        ActingMessages* asked = acting.get();
+        asked->whileShown = [subWindow](const MessageRequest& request) {
+            if (request.icon == MsgIcon::Exclamation)
+                subWindow->close();
+        };
+        std::unique_ptr<Messages> previous = SetMessages(std::move(acting));
+        test::ScopedFaultyFileSystem fs;
+        fs->Fail(FsOp::Any, (*dir_)("src") + first, ENOSPC);
+
+        QPointer<frmCompare> alive(window);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+        QVERIFY(window->IsRepairing());
+        QVERIFY(QGuiApplication::overrideCursor());
+        QVERIFY(!Child<QPushButton>(window, "cmdFix")->isEnabled());
+        QVERIFY(!Child<QPushButton>(window, "cmdCompare")->isEnabled());
+        QTRY_VERIFY(alive.isNull());
+        QThreadPool::globalInstance()->waitForDone();
+
+        // The failure was seen and answered before any other copy; none followed the close.
+        QCOMPARE(asked->asked.size(), size_t(1));
+        QVERIFY(asked->asked[0].text.startsWith(Q("There was a problem fixing ")));
+        int copies = 0;
+        for (const test::FaultyFileSystem::Call& call : fs->Calls())
+            copies += call.op == FsOp::CopyFile || call.op == FsOp::CopyFolder;
+        QCOMPARE(copies, 1);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(!dir_->Exists("tgt/only-" + std::to_string(i) + ".txt"));
+        SetMessages(std::move(previous));
     }
 
     void inTheFrameEachRequestOpensAWindowThatPrintsAndClosesMidWalk()
