@@ -1,5 +1,7 @@
 #include "compare/frmCompare.h"
 
+#include "compare/CompareWorkers.h"
+
 #include "common/AppPaths.h"
 #include "common/FileSystem.h"
 #include "common/FormStuff.h"
@@ -80,8 +82,8 @@ void StyleButton(QPushButton* button, const QColor& background)
     }
 }
 
-// Runs work on the thread pool; finished follows on the owner's thread, unless the owner is gone
-// by then.
+// Runs work on the comparison workers; finished follows on the owner's thread, unless the owner is
+// gone by then.
 void RunOnWorker(QObject* owner, std::function<void()> work, std::function<void()> finished)
 {
     auto* watcher = new QFutureWatcher<void>(owner);
@@ -89,7 +91,7 @@ void RunOnWorker(QObject* owner, std::function<void()> work, std::function<void(
         watcher->deleteLater();
         finished();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(&CompareWorkers(), std::move(work)));
 }
 
 } // namespace

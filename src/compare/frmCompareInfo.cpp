@@ -1,5 +1,7 @@
 #include "compare/frmCompareInfo.h"
 
+#include "compare/CompareWorkers.h"
+
 #include "common/FileSystem.h"
 #include "common/FormStuff.h"
 
@@ -311,7 +313,8 @@ void frmCompareInfo::SumFolderSize(int row, int column, const std::string& path)
             Q_EMIT SizeShown();
     });
     const std::shared_ptr<FolderSizeRun> run = sizeCancel_;
-    watcher->setFuture(QtConcurrent::run([run, path] { return SumBelow(path, run->cancel); }));
+    watcher->setFuture(
+        QtConcurrent::run(&CompareWorkers(), [run, path] { return SumBelow(path, run->cancel); }));
 }
 
 } // namespace parvane

@@ -11,6 +11,7 @@
 #include "common/Shell.h"
 #include "compare/CompareGridModel.h"
 #include "compare/CompareTools.h"
+#include "compare/CompareWorkers.h"
 #include "compare/frmCompare.h"
 #include "compare/frmCompareInfo.h"
 #include "controls/uctSelectDir.h"
@@ -261,7 +262,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window_.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        CompareWorkers().waitForDone();
         dir_.reset();
         messages_.reset();
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -650,7 +651,7 @@ private Q_SLOTS:
         QVERIFY(!QGuiApplication::overrideCursor());
 
         walk->Release();
-        QThreadPool::globalInstance()->waitForDone();
+        CompareWorkers().waitForDone();
         // The walk ended after the entry it was on, not after the 40 folders.
         QVERIFY2(walk->listings <= 2, qPrintable(QString::number(walk->listings)));
     }
@@ -693,7 +694,7 @@ private Q_SLOTS:
         QVERIFY(!Child<QPushButton>(window, "cmdFix")->isEnabled());
         QVERIFY(!Child<QPushButton>(window, "cmdCompare")->isEnabled());
         QTRY_VERIFY(alive.isNull());
-        QThreadPool::globalInstance()->waitForDone();
+        CompareWorkers().waitForDone();
 
         // The failure was seen and answered before any other copy; none followed the close.
         QCOMPARE(asked->asked.size(), size_t(1));
@@ -743,7 +744,7 @@ private Q_SLOTS:
         QTRY_VERIFY(alive.isNull());
         QTRY_COMPARE(frame.mdiArea()->subWindowList().size(), 0);
         walk->Release();
-        QThreadPool::globalInstance()->waitForDone();
+        CompareWorkers().waitForDone();
         QVERIFY(walk->listings <= 2);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
@@ -755,6 +756,9 @@ int main(int argc, char** argv)
 {
     parvane::test::SetUpTestEnvironment();
     QApplication app(argc, argv);
+    // Qt's painting borrows threads from its global pool and waits for them; with a single one
+    // there, as on a one-core machine, a walk or repair of ours holding it would stall the window.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     parvane::CompareWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
