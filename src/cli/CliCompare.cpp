@@ -3,6 +3,8 @@
 
 #include "cli/CliCommands.h"
 
+#include "cli/CliArgs.h"
+
 #include "common/FileSystem.h"
 #include "common/General.h"
 #include "common/Settings.h"
@@ -69,32 +71,9 @@ std::optional<bool> ParseSwitch(const std::string& value)
 }
 
 // Fills the request from the arguments; returns the usage error, or the empty text.
-std::string ParseArgs(const Args& args, CompareRequest& request)
+std::string ReadRequest(const ParsedArgs& parsed, CompareRequest& request)
 {
-    std::vector<std::string> folders;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || !arg.starts_with("--")) {
-            folders.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        // --name VALUE or --name=VALUE
-        std::string name = arg;
-        std::string value;
-        if (const size_t equals = arg.find('='); equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-        } else {
-            if (i + 1 >= args.size())
-                return "option " + name + " needs a value";
-            value = args[++i];
-        }
-
+    for (const auto& [name, value] : parsed.options) {
         if (name == "--flags") {
             if (value.size() != request.options.flags.size()
                 || value.find_first_not_of("01") != std::string::npos)
@@ -121,10 +100,9 @@ std::string ParseArgs(const Args& args, CompareRequest& request)
                 return "--fix needs source or target, not '" + value + "'";
         } else if (name == "--report") {
             request.reportFile = value;
-        } else {
-            return "unknown option " + name;
         }
     }
+    const std::vector<std::string>& folders = parsed.positional;
     if (folders.size() > 2)
         return "too many folders: '" + folders[2] + "'";
     // A folder not given is an empty selector: the window's own check reports it.
@@ -187,17 +165,20 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CompareRequest& request, 
 
 int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
 {
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--help" || arg == "-h") {
-            out << kCompareUsage;
-            return 0;
-        }
+    ParsedArgs parsed;
+    std::string usage = ParseArgs(args,
+        {"--flags", "--subfolders", "--full-path", "--exclude-ext", "--exclude-prefix", "--fix",
+            "--report"},
+        parsed);
+    if (usage.empty() && parsed.help) {
+        out << kCompareUsage;
+        return 0;
     }
     CompareRequest request;
     request.options = OptionsFromSettings();
-    if (const std::string usage = ParseArgs(args, request); !usage.empty()) {
+    if (usage.empty())
+        usage = ReadRequest(parsed, request);
+    if (!usage.empty()) {
         err << "parvane-cli compare: " << usage << "\n\n" << kCompareUsage;
         return 2;
     }

@@ -10,20 +10,21 @@ namespace parvane::cli {
 
 namespace {
 
-const char* const kUsage =
-    "Usage: parvane-cli COMMAND [ARGS...]\n"
-    "\n"
-    "Commands:\n"
-    "  compare SOURCE TARGET [--flags BITS] [--subfolders 0|1] [--full-path 0|1]\n"
-    "          [--exclude-ext TEXT] [--exclude-prefix TEXT] [--fix source|target] [--report FILE]\n"
-    "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
-    "          --find PHRASE [--replace TEXT] [--report FILE]\n"
-    "\n"
-    "Options not given take the values the tool's window would start with.\n"
-    "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
-    "2 refused (bad usage or a failed input check).\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+const char* const kUsage
+    = "Usage: parvane-cli COMMAND [ARGS...]\n"
+      "\n"
+      "Commands:\n"
+      "  compare SOURCE TARGET [--flags BITS] [--subfolders 0|1] [--full-path 0|1]\n"
+      "          [--exclude-ext TEXT] [--exclude-prefix TEXT] [--fix source|target] [--report "
+      "FILE]\n"
+      "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
+      "          --find PHRASE [--replace TEXT] [--report FILE]\n"
+      "\n"
+      "Options not given take the values the tool's window would start with.\n"
+      "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
+      "2 refused (bad usage or a failed input check).\n"
+      "  --help     show this text\n"
+      "  --version  show the version\n";
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "cli/CliCommands.h"
 
+#include "cli/CliArgs.h"
+
 #include "common/FileSystem.h"
 #include "common/General.h"
 #include "common/Settings.h"
@@ -11,6 +13,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace parvane::cli {
 
@@ -45,40 +48,23 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         {"--replace", &ReplaceOptions::replacement},
         {"--report", &ReplaceOptions::report},
     };
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            options.help = true;
-            continue;
-        }
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            if (options.folder)
-                return "more than one folder given ('" + arg + "')";
-            options.folder = arg;
-            continue;
-        }
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const auto found = valued.find(name);
-        if (found == valued.end())
-            return "unknown option '" + name + "'";
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return "the option " + name + " needs a value";
-        }
-        if (options.*(found->second))
+    std::set<std::string> names;
+    for (const auto& entry : valued)
+        names.insert(entry.first);
+    ParsedArgs parsed;
+    if (std::string usage = ParseArgs(args, names, parsed); !usage.empty())
+        return usage;
+    options.help = parsed.help;
+    for (const auto& [name, value] : parsed.options) {
+        std::optional<std::string>& field = options.*(valued.at(name));
+        if (field)
             return "the option " + name + " is given twice";
-        options.*(found->second) = value;
+        field = value;
     }
+    if (parsed.positional.size() > 1)
+        return "more than one folder given ('" + parsed.positional[1] + "')";
+    if (!parsed.positional.empty())
+        options.folder = parsed.positional.front();
     if (options.subfolders && *options.subfolders != "0" && *options.subfolders != "1")
         return "--subfolders takes 0 or 1";
     if (!options.help && !options.folder)
