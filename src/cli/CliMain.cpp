@@ -19,6 +19,8 @@ const char* const kUsage
       "FILE]\n"
       "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
       "          --find PHRASE [--replace TEXT] [--report FILE]\n"
+      "  rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT] --prefix TEXT\n"
+      "         [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
       "\n"
       "Options not given take the values the tool's window would start with.\n"
       "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
@@ -47,7 +49,7 @@ int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 0;
     }
     const std::map<std::string, std::function<int(const Args&, std::ostream&, std::ostream&)>>
-        commands = {{"compare", RunCompare}, {"replace", RunReplace}};
+        commands = {{"compare", RunCompare}, {"replace", RunReplace}, {"rename", RunRename}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
         err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;

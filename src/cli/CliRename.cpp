@@ -1,0 +1,286 @@
+// parvane-cli rename: the renamer window's run without the window. Options not given take the
+// values the window would start with; the settings are only read, never written.
+
+#include "cli/CliCommands.h"
+
+#include "cli/CliArgs.h"
+
+#include "common/TextCase.h"
+#include "rename/RenameNaming.h"
+#include "rename/RenameRequest.h"
+
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+namespace parvane::cli {
+
+namespace {
+
+const char* const kRenameUsage
+    = "Usage: parvane-cli rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT]\n"
+      "        --prefix TEXT [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
+      "LIST: the known extensions to tick, separated by ';' (BMP CAM CGM DIB EMF FPX GIF IMG\n"
+      "JPEG JPG KDC PCD PCX PIC PNG PSD PSP TGA TIFF WMF); --other0 and --other1 are two more\n"
+      "extensions, '*' for every file. Not given, these are the renamer window's remembered\n"
+      "choices. --start is the starting number (default 001; its length is the width of the\n"
+      "numbers). --skip NAMES unticks the listed original names (';'-separated).\n"
+      "--preserve copies the files into the 'Renamed Files' sub-folder instead of renaming them\n"
+      "in place; --dry-run only shows the new names.\n"
+      "Prints OriginalName<TAB>NewName per listed file, then the completion message.\n";
+
+const std::set<std::string> kValued
+    = {"--ext", "--other0", "--other1", "--prefix", "--start", "--skip"};
+const std::set<std::string> kFlags = {"--preserve", "--dry-run"};
+
+struct RenameOptions {
+    RenameRequest request;
+    std::vector<std::string> skip;
+    bool dryRun = false;
+    bool help = false;
+};
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(';', start), text.size());
+        if (end > start)
+            items.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Takes the switches without a value out of args (the argument reader knows only options with
+// one), leaving the values of the other options where they are.
+std::string TakeSwitches(const Args& args, Args& rest, std::set<std::string>& seen)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        const std::string name = arg.substr(0, arg.find('='));
+        if (kFlags.contains(name)) {
+            if (name != arg)
+                return name + " takes no value";
+            seen.insert(name);
+            continue;
+        }
+        rest.push_back(arg);
+        if (kValued.contains(arg) && i + 1 < args.size())
+            rest.push_back(args[++i]);
+    }
+    return {};
+}
+
+// The known extensions named in LIST, matched without regard to case.
+std::string ReadExtensions(const std::string& list, ExtensionSelection& selection)
+{
+    selection.known.fill(false);
+    for (const std::string& item : SplitList(list)) {
+        const std::string name = ToUpperUtf8(Trimmed(item));
+        if (name.empty())
+            continue;
+        size_t index = 0;
+        while (index < kKnownExtensions.size() && kKnownExtensions[index] != name)
+            ++index;
+        if (index == kKnownExtensions.size())
+            return "--ext: '" + item + "' is not one of the known extensions";
+        selection.known[index] = true;
+    }
+    return {};
+}
+
+// Fills the options from the arguments; returns the usage error, or the empty text.
+std::string ReadOptions(const Args& args, RenameOptions& options)
+{
+    Args rest;
+    std::set<std::string> switches;
+    if (std::string usage = TakeSwitches(args, rest, switches); !usage.empty())
+        return usage;
+    ParsedArgs parsed;
+    if (std::string usage = ParseArgs(rest, kValued, parsed); !usage.empty())
+        return usage;
+    options.help = parsed.help;
+    options.dryRun = switches.contains("--dry-run");
+    RenameRequest& request = options.request;
+    request.preserve = switches.contains("--preserve");
+    std::set<std::string> given;
+    for (const auto& [name, value] : parsed.options) {
+        if (!given.insert(name).second)
+            return "the option " + name + " is given twice";
+        if (name == "--ext") {
+            if (std::string usage = ReadExtensions(value, request.extensions); !usage.empty())
+                return usage;
+        } else if (name == "--other0" || name == "--other1") {
+            request.extensions.other[name == "--other0" ? 0 : 1] = value;
+        } else if (name == "--prefix") {
+            request.prefix = value;
+        } else if (name == "--start") {
+            request.startNumber = value;
+        } else if (name == "--skip") {
+            options.skip = SplitList(value);
+        }
+    }
+    if (parsed.positional.size() > 1)
+        return "more than one folder given ('" + parsed.positional[1] + "')";
+    if (!parsed.positional.empty())
+        request.folder = parsed.positional.front();
+    else if (!options.help)
+        return "no folder given";
+    return {};
+}
+
+// Unticks the entries named; returns the usage error for a name that is not listed.
+std::string Untick(RenameList& list, const std::vector<std::string>& names)
+{
+    std::unordered_map<std::string_view, size_t> rowOf;
+    rowOf.reserve(list.size());
+    for (size_t row = 0; row < list.size(); ++row)
+        rowOf.emplace(list[row].OriginalName, row);
+    for (const std::string& name : names) {
+        const auto found = rowOf.find(name);
+        if (found == rowOf.end())
+            return "--skip: '" + name + "' is not among the listed files";
+        list[found->second].Checked = false;
+    }
+    return {};
+}
+
+// Whether the bytes from text[i] start a well-formed UTF-8 character; its length, or 0.
+size_t Utf8Length(std::string_view text, size_t i)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+// A name as one field of an output line: tab, newline, backslash and bytes that are not UTF-8
+// written as escapes.
+void AppendField(std::string& line, std::string_view name)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '\t' || c == '\n' || c == '\\') {
+            line += '\\';
+            line += c == '\t' ? 't' : c == '\n' ? 'n' : '\\';
+            ++i;
+        } else if (c < 0x80) {
+            line += static_cast<char>(c);
+            ++i;
+        } else if (const size_t length = Utf8Length(name, i)) {
+            line.append(name.substr(i, length));
+            i += length;
+        } else {
+            line.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 0xF]);
+            ++i;
+        }
+    }
+}
+
+std::string PlanLines(const RenameList& list)
+{
+    std::string lines;
+    lines.reserve(list.size() * 40);
+    for (const RenameEntry& entry : list) {
+        AppendField(lines, entry.OriginalName);
+        lines += '\t';
+        AppendField(lines, entry.NewName);
+        lines += '\n';
+    }
+    return lines;
+}
+
+int Refuse(std::ostream& err, const std::string& text)
+{
+    err << text << "\n";
+    return 2;
+}
+
+} // namespace
+
+int RunRename(const Args& args, std::ostream& out, std::ostream& err)
+{
+    RenameOptions options;
+    options.request = RenameRequest::FromSettings();
+    if (const std::string usage = ReadOptions(args, options); !usage.empty()) {
+        err << "parvane-cli rename: " << usage << "\n\n" << kRenameUsage;
+        return 2;
+    }
+    if (options.help) {
+        out << kRenameUsage;
+        return 0;
+    }
+    const RenameRequest& request = options.request;
+
+    RenameList list;
+    const ListResult listed = ListImageFiles(request.folder, request.extensions, list);
+    if (listed.outcome != ListOutcome::Listed)
+        return Refuse(err, RenameRequest::FolderUnreadableMessage().text);
+    for (const std::string& skipped : listed.skipped)
+        err << "parvane-cli rename: skipped " << skipped << "\n";
+    if (const CheckResult refusal = request.CheckSetNames())
+        return Refuse(err, refusal->text);
+    if (const std::string usage = Untick(list, options.skip); !usage.empty()) {
+        err << "parvane-cli rename: " << usage << "\n";
+        return 2;
+    }
+    AssignNewNames(list, request.prefix, request.startNumber, request.locale);
+    if (const CheckResult refusal = request.CheckRename(list, AgreeToEverything))
+        return Refuse(err, refusal->text);
+
+    RenameRunResult result;
+    if (options.dryRun) {
+        result.problems = FindClashes(request.folder, list, request.preserve);
+        if (!result.problems.empty()) {
+            result.outcome = RunOutcome::Refused;
+            return Refuse(err, RenameRequest::CompletionMessage(result).text);
+        }
+        out << PlanLines(list);
+        out.flush();
+        return listed.skipped.empty() ? 0 : 1;
+    }
+    result = RenameFiles(request.folder, list, request.preserve);
+    if (result.outcome == RunOutcome::Refused)
+        return Refuse(err, RenameRequest::CompletionMessage(result).text);
+    out << PlanLines(list) << RenameRequest::CompletionMessage(result).text << "\n";
+    out.flush();
+    for (const EntryResult& entry : result.entries)
+        if (entry.outcome != RenameOutcome::NotInRun && entry.outcome != RenameOutcome::Renamed)
+            err << entry.reason << "\n";
+    return result.renamed == result.ticked && listed.skipped.empty() ? 0 : 1;
+}
+
+} // namespace parvane::cli
