@@ -6,12 +6,13 @@
 #include "cli/CliArgs.h"
 
 #include "common/TextCase.h"
+#include "rename/NameIndex.h"
 #include "rename/RenameNaming.h"
 #include "rename/RenameRequest.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 namespace parvane::cli {
 
@@ -146,15 +147,16 @@ std::string ReadOptions(const Args& args, RenameOptions& options)
 // Unticks the entries named; returns the usage error for a name that is not listed.
 std::string Untick(RenameList& list, const std::vector<std::string>& names)
 {
-    std::unordered_map<std::string_view, size_t> rowOf;
-    rowOf.reserve(list.size());
+    if (names.empty())
+        return {};
+    NameIndex rowOf(list.size());
     for (size_t row = 0; row < list.size(); ++row)
-        rowOf.emplace(list[row].OriginalName, row);
+        rowOf.Insert(list[row].OriginalName, row);
     for (const std::string& name : names) {
-        const auto found = rowOf.find(name);
-        if (found == rowOf.end())
+        const size_t row = rowOf.Find(name);
+        if (row == NameIndex::kNone)
             return "--skip: '" + name + "' is not among the listed files";
-        list[found->second].Checked = false;
+        list[row].Checked = false;
     }
     return {};
 }
@@ -191,6 +193,11 @@ size_t Utf8Length(std::string_view text, size_t i)
 void AppendField(std::string& line, std::string_view name)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto plain = [](char c) { return c != '\t' && c != '\n' && c != '\\' && c > 0; };
+    if (std::all_of(name.begin(), name.end(), plain)) {
+        line.append(name);
+        return;
+    }
     for (size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c == '\t' || c == '\n' || c == '\\') {
@@ -263,7 +270,7 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
 
     RenameRunResult result;
     if (options.dryRun) {
-        result.problems = FindClashes(request.folder, list, request.preserve);
+        result.problems = FindClashes(request.folder, list, request.preserve, &listed);
         if (!result.problems.empty()) {
             result.outcome = RunOutcome::Refused;
             return Refuse(err, RenameRequest::CompletionMessage(result).text);
@@ -272,7 +279,8 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
         out.flush();
         return listed.skipped.empty() ? 0 : 1;
     }
-    result = RenameFiles(request.folder, list, request.preserve);
+    // The folder was listed a moment ago: its names serve the clash check.
+    result = RenameFiles(request.folder, list, request.preserve, {}, &listed);
     if (result.outcome == RunOutcome::Refused)
         return Refuse(err, RenameRequest::CompletionMessage(result).text);
     out << PlanLines(list) << RenameRequest::CompletionMessage(result).text << "\n";

@@ -76,15 +76,18 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
             return result;
         }
         EntryInfo& file = listing.files[i];
-        if (!prepared.Matches(GetFileExtension(file.name)))
-            continue;
-        if (file.error != 0) {
-            result.skipped.push_back(
-                JoinPath(folder, file.name) + ": " + std::generic_category().message(file.error));
+        const bool selected = prepared.Matches(GetFileExtension(file.name));
+        if (selected && file.error == 0) {
+            list.push_back({std::move(file.name), {}, true});
             continue;
         }
-        list.push_back({std::move(file.name), {}, true});
+        if (selected)
+            result.skipped.push_back(
+                JoinPath(folder, file.name) + ": " + std::generic_category().message(file.error));
+        result.otherFiles.push_back(std::move(file.name));
     }
+    for (EntryInfo& sub : listing.folders)
+        result.folders.push_back(std::move(sub.name));
     result.outcome = ListOutcome::Listed;
     return result;
 }

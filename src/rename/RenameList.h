@@ -48,6 +48,10 @@ struct ListResult {
     ListOutcome outcome = ListOutcome::Unchanged;
     std::string error; // FolderUnreadable: the system's description, naming the folder
     std::vector<std::string> skipped; // files that could not be examined, each with the reason
+    // The names of the folder's other entries when it was listed (files not listed, sub-folders):
+    // with the list, the whole folder, for a clash check made right after the listing.
+    std::vector<std::string> otherFiles;
+    std::vector<std::string> folders;
 };
 
 // Refills the list with the selected files of the folder (never its sub-folders), in the

@@ -1,6 +1,7 @@
 #include "rename/RenameRun.h"
 
 #include "common/FileSystem.h"
+#include "rename/NameIndex.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <random>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace parvane {
 
@@ -28,10 +27,109 @@ bool IsFileName(std::string_view name)
         && name.find('\0') == std::string_view::npos;
 }
 
+// A ticked entry that moves to another name: its original name comes free.
+bool Leaves(const RenameEntry& entry)
+{
+    return TakesPart(entry) && entry.NewName != entry.OriginalName;
+}
+
 void Record(RenameRunResult& result, size_t row, RenameOutcome outcome, std::string reason = {})
 {
     result.entries[row] = {outcome, std::move(reason)};
 }
+
+// The check of a plan before anything moves, and the index of the entries by original name that
+// the run in place goes on to use.
+class PlanCheck {
+public:
+    explicit PlanCheck(const RenameList& list)
+        : list_(list)
+        , byOriginal_(list.size())
+        , byNewName_(list.size())
+    {
+        for (size_t row = 0; row < list.size(); ++row)
+            byOriginal_.Insert(list[row].OriginalName, row);
+    }
+
+    const NameIndex& ByOriginal() const { return byOriginal_; }
+
+    std::vector<std::string> Clashes(
+        const std::string& folder, bool preserve, const ListResult* listed)
+    {
+        std::vector<std::string> problems;
+        bool anyNewName = false;
+        for (size_t row = 0; row < list_.size(); ++row) {
+            const RenameEntry& entry = list_[row];
+            if (!TakesPart(entry))
+                continue;
+            if (!IsFileName(entry.NewName)) {
+                problems.push_back(entry.NewName + " is not a valid file name.");
+                continue;
+            }
+            anyNewName = true;
+            const size_t first = byNewName_.Insert(entry.NewName, row);
+            if (first != row)
+                problems.push_back(entry.NewName + " would be the new name of both "
+                    + list_[first].OriginalName + " and " + entry.OriginalName + ".");
+        }
+        if (preserve || !anyNewName)
+            return problems;
+
+        // A copy of the folder's names, as just listed or listed now.
+        FolderListing listing;
+        if (listed) {
+            for (const RenameEntry& entry : list_)
+                Holds(entry.OriginalName, false);
+            for (const std::string& name : listed->otherFiles)
+                Holds(name, false);
+            for (const std::string& name : listed->folders)
+                Holds(name, true);
+        } else {
+            try {
+                listing = gFSO().ListFolder(folder, ListDetail::Kinds);
+            } catch (const FsError& error) {
+                problems.push_back(error.description());
+                return problems;
+            }
+            for (const EntryInfo& info : listing.files)
+                Holds(info.name, false);
+            for (const EntryInfo& info : listing.folders)
+                Holds(info.name, true);
+        }
+        std::sort(taken_.begin(), taken_.end(),
+            [](const Taken& a, const Taken& b) { return a.row < b.row; });
+        for (const Taken& taken : taken_)
+            problems.push_back(std::string(taken.name) + " is already the name of a "
+                + (taken.isFolder ? "folder" : "file") + " that is not being renamed.");
+        taken_.clear();
+        return problems;
+    }
+
+private:
+    struct Taken {
+        size_t row; // the entry whose new name it is
+        std::string_view name;
+        bool isFolder;
+    };
+
+    // The folder holds this name: a clash when it is an entry's new name and what holds it
+    // stays.
+    void Holds(std::string_view name, bool isFolder)
+    {
+        const size_t row = byNewName_.Find(name);
+        if (row == NameIndex::kNone || list_[row].OriginalName == name)
+            return;
+        const size_t holder = byOriginal_.Find(name);
+        if (holder != NameIndex::kNone && Leaves(list_[holder]))
+            return;
+        taken_.push_back({row, name, isFolder});
+    }
+
+    const RenameList& list_;
+    NameIndex byOriginal_; // every entry
+    NameIndex byNewName_; // the entries that take part
+    std::vector<Taken> taken_;
+};
 
 // Copies every ticked entry into the target folder, replacing older copies there.
 void RunCopies(const std::string& folder, const std::string& target, const RenameList& list,
@@ -65,10 +163,11 @@ void RunCopies(const std::string& folder, const std::string& target, const Renam
 // temporary name first. A ring is done whole or put back whole.
 class InPlaceRun {
 public:
-    InPlaceRun(const std::string& folder, const RenameList& list, RenameRunResult& result,
-        const RunHooks& hooks)
+    InPlaceRun(const std::string& folder, const RenameList& list, const NameIndex& byOriginal,
+        RenameRunResult& result, const RunHooks& hooks)
         : folder_(folder)
         , list_(list)
+        , byOriginal_(byOriginal)
         , result_(result)
         , hooks_(hooks)
     { }
@@ -79,8 +178,8 @@ public:
             const RenameEntry& entry = list_[row];
             if (!TakesPart(entry))
                 continue;
-            if (entry.NewName == entry.OriginalName)
-                Record(result_, row, RenameOutcome::Renamed);
+            if (!Leaves(entry))
+                Record(result_, row, RenameOutcome::Renamed); // it has its new name already
             else
                 rows_.push_back(row);
         }
@@ -116,7 +215,7 @@ public:
     }
 
 private:
-    static constexpr size_t kNone = SIZE_MAX;
+    static constexpr size_t kNone = NameIndex::kNone;
     enum class State : uint8_t { Pending, Renamed, NotRenamed };
 
     const std::string& Original(size_t slot) const { return list_[rows_[slot]].OriginalName; }
@@ -125,19 +224,18 @@ private:
 
     void Link()
     {
-        std::unordered_map<std::string_view, size_t> slotOfOriginal;
-        slotOfOriginal.reserve(rows_.size());
+        std::vector<size_t> slotOfRow(list_.size(), kNone);
         for (size_t slot = 0; slot < rows_.size(); ++slot)
-            slotOfOriginal.emplace(Original(slot), slot);
+            slotOfRow[rows_[slot]] = slot;
         waitsFor_.assign(rows_.size(), kNone);
         waitedForBy_.assign(rows_.size(), kNone);
         state_.assign(rows_.size(), State::Pending);
         for (size_t slot = 0; slot < rows_.size(); ++slot) {
-            const auto holder = slotOfOriginal.find(New(slot));
-            if (holder == slotOfOriginal.end())
+            const size_t holderRow = byOriginal_.Find(New(slot));
+            if (holderRow == kNone || slotOfRow[holderRow] == kNone)
                 continue;
-            waitsFor_[slot] = holder->second;
-            waitedForBy_[holder->second] = slot;
+            waitsFor_[slot] = slotOfRow[holderRow];
+            waitedForBy_[slotOfRow[holderRow]] = slot;
         }
     }
 
@@ -272,6 +370,7 @@ private:
 
     const std::string& folder_;
     const RenameList& list_;
+    const NameIndex& byOriginal_;
     RenameRunResult& result_;
     const RunHooks& hooks_;
     std::vector<size_t> rows_; // slot -> row of the entries that move
@@ -284,62 +383,19 @@ private:
 } // namespace
 
 std::vector<std::string> FindClashes(
-    const std::string& folder, const RenameList& list, bool preserve)
+    const std::string& folder, const RenameList& list, bool preserve, const ListResult* listed)
 {
-    std::vector<std::string> problems;
-    std::unordered_map<std::string_view, size_t> rowOfNewName;
-    rowOfNewName.reserve(list.size());
-    for (size_t row = 0; row < list.size(); ++row) {
-        const RenameEntry& entry = list[row];
-        if (!TakesPart(entry))
-            continue;
-        if (!IsFileName(entry.NewName)) {
-            problems.push_back(entry.NewName + " is not a valid file name.");
-            continue;
-        }
-        const auto [other, added] = rowOfNewName.emplace(entry.NewName, row);
-        if (!added)
-            problems.push_back(entry.NewName + " would be the new name of both "
-                + list[other->second].OriginalName + " and " + entry.OriginalName + ".");
-    }
-    if (preserve || rowOfNewName.empty())
-        return problems;
-
-    FolderListing listing;
-    try {
-        listing = gFSO().ListFolder(folder, ListDetail::Kinds);
-    } catch (const FsError& error) {
-        problems.push_back(error.description());
-        return problems;
-    }
-    std::unordered_set<std::string_view> leaving;
-    leaving.reserve(rowOfNewName.size());
-    for (const RenameEntry& entry : list)
-        if (TakesPart(entry) && entry.NewName != entry.OriginalName)
-            leaving.insert(entry.OriginalName);
-    std::vector<std::pair<size_t, const EntryInfo*>> taken;
-    for (const auto* entries : {&listing.files, &listing.folders})
-        for (const EntryInfo& info : *entries) {
-            const auto found = rowOfNewName.find(info.name);
-            if (found != rowOfNewName.end() && !leaving.contains(info.name)
-                && list[found->second].OriginalName != info.name)
-                taken.emplace_back(found->second, &info);
-        }
-    std::sort(
-        taken.begin(), taken.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [row, info] : taken)
-        problems.push_back(info->name + " is already the name of a "
-            + (info->isFolder ? "folder" : "file") + " that is not being renamed.");
-    return problems;
+    return PlanCheck(list).Clashes(folder, preserve, listed);
 }
 
-RenameRunResult RenameFiles(
-    const std::string& folder, const RenameList& list, bool preserve, const RunHooks& hooks)
+RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, bool preserve,
+    const RunHooks& hooks, const ListResult* listed)
 {
     RenameRunResult result;
     result.preserve = preserve;
     result.entries.resize(list.size());
-    result.problems = FindClashes(folder, list, preserve);
+    PlanCheck check(list);
+    result.problems = check.Clashes(folder, preserve, listed);
     if (!result.problems.empty()) {
         result.outcome = RunOutcome::Refused;
         return result;
@@ -368,7 +424,7 @@ RenameRunResult RenameFiles(
     if (preserve)
         RunCopies(folder, target, list, result, hooks);
     else
-        InPlaceRun(folder, list, result, hooks).Run();
+        InPlaceRun(folder, list, check.ByOriginal(), result, hooks).Run();
     for (const EntryResult& entry : result.entries)
         if (entry.outcome == RenameOutcome::Renamed)
             ++result.renamed;

@@ -46,15 +46,17 @@ struct RenameRunResult {
 
 // What would make the plan go wrong, one sentence each, in list order: a new name that is no
 // file name, two ticked entries with one new name, and (in place) a new name held by a file or
-// folder that is not being renamed. Lists the folder for the last (in place only).
-std::vector<std::string> FindClashes(
-    const std::string& folder, const RenameList& list, bool preserve);
+// folder that is not being renamed. For the last the folder is listed, unless `listed` is the
+// result of the ListImageFiles call that made this list a moment ago (leave it out when the
+// folder may have changed since, as it may while a window waits for the user).
+std::vector<std::string> FindClashes(const std::string& folder, const RenameList& list,
+    bool preserve, const ListResult* listed = nullptr);
 
 // Renames the ticked entries through gFSO(): copies into "Renamed Files" (replacing older copies
 // there) with preserve, else moves in the folder itself. A failed entry is recorded and the
 // run goes on. Reports each entry's original name as progress and stops between entries when
-// asked (never halfway through a swap).
-RenameRunResult RenameFiles(
-    const std::string& folder, const RenameList& list, bool preserve, const RunHooks& hooks = {});
+// asked (never halfway through a swap). `listed` as for FindClashes.
+RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, bool preserve,
+    const RunHooks& hooks = {}, const ListResult* listed = nullptr);
 
 } // namespace parvane

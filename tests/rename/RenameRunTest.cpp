@@ -115,12 +115,19 @@ TEST(RenameInPlace, AClashIsRefusedBeforeAnythingMoves)
             "sub/H1.JPG is not a valid file name."},
         {Plan({{"a.jpg", ".."}, {"b.jpg", "H4.JPG"}}), ".. is not a valid file name."},
     };
-    for (const auto& c : cases) {
-        const RenameRunResult result = RenameFiles(dir.path(), c.list, false);
-        EXPECT_EQ(result.outcome, RunOutcome::Refused) << c.problem;
-        EXPECT_THAT(result.problems, ElementsAre(c.problem));
-        EXPECT_EQ(Contents(dir), before) << c.problem;
-    }
+    // The folder's names as a listing that made the list would have kept them.
+    ListResult listed;
+    listed.outcome = ListOutcome::Listed;
+    listed.otherFiles = {"H2.JPG"};
+    listed.folders = {"H3.JPG"};
+    for (const auto& c : cases)
+        for (const ListResult* snapshot :
+            {static_cast<const ListResult*>(nullptr), static_cast<const ListResult*>(&listed)}) {
+            const RenameRunResult result = RenameFiles(dir.path(), c.list, false, {}, snapshot);
+            EXPECT_EQ(result.outcome, RunOutcome::Refused) << c.problem;
+            EXPECT_THAT(result.problems, ElementsAre(c.problem));
+            EXPECT_EQ(Contents(dir), before) << c.problem;
+        }
 }
 
 TEST(RenameInPlace, AFailingMoveIsRecordedAndTheRunGoesOn)
