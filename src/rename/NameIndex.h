@@ -25,20 +25,30 @@ public:
         if (2 * (count_ + 1) > slots_.size())
             Grow();
         Slot& slot = slots_[SlotOf(name)];
-        if (slot.row == kNone) {
-            slot = {name, row};
+        if (slot.row == kEmpty) {
+            slot = {name.data(), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(row)};
             ++count_;
         }
         return slot.row;
     }
 
     // The row of the name, or kNone.
-    size_t Find(std::string_view name) const { return slots_[SlotOf(name)].row; }
+    size_t Find(std::string_view name) const
+    {
+        const uint32_t row = slots_[SlotOf(name)].row;
+        return row == kEmpty ? kNone : row;
+    }
 
 private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+
+    // 16 bytes: a folder's names and rows fit 32 bits.
     struct Slot {
-        std::string_view name;
-        size_t row = kNone;
+        const char* data = nullptr;
+        uint32_t size = 0;
+        uint32_t row = kEmpty;
+
+        std::string_view name() const { return {data, size}; }
     };
 
     // At most half full, so probes stay short.
@@ -55,7 +65,7 @@ private:
     {
         const size_t mask = slots_.size() - 1;
         size_t at = std::hash<std::string_view> {}(name)&mask;
-        while (slots_[at].row != kNone && slots_[at].name != name)
+        while (slots_[at].row != kEmpty && slots_[at].name() != name)
             at = (at + 1) & mask;
         return at;
     }
@@ -65,8 +75,8 @@ private:
         std::vector<Slot> old(slots_.size() * 2);
         std::swap(old, slots_);
         for (const Slot& slot : old)
-            if (slot.row != kNone)
-                slots_[SlotOf(slot.name)] = slot;
+            if (slot.row != kEmpty)
+                slots_[SlotOf(slot.name())] = slot;
     }
 
     std::vector<Slot> slots_;

@@ -136,6 +136,9 @@ void RunCopies(const std::string& folder, const std::string& target, const Renam
     RenameRunResult& result, const RunHooks& hooks)
 {
     FileSystem& fs = gFSO();
+    const std::string sourcePrefix = JoinPath(folder, {});
+    const std::string targetPrefix = JoinPath(target, {});
+    std::string from, to;
     for (size_t row = 0; row < list.size(); ++row) {
         const RenameEntry& entry = list[row];
         if (!TakesPart(entry))
@@ -148,8 +151,9 @@ void RunCopies(const std::string& folder, const std::string& target, const Renam
         }
         hooks.Report(entry.OriginalName);
         try {
-            fs.CopyFile(
-                JoinPath(folder, entry.OriginalName), JoinPath(target, entry.NewName), true);
+            from.assign(sourcePrefix).append(entry.OriginalName);
+            to.assign(targetPrefix).append(entry.NewName);
+            fs.CopyFile(from, to, true);
             Record(result, row, RenameOutcome::Renamed);
         } catch (const FsError& error) {
             Record(result, row, RenameOutcome::Failed, error.description());
@@ -165,7 +169,7 @@ class InPlaceRun {
 public:
     InPlaceRun(const std::string& folder, const RenameList& list, const NameIndex& byOriginal,
         RenameRunResult& result, const RunHooks& hooks)
-        : folder_(folder)
+        : prefix_(JoinPath(folder, {}))
         , list_(list)
         , byOriginal_(byOriginal)
         , result_(result)
@@ -220,7 +224,13 @@ private:
 
     const std::string& Original(size_t slot) const { return list_[rows_[slot]].OriginalName; }
     const std::string& New(size_t slot) const { return list_[rows_[slot]].NewName; }
-    std::string Path(const std::string& name) const { return JoinPath(folder_, name); }
+    // Moves one name of the folder to another, the paths made in buffers kept between moves.
+    void MoveInFolder(std::string_view from, std::string_view to)
+    {
+        from_.assign(prefix_).append(from);
+        to_.assign(prefix_).append(to);
+        gFSO().MoveFile(from_, to_);
+    }
 
     void Link()
     {
@@ -250,7 +260,7 @@ private:
     {
         hooks_.Report(Original(slot));
         try {
-            gFSO().MoveFile(Path(from), Path(New(slot)));
+            MoveInFolder(from, New(slot));
             Set(slot, State::Renamed, RenameOutcome::Renamed);
             return true;
         } catch (const FsError& error) {
@@ -293,7 +303,7 @@ private:
             for (int i = 0; i < 10; ++i, bits /= 36)
                 name += kDigits[bits % 36];
             try {
-                gFSO().MoveFile(Path(Original(slot)), Path(name));
+                MoveInFolder(Original(slot), name);
                 return name;
             } catch (const FsError& error) {
                 if (error.number() != EEXIST || attempt == 15) {
@@ -324,7 +334,7 @@ private:
         }
         if (failed == kNone) {
             try {
-                gFSO().MoveFile(Path(*parked), Path(New(first)));
+                MoveInFolder(*parked, New(first));
                 Set(first, State::Renamed, RenameOutcome::Renamed);
             } catch (const FsError& error) {
                 Set(first, State::NotRenamed, RenameOutcome::Failed,
@@ -345,7 +355,7 @@ private:
         while (!moved.empty() && stuck.empty()) {
             const size_t slot = moved.back();
             try {
-                gFSO().MoveFile(Path(New(slot)), Path(Original(slot)));
+                MoveInFolder(New(slot), Original(slot));
                 Set(slot, State::NotRenamed, RenameOutcome::Undone, Original(slot) + keeps);
                 moved.pop_back();
             } catch (const FsError& error) {
@@ -356,7 +366,7 @@ private:
             Set(slot, State::NotRenamed, RenameOutcome::Undone, Original(slot) + keeps);
         if (stuck.empty()) {
             try {
-                gFSO().MoveFile(Path(parked), Path(Original(first)));
+                MoveInFolder(parked, Original(first));
                 Set(first, State::NotRenamed, RenameOutcome::Undone, Original(first) + keeps);
                 return;
             } catch (const FsError& error) {
@@ -368,7 +378,8 @@ private:
                 + " could not be renamed and the names could not all be put back: " + stuck);
     }
 
-    const std::string& folder_;
+    const std::string prefix_; // the folder with a final "/"
+    std::string from_, to_;
     const RenameList& list_;
     const NameIndex& byOriginal_;
     RenameRunResult& result_;
