@@ -256,11 +256,11 @@ private:
     }
 
     // The move of one entry to its new name; false (recorded as failed) when it fails.
-    bool Move(size_t slot, const std::string& from)
+    bool Move(size_t slot)
     {
         hooks_.Report(Original(slot));
         try {
-            MoveInFolder(from, New(slot));
+            MoveInFolder(Original(slot), New(slot));
             Set(slot, State::Renamed, RenameOutcome::Renamed);
             return true;
         } catch (const FsError& error) {
@@ -288,7 +288,7 @@ private:
             if (holder != kNone && state_[holder] != State::Renamed)
                 Block(slot);
             else
-                Move(slot, Original(slot));
+                Move(slot);
         }
     }
 
@@ -326,7 +326,7 @@ private:
         std::vector<size_t> moved;
         size_t failed = kNone;
         for (size_t slot = waitedForBy_[first]; slot != first; slot = waitedForBy_[slot]) {
-            if (!Move(slot, Original(slot))) {
+            if (!Move(slot)) {
                 failed = slot;
                 break;
             }

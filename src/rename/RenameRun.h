@@ -55,7 +55,8 @@ std::vector<std::string> FindClashes(const std::string& folder, const RenameList
 // Renames the ticked entries through gFSO(): copies into "Renamed Files" (replacing older copies
 // there) with preserve, else moves in the folder itself. A failed entry is recorded and the
 // run goes on. Reports each entry's original name as progress and stops between entries when
-// asked (never halfway through a swap). `listed` as for FindClashes.
+// asked (never halfway through a swap). The list must stay as it is until the run returns (a
+// window keeps its controls disabled, or runs it over a copy). `listed` as for FindClashes.
 RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, bool preserve,
     const RunHooks& hooks = {}, const ListResult* listed = nullptr);
 
