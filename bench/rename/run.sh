@@ -7,8 +7,9 @@
 #   bench/rename/run.sh [FILES] [RUNS]
 #
 # FILES (default 100000) files of SIZE bytes (default 4096) are made in a temporary folder, which
-# is removed afterwards; RUNS (default 5) timed pairs follow one warm-up pair. Needs cc, python3
-# and GNU time, and parvane-cli built in BUILD_DIR (default build/).
+# is removed afterwards; RUNS (default 5) timed pairs follow one warm-up pair. The folder is made
+# under TMPDIR (default /tmp): TMPDIR=/dev/shm times the same work without the disk. Needs cc,
+# python3 and GNU time, and parvane-cli built in BUILD_DIR (default build/).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
