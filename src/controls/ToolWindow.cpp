@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 
 namespace parvane {
@@ -115,26 +116,34 @@ QWidget* ToolWindow::AccessKeyTarget(const QKeyEvent* event) const
 
 bool ToolWindow::event(QEvent* event)
 {
-    // Claiming the key here keeps it from the frame's menu shortcuts; keyPressEvent then acts.
-    if (event->type() == QEvent::ShortcutOverride
-        && AccessKeyTarget(static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
+    // Claiming the key here keeps it from the frame's menu shortcuts. The control acts once the
+    // key press has been delivered, whichever widget has the focus and whatever it does with it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (QWidget* target = AccessKeyTarget(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            const QPointer<QWidget> control(target);
+            QMetaObject::invokeMethod(
+                this,
+                [control] {
+                    if (!control || !control->isEnabled())
+                        return;
+                    control->setFocus(Qt::ShortcutFocusReason);
+                    if (auto* button = qobject_cast<QAbstractButton*>(control.data()))
+                        button->click();
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
     }
     return QWidget::event(event);
 }
 
 void ToolWindow::keyPressEvent(QKeyEvent* event)
 {
-    QWidget* target = AccessKeyTarget(event);
-    if (!target) {
+    if (AccessKeyTarget(event))
+        event->accept(); // acted on through its shortcut override
+    else
         QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    target->setFocus(Qt::ShortcutFocusReason);
-    if (auto* button = qobject_cast<QAbstractButton*>(target))
-        button->click();
 }
 
 QPushButton* MakeToolButton(

@@ -7,6 +7,7 @@
 #include "controls/frmImages.h"
 #include "controls/uctSelectDir.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -75,7 +76,15 @@ private Q_SLOTS:
         selector.SetFolder(existing + QStringLiteral("/gone"));
         auto* label = selector.findChild<QLabel*>(QStringLiteral("lblDirectory"));
         QVERIFY(label);
-        QCOMPARE(label->accessibleName(), QStringLiteral("Select folder to search"));
+        // A screen reader reads the folder the field shows; the caption is what it is.
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), existing + QStringLiteral("/gone"));
+        QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Select folder to search"));
+        const auto labelledBy = field->relations(QAccessible::Label);
+        QVERIFY(!labelledBy.isEmpty());
+        QCOMPARE(labelledBy.first().first->text(QAccessible::Name),
+            QStringLiteral("Select folder to search"));
         QTest::mouseDClick(label, Qt::LeftButton);
         QCOMPARE(chooser->requests.size(), size_t(2));
         QCOMPARE(chooser->requests[1].startFolder, QString());

@@ -8,8 +8,11 @@
 #include "common/Settings.h"
 #include "common/Shell.h"
 #include "controls/BackgroundRun.h"
+#include "controls/ToolRegistry.h"
 #include "controls/uctSelectDir.h"
+#include "replace/ReplaceTools.h"
 #include "replace/frmReplace.h"
+#include "shell/frmMain.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -538,6 +542,40 @@ private Q_SLOTS:
         QTest::keyClick(window.Text("txtFind"), Qt::Key_Escape);
         QTRY_VERIFY(!sub);
         QVERIFY(!window.form);
+    }
+
+    // In the frame, Alt+F is the window's "&Find Only", not the frame's "&File", and Alt+R its
+    // "Find and &Replace"; Alt+T, which the window does not use, opens the frame's Tools menu.
+    void accessKeysInTheFrame()
+    {
+        ClearToolRegistry();
+        RegisterReplaceTools();
+        frmMain frame;
+        frame.Start();
+        QApplication::setActiveWindow(&frame);
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frame.tlbMain_ButtonClick(QStringLiteral("Replace"));
+        QTRY_VERIFY(frame.mdiArea()->activeSubWindow());
+        auto* form = qobject_cast<frmReplace*>(frame.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(form);
+        ScopedScriptedMessages messages;
+        auto* find = form->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+        find->setFocus();
+
+        QTest::keyClick(find, Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(Conversation(*messages), QStringList {"exclamation/ok: " + kNoFolder});
+        QVERIFY(!frame.findChild<QMenu*>(QStringLiteral("mnuFile"))->isVisible());
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(Conversation(*messages),
+            (QStringList {"exclamation/ok: " + kNoFolder, "exclamation/ok: " + kNoFolder}));
+
+        auto* tools = frame.findChild<QMenu*>(QStringLiteral("mnuTools"));
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(tools->isVisible());
+        QTest::keyClick(tools, Qt::Key_Escape);
+        QTRY_VERIFY(!tools->isVisible());
     }
 
     // Closing the window while a run goes on closes it at once and stops the run after the
