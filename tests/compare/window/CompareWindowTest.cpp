@@ -2,9 +2,11 @@
 // into as a user would, messages answered by the scripted service, real trees on disk.
 
 #include "FaultyFileSystem.h"
+#include "FindChild.h"
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
+#include "WindowTestMain.h"
 #include "common/AppPaths.h"
 #include "common/General.h"
 #include "common/Html.h"
@@ -69,13 +71,7 @@ QString Setting(const char* key)
         QStringLiteral("Compare"), QString::fromLatin1(key), QStringLiteral("<none>"));
 }
 
-template<typename T> T* Child(QWidget* window, const char* name)
-{
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no control %s", name);
-    return child;
-}
+using test::Child;
 
 void SetFolders(QWidget* window, const std::string& source, const std::string& target)
 {
@@ -836,15 +832,5 @@ private Q_SLOTS:
 
 } // namespace parvane
 
-int main(int argc, char** argv)
-{
-    parvane::test::SetUpTestEnvironment();
-    QApplication app(argc, argv);
-    // Qt's painting borrows threads from its global pool and waits for them; with a single one
-    // there, as on a one-core machine, a walk or repair of ours holding it would stall the window.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    parvane::CompareWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+PARVANE_WINDOW_TEST_MAIN(parvane::CompareWindowTest)
 #include "CompareWindowTest.moc"

@@ -1,9 +1,11 @@
 // The find and replace window: its input checks, runs, settings, report and closing mid-run.
 
 #include "FaultyFileSystem.h"
+#include "FindChild.h"
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
+#include "WindowTestMain.h"
 
 #include "common/Settings.h"
 #include "common/Shell.h"
@@ -118,13 +120,7 @@ public:
     { }
     ~Window() { delete form.data(); }
 
-    template<typename T> T* Find(const char* name) const
-    {
-        T* child = form->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
+    template<typename T> T* Find(const char* name) const { return test::Child<T>(form, name); }
     QLineEdit* Text(const char* name) const { return Find<QLineEdit>(name); }
     QString Panel(const char* key) const { return Find<QLabel>(key)->text(); }
 
@@ -619,13 +615,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    test::SetUpTestEnvironment();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Parvane"));
-    ReplaceWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "tst_frmReplace.moc"
+PARVANE_WINDOW_TEST_MAIN(ReplaceWindowTest)
+#include "ReplaceWindowTest.moc"

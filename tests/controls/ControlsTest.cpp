@@ -1,8 +1,8 @@
 // The image store and the folder selector.
 
 #include "ScriptedChooser.h"
-#include "ShellTestMain.h"
 #include "TestDir.h"
+#include "WindowTestMain.h"
 
 #include "controls/frmImages.h"
 #include "controls/uctSelectDir.h"
@@ -139,4 +139,4 @@ private Q_SLOTS:
 };
 
 PARVANE_WINDOW_TEST_MAIN(ControlsTest)
-#include "tst_controls.moc"
+#include "ControlsTest.moc"

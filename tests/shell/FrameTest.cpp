@@ -1,7 +1,7 @@
 // The main window: tools by key, Print routing, closing, the window menu and the help.
 
 #include "ScriptedMessages.h"
-#include "ShellTestMain.h"
+#include "WindowTestMain.h"
 
 #include "common/Settings.h"
 #include "controls/Printable.h"
@@ -442,4 +442,4 @@ private Q_SLOTS:
 };
 
 PARVANE_WINDOW_TEST_MAIN(FrameTest)
-#include "tst_frame.moc"
+#include "FrameTest.moc"
