@@ -172,18 +172,24 @@ FontList LoadFontList(const std::string& configFile)
             entry.charset = charset;
         entries.push_back(std::move(entry));
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.item.faceName != b.item.faceName)
-            return NameLess(a.item.faceName, b.item.faceName);
-        if (a.item.file != b.item.file)
-            return a.item.file < b.item.file;
-        return a.item.index < b.item.index;
+    // Sorting positions, not the entries, spares moving their texts about.
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&entries](size_t x, size_t y) {
+        const FontListItem& a = entries[x].item;
+        const FontListItem& b = entries[y].item;
+        if (a.faceName != b.faceName)
+            return NameLess(a.faceName, b.faceName);
+        if (a.file != b.file)
+            return a.file < b.file;
+        return a.index < b.index;
     });
     list.items_.reserve(entries.size());
     catalog->charsets.reserve(entries.size());
-    for (Entry& entry : entries) {
-        list.items_.push_back(std::move(entry.item));
-        catalog->charsets.push_back(entry.charset);
+    for (const size_t i : order) {
+        list.items_.push_back(std::move(entries[i].item));
+        catalog->charsets.push_back(entries[i].charset);
     }
     list.catalog_ = std::move(catalog);
     return list;
