@@ -4,6 +4,7 @@
 
 #include "common/FileSystem.h"
 
+#include "common/ServiceSlot.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -630,27 +631,22 @@ private:
     }
 };
 
-std::unique_ptr<FileSystem>& InstalledLayer()
+ServiceSlot<FileSystem>& InstalledLayer()
 {
-    static std::unique_ptr<FileSystem> layer = MakeRealFileSystem();
-    return layer;
+    static ServiceSlot<FileSystem> slot(MakeRealFileSystem);
+    return slot;
 }
 
 } // namespace
 
 FileSystem& gFSO()
 {
-    std::unique_ptr<FileSystem>& layer = InstalledLayer();
-    if (!layer)
-        layer = MakeRealFileSystem();
-    return *layer;
+    return InstalledLayer().Get();
 }
 
 std::unique_ptr<FileSystem> SetFileSystem(std::unique_ptr<FileSystem> fs)
 {
-    std::unique_ptr<FileSystem> previous = std::move(InstalledLayer());
-    InstalledLayer() = std::move(fs);
-    return previous;
+    return InstalledLayer().Set(std::move(fs));
 }
 
 std::unique_ptr<FileSystem> MakeRealFileSystem()

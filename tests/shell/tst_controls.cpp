@@ -1,9 +1,9 @@
 // The image store and the folder selector.
 
+#include "ScriptedChooser.h"
 #include "ShellTestMain.h"
 #include "TestDir.h"
 
-#include "controls/FolderChooser.h"
 #include "controls/frmImages.h"
 #include "controls/uctSelectDir.h"
 
@@ -13,37 +13,7 @@
 
 using namespace parvane;
 
-namespace {
-
-// Answers each request from a script and keeps what was asked.
-class ScriptedChooser : public FolderChooser {
-public:
-    std::optional<QString> Choose(const FolderChoiceRequest& request) override
-    {
-        requests.push_back(request);
-        return answer;
-    }
-    std::vector<FolderChoiceRequest> requests;
-    std::optional<QString> answer;
-};
-
-class ScopedChooser {
-public:
-    ScopedChooser()
-    {
-        auto chooser = std::make_unique<ScriptedChooser>();
-        chooser_ = chooser.get();
-        previous_ = SetFolderChooser(std::move(chooser));
-    }
-    ~ScopedChooser() { SetFolderChooser(std::move(previous_)); }
-    ScriptedChooser* operator->() { return chooser_; }
-
-private:
-    ScriptedChooser* chooser_;
-    std::unique_ptr<FolderChooser> previous_;
-};
-
-} // namespace
+using test::ScopedScriptedChooser;
 
 class ControlsTest : public QObject {
     Q_OBJECT
@@ -85,7 +55,7 @@ private Q_SLOTS:
     void selectorAsksWithItsCaptionAndStartsAtAnExistingFolder()
     {
         test::TestDir dir;
-        ScopedChooser chooser;
+        ScopedScriptedChooser chooser;
         uctSelectDir selector;
         selector.SetCaption(QStringLiteral("Select folder to search"));
         const QString existing = QString::fromStdString(dir.path());
@@ -127,7 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, reported);
         QFETCH(QString, shown);
-        ScopedChooser chooser;
+        ScopedScriptedChooser chooser;
         chooser->answer = reported;
         uctSelectDir selector;
         selector.SetCaption(QStringLiteral("Source Directory"));

@@ -157,27 +157,4 @@ void FaultyFileSystem::CreateFolder(const std::string& path)
     inner_->CreateFolder(path);
 }
 
-ScopedFileSystem::ScopedFileSystem(std::unique_ptr<FileSystem> fs)
-    : previous_(SetFileSystem(std::move(fs)))
-{ }
-
-ScopedFileSystem::~ScopedFileSystem()
-{
-    SetFileSystem(std::move(previous_));
-}
-
-namespace {
-std::unique_ptr<FileSystem> NewFaulty(FaultyFileSystem*& out)
-{
-    auto faulty = std::make_unique<FaultyFileSystem>();
-    out = faulty.get();
-    return faulty;
-}
-} // namespace
-
-ScopedFaultyFileSystem::ScopedFaultyFileSystem()
-    : faulty_(nullptr)
-    , scope_(NewFaulty(faulty_))
-{ }
-
 } // namespace parvane::test

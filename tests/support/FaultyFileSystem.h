@@ -10,6 +10,7 @@
 // Install it (as ScopedFaultyFileSystem does): a folder copy makes its parts through gFSO(), so
 // only an installed layer sees the files and sub-folders of a CopyFolder.
 
+#include "ScopedServices.h"
 #include "common/FileSystem.h"
 
 #include <mutex>
@@ -80,28 +81,12 @@ private:
     std::vector<Call> calls_;
 };
 
-// Installs a layer for the lifetime of this object and restores the previous one.
-class ScopedFileSystem {
-public:
-    explicit ScopedFileSystem(std::unique_ptr<FileSystem> fs);
-    ~ScopedFileSystem();
-    ScopedFileSystem(const ScopedFileSystem&) = delete;
-    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
-private:
-    std::unique_ptr<FileSystem> previous_;
-};
-
 // A FaultyFileSystem over the real layer, installed for the lifetime of this object.
-class ScopedFaultyFileSystem {
+class ScopedFaultyFileSystem : public ScopedFake<FaultyFileSystem, FileSystem> {
 public:
-    ScopedFaultyFileSystem();
-    FaultyFileSystem* operator->() { return faulty_; }
-    FaultyFileSystem& operator*() { return *faulty_; }
-
-private:
-    FaultyFileSystem* faulty_;
-    ScopedFileSystem scope_;
+    ScopedFaultyFileSystem()
+        : ScopedFake(SetFileSystem)
+    { }
 };
 
 } // namespace parvane::test

@@ -11,11 +11,11 @@
 #include "common/Shell.h"
 #include "compare/CompareGridModel.h"
 #include "compare/CompareTools.h"
-#include "compare/CompareWorkers.h"
 #include "compare/frmCompare.h"
 #include "compare/frmCompareInfo.h"
+#include "controls/BackgroundRun.h"
+#include "controls/ToolRegistry.h"
 #include "controls/uctSelectDir.h"
-#include "shell/ToolRegistry.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -262,7 +262,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window_.reset();
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
         dir_.reset();
         messages_.reset();
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -633,7 +633,7 @@ private Q_SLOTS:
         frmCompare* window = OpenInArea(area);
         auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         subWindow->resize(200, 150); // snaps back to the window's least size
-        QVERIFY(window->width() >= 600 && window->height() >= 400);
+        QCOMPARE(subWindow->size(), QSize(600, 400));
 
         auto gate = std::make_unique<GateFileSystem>();
         GateFileSystem* walk = gate.get();
@@ -651,7 +651,7 @@ private Q_SLOTS:
         QVERIFY(!QGuiApplication::overrideCursor());
 
         walk->Release();
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
         // The walk ended after the entry it was on, not after the 40 folders.
         QVERIFY2(walk->listings <= 2, qPrintable(QString::number(walk->listings)));
     }
@@ -694,7 +694,7 @@ private Q_SLOTS:
         QVERIFY(!Child<QPushButton>(window, "cmdFix")->isEnabled());
         QVERIFY(!Child<QPushButton>(window, "cmdCompare")->isEnabled());
         QTRY_VERIFY(alive.isNull());
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
 
         // The failure was seen and answered before any other copy; none followed the close.
         QCOMPARE(asked->asked.size(), size_t(1));
@@ -744,7 +744,7 @@ private Q_SLOTS:
         QTRY_VERIFY(alive.isNull());
         QTRY_COMPARE(frame.mdiArea()->subWindowList().size(), 0);
         walk->Release();
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
         QVERIFY(walk->listings <= 2);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
