@@ -30,14 +30,13 @@ bool IsNumericFontSize(const std::string& sizeText)
 CheckResult FontSampleRequest::Check(const AskQuestion&) const
 {
     if (text.empty())
-        return CheckMessage {"Please specify the text sample to display", MsgIcon::Exclamation,
-            MsgButtons::Ok, "txtText"};
+        return Refusal(
+            "Please specify the text sample to display", MsgIcon::Exclamation, "txtText");
     if (!IsNumericFontSize(sizeText))
-        return CheckMessage {"Please specify a valid numeric font size", MsgIcon::Exclamation,
-            MsgButtons::Ok, "txtFontSize"};
+        return Refusal(
+            "Please specify a valid numeric font size", MsgIcon::Exclamation, "txtFontSize");
     if (fonts.empty())
-        return CheckMessage {"Please select one or more fonts to include in the sample",
-            MsgIcon::Exclamation, MsgButtons::Ok, ""};
+        return Refusal("Please select one or more fonts to include in the sample");
     return std::nullopt;
 }
 
