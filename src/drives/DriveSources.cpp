@@ -126,7 +126,10 @@ public:
 
 std::shared_ptr<SpaceReader> MakeStatvfsReader()
 {
-    return std::make_shared<StatvfsReader>();
+    // One reader for the whole program, so a mount whose read hangs from an earlier list is
+    // known as such to every later one.
+    static const std::shared_ptr<SpaceReader> reader = std::make_shared<StatvfsReader>();
+    return reader;
 }
 
 std::string DriveSources::Under(const std::string& path) const

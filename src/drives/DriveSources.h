@@ -29,7 +29,7 @@ public:
     virtual SpaceReading Read(const std::string& mountPoint) = 0;
 };
 
-// statvfs.
+// statvfs; the same reader every time.
 std::shared_ptr<SpaceReader> MakeStatvfsReader();
 
 // Reads every path at once, each on a thread of its own, and waits at most limit for all of

@@ -84,11 +84,10 @@ std::string_view StringValue(FcPattern* face, const char* object)
 
 FcConfig* LoadConfig(const std::string& configFile)
 {
-    if (configFile.empty()) {
-        if (!FcInit())
-            return nullptr;
-        return FcConfigReference(nullptr); // the current configuration, kept while we use it
-    }
+    // A configuration of our own, loaded afresh (from fontconfig's cache): fonts installed
+    // since the last list show, and the configuration Qt draws with is never touched.
+    if (configFile.empty())
+        return FcInitLoadConfigAndFonts();
     FcConfig* config = FcConfigCreate();
     if (!config)
         return nullptr;
