@@ -152,32 +152,6 @@ std::optional<double> DriveInfo::UsedShare() const
     return static_cast<double>(used) / static_cast<double>(totalBytes);
 }
 
-std::optional<int32_t> SerialFromUuid(std::string_view uuid)
-{
-    uint32_t value = 0;
-    int digits = 0;
-    for (const char c : uuid) {
-        if (digits == 8)
-            break;
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c == '-')
-            continue;
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + static_cast<uint32_t>(digit);
-        ++digits;
-    }
-    if (digits < 8)
-        return std::nullopt;
-    return static_cast<int32_t>(value);
-}
-
 DriveListRequest DriveListRequest::FromSettings()
 {
     return DriveListRequest {};

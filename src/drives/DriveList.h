@@ -43,10 +43,6 @@ struct DriveListResult {
     std::vector<std::string> problems; // what could not be read, for the user
 };
 
-// The serial number a file-system UUID gives: its first eight hex digits as a signed 32-bit
-// number (a set top bit reads negative); nothing when it has fewer.
-std::optional<int32_t> SerialFromUuid(std::string_view uuid);
-
 // Reading the drive list, for the drive window and parvane-cli drives. The list has no input
 // of the user's to check.
 struct DriveListRequest {

@@ -124,6 +124,26 @@ public:
 
 } // namespace
 
+std::optional<int32_t> SerialFromUuid(std::string_view uuid)
+{
+    uint32_t value = 0;
+    int digits = 0;
+    for (const char c : uuid) {
+        if (digits == 8)
+            break;
+        if (c == '-')
+            continue;
+        const int digit = HexDigit(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<uint32_t>(digit);
+        ++digits;
+    }
+    if (digits < 8)
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
 std::shared_ptr<SpaceReader> MakeStatvfsReader()
 {
     // One reader for the whole program, so a mount whose read hangs from an earlier list is

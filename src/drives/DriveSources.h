@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parvane {
@@ -51,6 +52,10 @@ struct DeviceFacts {
     std::string name; // the device's short name ("sda1"), empty when not a block device
     bool removable = false; // it, or the disk it is a partition of, is removable or on USB
 };
+
+// The serial number a file-system UUID gives: its first eight hex digits as a signed 32-bit
+// number (a set top bit reads negative); nothing when it has fewer.
+std::optional<int32_t> SerialFromUuid(std::string_view uuid);
 
 struct DriveSources {
     std::string root = "/"; // the machine's file tree: proc, sys and dev are read below it
