@@ -8,6 +8,7 @@
 #include "common/FileSystem.h"
 #include "common/General.h"
 #include "common/TextCase.h"
+#include "common/Utf8.h"
 #include "fonts/FontList.h"
 #include "fonts/FontSampleRequest.h"
 
@@ -109,7 +110,8 @@ std::optional<std::string> ParseSampleOptions(const Args& args, SampleOptions& o
     }
     if (!parsed.positional.empty())
         return "unexpected argument '" + parsed.positional.front() + "'";
-    if (options.size && options.size->size() > static_cast<size_t>(kFontSizeMaxLength))
+    if (options.size
+        && FromUtf8(*options.size).size() > kFontSizeMaxLength) // as the size box counts
         return "--size takes at most " + std::to_string(kFontSizeMaxLength) + " characters";
     return std::nullopt;
 }
