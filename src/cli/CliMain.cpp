@@ -19,6 +19,10 @@ const char* const kUsage
       "FILE]\n"
       "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
       "          --find PHRASE [--replace TEXT] [--report FILE]\n"
+      "  drives [--report FILE]\n"
+      "  fonts\n"
+      "  font-sample [--text TEXT] [--size TEXT] [--bold] [--italic] [--underline] [--strike]\n"
+      "          [--fonts NAMES] [-o FILE]\n"
       "\n"
       "Options not given take the values the tool's window would start with.\n"
       "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
@@ -47,7 +51,8 @@ int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 0;
     }
     const std::map<std::string, std::function<int(const Args&, std::ostream&, std::ostream&)>>
-        commands = {{"compare", RunCompare}, {"replace", RunReplace}};
+        commands = {{"compare", RunCompare}, {"replace", RunReplace}, {"drives", RunDrives},
+            {"fonts", RunFonts}, {"font-sample", RunFontSample}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
         err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;
