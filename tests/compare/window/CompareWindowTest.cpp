@@ -489,8 +489,7 @@ private Q_SLOTS:
         const QString html = QString::fromUtf8(report.readAll());
         QVERIFY(html.contains(QStringLiteral(">/a&amp;&lt;b&gt;.txt&nbsp;</td>")));
         QVERIFY(!html.contains(QStringLiteral("<b>")));
-        const QString icon
-            = Q(EscapeHtml((DataFolder() + "/images/icoArrowRedR.gif").toStdString()));
+        const QString icon = Q(FileUrl((DataFolder() + "/images/icoArrowRedR.gif").toStdString()));
         QVERIFY(html.contains(QStringLiteral("<img src=\"%1\" border=\"0\">").arg(icon)));
         QVERIFY(html.contains(QStringLiteral("Source file was not found in target folder&nbsp;")));
         QCOMPARE(html.count(QStringLiteral("<tr>")), window->GridModel()->rowCount() + 1);
