@@ -4,6 +4,7 @@
 #include "common/FileSystem.h"
 
 #include "common/FsPosix.h"
+#include "common/ServiceSlot.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,34 +97,29 @@ void ReadRest(ReadHandle& file, std::string& into)
     into.resize(used);
 }
 
-std::unique_ptr<FileSystem> MakeRealFileSystem(std::shared_ptr<const RealLayerSeams> seams)
+std::unique_ptr<FileSystem> MakeRealFileSystemWithSeams(std::shared_ptr<const RealLayerSeams> seams)
 {
     return fs::MakeRealLayer(std::move(seams));
 }
 
 namespace {
 
-std::unique_ptr<FileSystem>& InstalledLayer()
+ServiceSlot<FileSystem>& InstalledLayer()
 {
-    static std::unique_ptr<FileSystem> layer = MakeRealFileSystem();
-    return layer;
+    static ServiceSlot<FileSystem> slot(MakeRealFileSystem);
+    return slot;
 }
 
 } // namespace
 
 FileSystem& gFSO()
 {
-    std::unique_ptr<FileSystem>& layer = InstalledLayer();
-    if (!layer)
-        layer = MakeRealFileSystem();
-    return *layer;
+    return InstalledLayer().Get();
 }
 
 std::unique_ptr<FileSystem> SetFileSystem(std::unique_ptr<FileSystem> fs)
 {
-    std::unique_ptr<FileSystem> previous = std::move(InstalledLayer());
-    InstalledLayer() = std::move(fs);
-    return previous;
+    return InstalledLayer().Set(std::move(fs));
 }
 
 std::unique_ptr<FileSystem> MakeRealFileSystem()

@@ -282,7 +282,8 @@ struct RealLayerSeams {
     // errno, as it does for an ordinary user.
     std::atomic<int> ownerChangeError {0};
 };
-std::unique_ptr<FileSystem> MakeRealFileSystem(std::shared_ptr<const RealLayerSeams> seams);
+std::unique_ptr<FileSystem> MakeRealFileSystemWithSeams(
+    std::shared_ptr<const RealLayerSeams> seams);
 
 // folder + "/" + name, without doubling a trailing "/".
 std::string JoinPath(std::string_view folder, std::string_view name);

@@ -6,10 +6,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -167,40 +170,71 @@ QString ShellErrorMessage(int code)
     }
 }
 
+namespace {
+int pendingOpeners = 0;
+} // namespace
+
+int PendingShellOpeners()
+{
+    return pendingOpeners;
+}
+
 void ShellOpenFile(QObject* owner, const std::string& path)
 {
     QString program = qEnvironmentVariable("PARVANE_OPEN_COMMAND");
     if (program.isEmpty())
         program = QStringLiteral("xdg-open");
+    const QString shownPath = QFile::decodeName(QByteArray::fromStdString(path));
 
     // Parented to the application so it outlives this call while the viewer runs; it deletes
-    // itself when the opener ends.
+    // itself when the opener ends. Nothing here waits: an early failure is reported when it
+    // comes, and the window goes on answering meanwhile.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(program);
-    process->setArguments({QFile::decodeName(QByteArray::fromStdString(path))});
+    process->setArguments({shownPath});
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+
+    ++pendingOpeners;
+    auto early = std::make_shared<bool>(true);
+    const auto leaveEarlyWindow = [early] {
+        if (*early) {
+            *early = false;
+            --pendingOpeners;
+        }
+    };
+    const QPointer<QObject> window(owner);
+    // The table's text first, then the path, so the user can open the file by hand.
+    const auto report = [window, shownPath](int code) {
+        const QString message = ShellErrorMessage(code);
+        if (!message.isEmpty())
+            ShowMessage(window.data(), QStringLiteral("Run Program"),
+                message + QLatin1Char('\n') + shownPath, MsgIcon::Exclamation);
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process,
+        [process, early, leaveEarlyWindow, report](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            const bool inTime = *early;
+            leaveEarlyWindow();
+            if (inTime)
+                report(kNoAssociation);
+            process->deleteLater();
+        });
+    QObject::connect(process, &QProcess::finished, process,
+        [process, early, leaveEarlyWindow, report](int exitCode, QProcess::ExitStatus status) {
+            const bool inTime = *early;
+            leaveEarlyWindow();
+            if (inTime && status == QProcess::NormalExit)
+                report(ShellCodeOfExit(exitCode));
+            process->deleteLater();
+        });
+    // After a second the opener is left to run (a viewer started in its place, say).
+    QTimer::singleShot(kEarlyFailureMs, process, leaveEarlyWindow);
+    // Quitting the program must not take the viewer with it.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process,
+        [process] { process->setParent(nullptr); });
     process->start(QIODevice::ReadOnly);
-
-    int code = 0;
-    if (!process->waitForStarted()) {
-        code = kNoAssociation;
-    } else if (process->waitForFinished(kEarlyFailureMs)) {
-        if (process->exitStatus() == QProcess::NormalExit)
-            code = ShellCodeOfExit(process->exitCode());
-    } else {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        // Quitting the program must not take the viewer with it.
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, process,
-                [process] { process->setParent(nullptr); });
-        process = nullptr;
-    }
-    delete process;
-
-    const QString message = ShellErrorMessage(code);
-    if (!message.isEmpty())
-        ShowMessage(owner, QStringLiteral("Run Program"), message, MsgIcon::Exclamation);
 }
 
 } // namespace parvane

@@ -20,9 +20,13 @@ QString ShellErrorMessage(int code);
 
 // Opens path with the associated program: xdg-open, or the program named by the environment
 // variable PARVANE_OPEN_COMMAND, started with the path as its one argument (never through a
-// shell). An early failure (within about a second: it could not start, or it ended with an
-// error code) is mapped to the table of ShellErrorMessage and shown in an exclamation box
-// titled "Run Program"; an opener still running then is left to run. Nothing is returned.
+// shell). Returns at once. An early failure (within about a second: it could not start, or it
+// ended with an error code) is mapped to the table of ShellErrorMessage and shown, followed by
+// the path, in an exclamation box titled "Run Program" when it comes (from the event loop); an
+// opener still running then is left to run.
 void ShellOpenFile(QObject* owner, const std::string& path);
+
+// Openers started and still inside their early-failure second (tests wait for none).
+int PendingShellOpeners();
 
 } // namespace parvane

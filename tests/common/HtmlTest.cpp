@@ -96,6 +96,7 @@ TEST(PrintReportTest, ReplacesTheReportAndOpensIt)
     EXPECT_EQ(path, GetTempFolder() + "drive_info.htm");
     EXPECT_EQ(PrintReport(nullptr, "<html>second</html>", "drive_info.htm"), path);
     EXPECT_EQ(Slurp(path), "<html>second</html>");
+    test::WaitForOpeners();
 
     std::ifstream log(test::OpenedFilesLog());
     std::vector<std::string> opened;

@@ -115,6 +115,7 @@ TEST(ShellOpenFileTest, PassesThePathAsOneArgument)
     const size_t before = OpenedFiles().size();
     const std::string path = "/tmp/a folder/it's \"$(touch /tmp/x)\";*.htm";
     ShellOpenFile(nullptr, path);
+    test::WaitForOpeners();
     const auto opened = OpenedFiles();
     ASSERT_EQ(opened.size(), before + 1);
     EXPECT_EQ(opened.back(), path);
@@ -144,12 +145,14 @@ TEST(ShellOpenFileTest, EarlyFailuresShowTheShellMessage)
         ScopedScriptedMessages messages;
         QObject owner;
         ShellOpenFile(&owner, "/tmp/report.htm");
+        EXPECT_TRUE(messages->asked.empty()) << "nothing waits for the opener";
+        test::WaitForOpeners();
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messages->asked.empty());
             continue;
         }
         ASSERT_EQ(messages->asked.size(), 1u);
-        EXPECT_EQ(messages->asked[0].text, c.message);
+        EXPECT_EQ(messages->asked[0].text, c.message + "\n/tmp/report.htm");
         EXPECT_EQ(messages->asked[0].title, "Run Program");
         EXPECT_EQ(messages->asked[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(messages->asked[0].buttons, MsgButtons::Ok);
@@ -159,8 +162,9 @@ TEST(ShellOpenFileTest, EarlyFailuresShowTheShellMessage)
     ScopedEnv env("PARVANE_OPEN_COMMAND", dir("no-such-opener"));
     ScopedScriptedMessages messages;
     ShellOpenFile(nullptr, "/tmp/report.htm");
+    test::WaitForOpeners();
     ASSERT_EQ(messages->asked.size(), 1u);
-    EXPECT_EQ(messages->asked[0].text, noProgram);
+    EXPECT_EQ(messages->asked[0].text, noProgram + "\n/tmp/report.htm");
 }
 
 TEST(ShellOpenFileTest, AViewerStillRunningIsLeftToRun)

@@ -4,9 +4,9 @@
 #include "ShellTestMain.h"
 
 #include "common/Settings.h"
+#include "controls/Printable.h"
+#include "controls/ToolRegistry.h"
 #include "controls/frmImages.h"
-#include "shell/Printable.h"
-#include "shell/ToolRegistry.h"
 #include "shell/frmHelp.h"
 #include "shell/frmMain.h"
 

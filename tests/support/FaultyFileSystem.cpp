@@ -88,7 +88,7 @@ std::function<void()> AppendTo(const std::string& path, const std::string& bytes
 
 FaultyFileSystem::FaultyFileSystem()
     : seams_(std::make_shared<RealLayerSeams>())
-    , inner_(MakeRealFileSystem(seams_))
+    , inner_(MakeRealFileSystemWithSeams(seams_))
 { }
 
 FaultyFileSystem::FaultyFileSystem(std::unique_ptr<FileSystem> inner)
@@ -366,28 +366,5 @@ std::optional<TreePath> FaultyFileSystem::LinkTargetInside(const TreePath& link)
         Throw(error, "follow the link", link.Full());
     return inner_->LinkTargetInside(link);
 }
-
-ScopedFileSystem::ScopedFileSystem(std::unique_ptr<FileSystem> fs)
-    : previous_(SetFileSystem(std::move(fs)))
-{ }
-
-ScopedFileSystem::~ScopedFileSystem()
-{
-    SetFileSystem(std::move(previous_));
-}
-
-namespace {
-std::unique_ptr<FileSystem> NewFaulty(FaultyFileSystem*& out)
-{
-    auto faulty = std::make_unique<FaultyFileSystem>();
-    out = faulty.get();
-    return faulty;
-}
-} // namespace
-
-ScopedFaultyFileSystem::ScopedFaultyFileSystem()
-    : faulty_(nullptr)
-    , scope_(NewFaulty(faulty_))
-{ }
 
 } // namespace parvane::test

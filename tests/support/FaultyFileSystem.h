@@ -21,6 +21,7 @@
 // GetInfoAt is GetInfo, ListFolderAt is ListFolder, OpenRead and OpenReadAt are ReadFile,
 // OpenRewrite and OpenRewriteAt are RewriteFile, CopyFileAt is CopyFile, and so on.
 
+#include "ScopedServices.h"
 #include "common/FileSystem.h"
 
 #include <cerrno>
@@ -138,28 +139,12 @@ private:
     std::vector<Call> calls_;
 };
 
-// Installs a layer for the lifetime of this object and restores the previous one.
-class ScopedFileSystem {
-public:
-    explicit ScopedFileSystem(std::unique_ptr<FileSystem> fs);
-    ~ScopedFileSystem();
-    ScopedFileSystem(const ScopedFileSystem&) = delete;
-    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
-private:
-    std::unique_ptr<FileSystem> previous_;
-};
-
 // A FaultyFileSystem over the real layer, installed for the lifetime of this object.
-class ScopedFaultyFileSystem {
+class ScopedFaultyFileSystem : public ScopedFake<FaultyFileSystem, FileSystem> {
 public:
-    ScopedFaultyFileSystem();
-    FaultyFileSystem* operator->() { return faulty_; }
-    FaultyFileSystem& operator*() { return *faulty_; }
-
-private:
-    FaultyFileSystem* faulty_;
-    ScopedFileSystem scope_;
+    ScopedFaultyFileSystem()
+        : ScopedFake(SetFileSystem)
+    { }
 };
 
 } // namespace parvane::test

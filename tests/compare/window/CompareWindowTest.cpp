@@ -7,16 +7,18 @@
 #include "TestEnvironment.h"
 #include "common/AppPaths.h"
 #include "common/ForwardingFileSystem.h"
+#include "common/General.h"
 #include "common/Html.h"
+#include "common/MountPoints.h"
 #include "common/Settings.h"
 #include "common/Shell.h"
 #include "compare/CompareGridModel.h"
 #include "compare/CompareTools.h"
-#include "compare/CompareWorkers.h"
 #include "compare/frmCompare.h"
 #include "compare/frmCompareInfo.h"
+#include "controls/BackgroundRun.h"
+#include "controls/ToolRegistry.h"
 #include "controls/uctSelectDir.h"
-#include "shell/ToolRegistry.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -29,6 +31,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
@@ -250,7 +254,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window_.reset();
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
         dir_.reset();
         messages_.reset();
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -535,6 +539,28 @@ private Q_SLOTS:
         QTRY_VERIFY(details.isNull());
     }
 
+    // Two sides a few seconds apart: the row says one is newer, so the dates must differ too
+    // (the short date and the long time); the drive is the mount the file lies on.
+    void detailsDatesShowTheSeconds()
+    {
+        dir_->MakeFile("src/close.txt", "a", kOld + 7);
+        dir_->MakeFile("tgt/close.txt", "a", kOld);
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        DoubleClickCell(grid, RowOf(window->GridModel(), "/close.txt"), CompareGridModel::Name);
+        QPointer<frmCompareInfo> details = window->findChild<frmCompareInfo*>();
+        QVERIFY(details);
+        auto* properties = Child<QTableWidget>(details, "grdProperties");
+        const QString source = Property(properties, "DateLastModified", 0);
+        const QString target = Property(properties, "DateLastModified", 2);
+        QCOMPARE(source, NullToText(QDateTime::fromSecsSinceEpoch(kOld + 7)));
+        QCOMPARE(target, NullToText(QDateTime::fromSecsSinceEpoch(kOld)));
+        QVERIFY(source != target);
+        QCOMPARE(Property(properties, "Drive", 0), Q(MountPointOf((*dir_)("src/close.txt"))));
+        details->close();
+    }
+
     void detailsOfAFolderShownWithFullPaths()
     {
         WriteSetting(
@@ -620,7 +646,7 @@ private Q_SLOTS:
         frmCompare* window = OpenInArea(area);
         auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         subWindow->resize(200, 150); // snaps back to the window's least size
-        QVERIFY(window->width() >= 600 && window->height() >= 400);
+        QCOMPARE(subWindow->size(), QSize(600, 400));
 
         auto gate = std::make_unique<GateFileSystem>();
         GateFileSystem* walk = gate.get();
@@ -638,7 +664,7 @@ private Q_SLOTS:
         QVERIFY(!QGuiApplication::overrideCursor());
 
         walk->Release();
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
         // The walk ended after the entry it was on, not after the 40 folders.
         QVERIFY2(walk->listings <= 2, qPrintable(QString::number(walk->listings)));
     }
@@ -681,7 +707,7 @@ private Q_SLOTS:
         QVERIFY(!Child<QPushButton>(window, "cmdFix")->isEnabled());
         QVERIFY(!Child<QPushButton>(window, "cmdCompare")->isEnabled());
         QTRY_VERIFY(alive.isNull());
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
 
         // The failure was seen and answered before any other copy; none followed the close.
         QCOMPARE(asked->asked.size(), size_t(1));
@@ -693,6 +719,64 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             QVERIFY(!dir_->Exists("tgt/only-" + std::to_string(i) + ".txt"));
         SetMessages(std::move(previous));
+    }
+
+    // In the frame, the window's own access keys win while it is active: Alt+F is "&Fix" once
+    // Fix is offered, the frame's "&File" before; the frame's menus stay reachable with F10.
+    void accessKeysInTheFrame()
+    {
+        ClearToolRegistry();
+        RegisterCompareTools();
+        frmMain frame;
+        frame.Start();
+        QApplication::setActiveWindow(&frame);
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frame.tlbMain_ButtonClick(QStringLiteral("DirCompare"));
+        QTRY_VERIFY(frame.mdiArea()->activeSubWindow());
+        auto* window = qobject_cast<frmCompare*>(frame.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(window);
+        SetFolders(window, (*dir_)("src"), (*dir_)("tgt"));
+        auto* fileMenu = Child<QMenu>(&frame, "mnuFile");
+        // A closed menu hands the activation back to the frame only later on this platform.
+        const auto activateFrame = [&frame] {
+            QApplication::setActiveWindow(&frame);
+            QTRY_COMPARE(QApplication::activeWindow(), &frame);
+        };
+
+        // Before a comparison there is no Fix: Alt+F opens the File menu.
+        Child<QPushButton>(window, "cmdCompare")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(fileMenu->isVisible());
+        QTest::keyClick(fileMenu, Qt::Key_Escape);
+        QTRY_VERIFY(!fileMenu->isVisible());
+        activateFrame();
+
+        // Alt+M compares, then Alt+F fixes (nothing ticked: the closing count says so).
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(!window->IsComparing() && Child<QPushButton>(window, "cmdFix")->isVisible());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(Asked().asked.size(), size_t(1));
+        QCOMPARE(Asked().asked[0].text, QStringLiteral("0 files/folders have been fixed."));
+        QVERIFY(!fileMenu->isVisible());
+
+        // F10 reaches the frame's menus whatever has the focus.
+        activateFrame();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F10);
+        QTRY_VERIFY(fileMenu->isVisible());
+        QTest::keyClick(fileMenu, Qt::Key_Escape);
+        QTRY_VERIFY(!fileMenu->isVisible());
+
+        // So does Alt pressed and let go alone: the menu bar takes the keyboard.
+        activateFrame();
+        grid->setFocus();
+        QTest::keyPress(grid, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(grid, Qt::Key_Alt);
+        QTRY_VERIFY(frame.menuBar()->activeAction());
+        QCOMPARE(frame.menuBar()->activeAction(), fileMenu->menuAction());
     }
 
     void inTheFrameEachRequestOpensAWindowThatPrintsAndClosesMidWalk()
@@ -731,7 +815,7 @@ private Q_SLOTS:
         QTRY_VERIFY(alive.isNull());
         QTRY_COMPARE(frame.mdiArea()->subWindowList().size(), 0);
         walk->Release();
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
         QVERIFY(walk->listings <= 2);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
