@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -66,6 +67,42 @@ constexpr int kNoAssociation = 31;
 
 } // namespace
 
+namespace {
+
+// Whether folder is a private folder of ours: a real folder (not a link), our own, and made
+// private when it was not. An errno, or 0.
+int CheckPrivate(const std::string& folder)
+{
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode))
+        return ELOOP;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    if (st.st_uid != ::geteuid())
+        return EPERM;
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return errno;
+    return 0;
+}
+
+std::string WhyRefused(int err)
+{
+    switch (err) {
+    case ELOOP:
+        return "it is a symbolic link";
+    case ENOTDIR:
+        return "it is not a folder";
+    case EPERM:
+        return "it belongs to another user";
+    default:
+        return std::generic_category().message(err);
+    }
+}
+
+} // namespace
+
 std::string GetTempFolder()
 {
     std::string temp = QFile::encodeName(QDir::tempPath()).toStdString();
@@ -78,19 +115,26 @@ std::string GetTempFolder()
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw FsError(errno,
             "cannot create folder " + folder + ": " + std::generic_category().message(errno));
-    // A link or someone else's folder planted under our name could redirect the reports.
-    struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0)
-        Refuse(errno, folder, std::generic_category().message(errno));
-    if (S_ISLNK(st.st_mode))
-        Refuse(ELOOP, folder, "it is a symbolic link");
-    if (!S_ISDIR(st.st_mode))
-        Refuse(ENOTDIR, folder, "it is not a folder");
-    if (st.st_uid != ::geteuid())
-        Refuse(EPERM, folder, "it belongs to another user");
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        Refuse(errno, folder, std::generic_category().message(errno));
-    return folder + "/";
+    // A link or someone else's folder planted under our name could redirect the reports: then
+    // a fresh folder of our own, made for this run, takes its place.
+    const int refused = CheckPrivate(folder);
+    if (refused == 0)
+        return folder + "/";
+    if (refused != ELOOP && refused != ENOTDIR && refused != EPERM)
+        Refuse(refused, folder, WhyRefused(refused));
+
+    static std::mutex mutex;
+    static std::string fresh; // the one of this run, while it stays ours
+    std::lock_guard lock(mutex);
+    if (!fresh.empty() && fresh.starts_with(folder + "-") && CheckPrivate(fresh) == 0)
+        return fresh + "/";
+    std::string pattern = folder + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        Refuse(errno, folder,
+            WhyRefused(refused)
+                + ", and no fresh folder could be made: " + std::generic_category().message(errno));
+    fresh = pattern;
+    return fresh + "/";
 }
 
 QString ShellErrorMessage(int code)

@@ -10,7 +10,9 @@ namespace parvane {
 
 // The user's private folder inside the system's temporary folder (QDir::tempPath(), which
 // honours TMPDIR): "{temp}/parvane-{user}/", created with mode 0700. Ends in exactly one "/".
-// Throws FsError when it cannot be made, or when it is a link or belongs to someone else.
+// When that name is taken (a link, not a folder, or someone else's), a fresh folder of ours,
+// "{temp}/parvane-{user}-XXXXXX/" made with mkdtemp (0700), serves the rest of the run.
+// Throws FsError when no folder can be made at all.
 std::string GetTempFolder();
 
 // The message for a shell error code, or the empty text when the code has none.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +76,17 @@ TEST(HtmlTest, ReportDocument)
     EXPECT_EQ(BuildReportDocument("Drives", "<p>x</p>"),
         "<html><head><meta charset=\"utf-8\"><title>Drives</title></head><body><p>x</p>"
         "</table></body></html>");
+}
+
+TEST(HtmlTest, FileUrlsPercentEncodeEverythingButPlainPathBytes)
+{
+    EXPECT_EQ(FileUrl("/usr/share/parvane/images/icoFile.gif"),
+        "file:///usr/share/parvane/images/icoFile.gif");
+    EXPECT_EQ(FileUrl("/data/#1 50%/R\xC3\xA9sum\xC3\xA9 & co?/a~b_c-d.gif"),
+        "file:///data/%231%2050%25/R%C3%A9sum%C3%A9%20%26%20co%3F/a~b_c-d.gif");
+    EXPECT_EQ(FileUrl(std::string_view("/odd\xFF\n\"<>", 9)), "file:///odd%FF%0A%22%3C%3E");
+    EXPECT_EQ(FileUrl("images/x.gif"),
+        FileUrl(std::filesystem::current_path().string() + "/images/x.gif"));
 }
 
 TEST(PrintReportTest, ReplacesTheReportAndOpensIt)

@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 #include "WindowTestMain.h"
 #include "common/AppPaths.h"
+#include "common/ForwardingFileSystem.h"
 #include "common/General.h"
 #include "common/Html.h"
 #include "common/MountPoints.h"
@@ -145,39 +146,18 @@ public:
 };
 
 // Lets the test hold the walk inside its first folder listing.
-class GateFileSystem : public FileSystem {
+class GateFileSystem : public ForwardingFileSystem {
 public:
-    bool FileExists(const std::string& p) override { return inner_->FileExists(p); }
-    bool FolderExists(const std::string& p) override { return inner_->FolderExists(p); }
-    EntryInfo GetInfo(const std::string& p) override { return inner_->GetInfo(p); }
     FolderListing ListFolder(const std::string& path, ListDetail detail) override
     {
-        if (listings.fetch_add(1) == 0) {
-            entered = true;
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return open_; });
-        }
-        return inner_->ListFolder(path, detail);
+        Hold();
+        return inner().ListFolder(path, detail);
     }
-    std::string ReadFile(const std::string& p) override { return inner_->ReadFile(p); }
-    void WriteFile(const std::string& p, std::string_view b, bool o) override
+    FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
     {
-        inner_->WriteFile(p, b, o);
+        Hold();
+        return inner().ListFolderAt(folder, detail);
     }
-    void RewriteFile(const std::string& p, std::string_view b) override
-    {
-        inner_->RewriteFile(p, b);
-    }
-    void CopyFile(const std::string& f, const std::string& t, bool o) override
-    {
-        inner_->CopyFile(f, t, o);
-    }
-    void CopyFolder(const std::string& f, const std::string& t, bool o) override
-    {
-        inner_->CopyFolder(f, t, o);
-    }
-    void MoveFile(const std::string& f, const std::string& t) override { inner_->MoveFile(f, t); }
-    void CreateFolder(const std::string& p) override { inner_->CreateFolder(p); }
 
     void Release()
     {
@@ -190,7 +170,15 @@ public:
     std::atomic<bool> entered {false};
 
 private:
-    std::unique_ptr<FileSystem> inner_ = MakeRealFileSystem();
+    void Hold()
+    {
+        if (listings.fetch_add(1) == 0) {
+            entered = true;
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return open_; });
+        }
+    }
+
     std::mutex mutex_;
     std::condition_variable released_;
     bool open_ = false;
@@ -501,8 +489,7 @@ private Q_SLOTS:
         const QString html = QString::fromUtf8(report.readAll());
         QVERIFY(html.contains(QStringLiteral(">/a&amp;&lt;b&gt;.txt&nbsp;</td>")));
         QVERIFY(!html.contains(QStringLiteral("<b>")));
-        const QString icon
-            = Q(EscapeHtml((DataFolder() + "/images/icoArrowRedR.gif").toStdString()));
+        const QString icon = Q(FileUrl((DataFolder() + "/images/icoArrowRedR.gif").toStdString()));
         QVERIFY(html.contains(QStringLiteral("<img src=\"%1\" border=\"0\">").arg(icon)));
         QVERIFY(html.contains(QStringLiteral("Source file was not found in target folder&nbsp;")));
         QCOMPARE(html.count(QStringLiteral("<tr>")), window->GridModel()->rowCount() + 1);
