@@ -209,6 +209,11 @@ void frmMain::Start()
         showMaximized();
     else
         show();
+
+    // A settings file that is not readable text is left alone and the defaults are used; the
+    // user is told once, so the options not being kept is no surprise.
+    if (const QString problem = SettingsProblem(); !problem.isEmpty())
+        ShowMessage(this, kTitle, problem, MsgIcon::Exclamation);
 }
 
 void frmMain::tlbMain_ENABLE(const QString& buttonName, bool enable)

@@ -1,6 +1,7 @@
 // The main window: tools by key, Print routing, closing, the window menu and the help.
 
 #include "ScriptedMessages.h"
+#include "TestEnvironment.h"
 #include "WindowTestMain.h"
 
 #include "common/Settings.h"
@@ -11,6 +12,7 @@
 #include "shell/frmMain.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -380,6 +382,24 @@ private Q_SLOTS:
         frmMain another;
         another.Start();
         QCOMPARE(another.windowState().testFlag(Qt::WindowMaximized), maximized);
+    }
+
+    // A settings file that is not text is said once at start-up, and the defaults are used.
+    void anUnreadableSettingsFileIsSaidAtStartUp()
+    {
+        QFile file(SettingsFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("\x00\xff\xfe garbage", 12));
+        file.close();
+        test::ScopedScriptedMessages messages;
+        frmMain another;
+        another.Start();
+        QCOMPARE(messages->asked.size(), size_t(1));
+        QCOMPARE(messages->asked[0].text, SettingsProblem());
+        QVERIFY(!messages->asked[0].text.isEmpty());
+        QCOMPARE(messages->asked[0].icon, MsgIcon::Exclamation);
+        QVERIFY(!another.windowState().testFlag(Qt::WindowMaximized));
+        test::ClearSettings();
     }
 
     void missingHelpPagesGiveTheMessage()
