@@ -8,6 +8,7 @@
   <xsl:output method="html" encoding="UTF-8" doctype-system="about:legacy-compat"/>
 
   <xsl:variable name="fileColumns" select="(//file)[1]/@*"/>
+  <xsl:variable name="numeric" select="' size file_quantity subfolder_quantity attributes '"/>
   <xsl:variable name="span">
     <xsl:choose>
       <xsl:when test="$fileColumns"><xsl:value-of select="count($fileColumns)"/></xsl:when>
@@ -37,9 +38,17 @@
                          border-top: 1px solid #b9c7e0; }
           tr.folder .label { font-weight: 600; margin-right: 0.35em; }
           tr.folder .property { margin-right: 1.6em; display: inline-block; }
-          tbody tr.file:nth-child(even) td { background: #f7f8fa; }
+          tbody tr:not(.folder):nth-child(even) td { background: #f7f8fa; }
           .number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
           td { word-break: break-word; }
+          <!-- Numeric columns by their place, so a row of a million files carries no classes. -->
+          <xsl:for-each select="$fileColumns">
+            <xsl:if test="contains($numeric, concat(' ', name(), ' '))">
+              <xsl:text>tbody td:nth-child(</xsl:text>
+              <xsl:value-of select="position()"/>
+              <xsl:text>) { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }&#10;</xsl:text>
+            </xsl:if>
+          </xsl:for-each>
         </style>
       </head>
       <body>
@@ -92,20 +101,16 @@
   </xsl:template>
 
   <xsl:template match="file">
-    <tr class="file">
+    <tr>
       <xsl:for-each select="@*">
-        <td>
-          <xsl:call-template name="number-class"/>
-          <xsl:value-of select="."/>
-        </td>
+        <td><xsl:value-of select="."/></td>
       </xsl:for-each>
     </tr>
   </xsl:template>
 
   <!-- Sizes and counts line up on the right. -->
   <xsl:template name="number-class">
-    <xsl:if test="name() = 'size' or name() = 'file_quantity' or name() = 'subfolder_quantity'
-                  or name() = 'attributes'">
+    <xsl:if test="contains($numeric, concat(' ', name(), ' '))">
       <xsl:attribute name="class">number</xsl:attribute>
     </xsl:if>
   </xsl:template>

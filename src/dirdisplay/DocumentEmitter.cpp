@@ -50,7 +50,12 @@ bool EmitDocument(DirectoryTree& tree, const ChosenProperties& chosen, bool incl
     DocumentSink& sink, const RunHooks& hooks)
 {
     PropertyReader reader;
-    std::vector<std::string> values;
+    std::vector<std::string> folderValues(chosen.folder.size());
+    std::vector<std::string> fileValues(chosen.file.size());
+    size_t files = 0;
+    for (const WalkedFolder& folder : tree.folders)
+        files += folder.files.size();
+    sink.Prepare(tree.folders.size(), includeFiles ? files : 0);
     struct Frame {
         uint32_t index;
         size_t nextSub;
@@ -58,10 +63,9 @@ bool EmitDocument(DirectoryTree& tree, const ChosenProperties& chosen, bool incl
     std::vector<Frame> stack;
     const auto begin = [&](uint32_t index) {
         const WalkedFolder& folder = tree.folders[index];
-        values.clear();
-        for (const ChosenProperty& property : chosen.folder)
-            values.push_back(reader.GetFolderProperty(folder, property.key));
-        sink.BeginFolder(values);
+        for (size_t i = 0; i < chosen.folder.size(); ++i)
+            reader.ReadFolderProperty(folder, chosen.folder[i].key, folderValues[i]);
+        sink.BeginFolder(folderValues);
         stack.push_back({index, 0});
     };
     begin(0);
@@ -77,10 +81,9 @@ bool EmitDocument(DirectoryTree& tree, const ChosenProperties& chosen, bool incl
         }
         if (includeFiles) {
             for (const EntryInfo& file : folder.files) {
-                values.clear();
-                for (const ChosenProperty& property : chosen.file)
-                    values.push_back(reader.GetFileProperty(folder, file, property.key));
-                sink.File(values);
+                for (size_t i = 0; i < chosen.file.size(); ++i)
+                    reader.ReadFileProperty(folder, file, chosen.file[i].key, fileValues[i]);
+                sink.File(fileValues);
             }
         }
         std::vector<EntryInfo>().swap(folder.files);

@@ -33,6 +33,12 @@ WalkRequest WalkRequestFor(const DirectoryDisplayOptions& options, const ChosenP
 class DocumentSink {
 public:
     virtual ~DocumentSink() = default;
+    // Before the first element: how many folders and files follow.
+    virtual void Prepare(size_t folders, size_t files)
+    {
+        (void)folders;
+        (void)files;
+    }
     virtual void BeginFolder(const std::vector<std::string>& values) = 0;
     virtual void File(const std::vector<std::string>& values) = 0;
     virtual void EndFolder() = 0;

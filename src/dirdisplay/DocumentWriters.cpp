@@ -15,6 +15,18 @@ public:
         , attributes_(xmlType == 1)
     { }
 
+    void Prepare(size_t folders, size_t files) override
+    {
+        // About what each element takes, so the text grows without copying itself over.
+        const auto room = [this](const std::vector<ChosenProperty>& properties) {
+            size_t bytes = 32;
+            for (const ChosenProperty& property : properties)
+                bytes += 2 * property.name.size() + 32;
+            return bytes;
+        };
+        out_.reserve(out_.size() + folders * room(chosen_.folder) + files * room(chosen_.file));
+    }
+
     void BeginFolder(const std::vector<std::string>& values) override
     {
         OpenChild();

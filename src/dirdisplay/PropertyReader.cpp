@@ -4,12 +4,10 @@
 #include "common/TextCase.h"
 #include "common/Utf8.h"
 
-#include <QDate>
 #include <QStorageInfo>
-#include <QTime>
 
 #include <array>
-#include <ctime>
+#include <charconv>
 #include <utility>
 
 namespace parvane {
@@ -30,28 +28,11 @@ std::string ParentPath(std::string_view path)
     return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
 }
 
-// The locale's long time without the zone: Qt's long formats add one ("t"), which the
-// document's dates do not carry. Quoted literal text is kept as it is.
-QString TimeFormatWithoutZone(const QLocale& locale)
+void Decimal(int64_t value, std::string& text)
 {
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString kept;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        kept += c;
-    }
-    kept.remove(QStringLiteral("()"));
-    kept.remove(QStringLiteral("[]"));
-    return kept.simplified();
-}
-
-std::string Decimal(int64_t value)
-{
-    return std::to_string(value);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.assign(digits, end);
 }
 
 } // namespace
@@ -83,121 +64,120 @@ PropertyKey ResolvePropertyKey(std::string_view key)
     return PropertyKey::Unknown;
 }
 
-PropertyReader::PropertyReader()
-    : timeFormat_(TimeFormatWithoutZone(locale_))
-{ }
-
 std::string PropertyReader::GetFolderProperty(const WalkedFolder& folder, PropertyKey key)
 {
-    const EntryInfo& info = folder.info;
-    switch (key) {
-    case PropertyKey::Attributes:
-    case PropertyKey::DateCreated:
-    case PropertyKey::DateLastAccessed:
-    case PropertyKey::DateLastModified:
-        return StatProperty(info, key);
-    case PropertyKey::Files:
-        return folder.listed ? Decimal(folder.fileCount) : std::string();
-    case PropertyKey::Subfolders:
-        return folder.listed ? Decimal(folder.subfolderCount) : std::string();
-    case PropertyKey::IsRootFolder:
-        return IsRootFolder(folder.path) ? "True" : "False";
-    case PropertyKey::Name:
-    case PropertyKey::ShortName:
-        return std::string(BaseName(folder.path));
-    case PropertyKey::ParentFolder:
-        return ParentPath(folder.path);
-    case PropertyKey::Path:
-    case PropertyKey::ShortPath:
-        return folder.path;
-    case PropertyKey::Size:
-        // A link's target is not part of the tree; a total with unread parts is no value.
-        return !info.isLink && folder.total.complete ? Decimal(folder.total.bytes) : std::string();
-    case PropertyKey::Type:
-        return TypeText(BaseName(folder.path), true);
-    case PropertyKey::Extension:
-    case PropertyKey::Unknown:
-        break;
-    }
-    return {};
+    std::string text;
+    ReadFolderProperty(folder, key, text);
+    return text;
 }
 
 std::string PropertyReader::GetFileProperty(
     const WalkedFolder& folder, const EntryInfo& file, PropertyKey key)
 {
+    std::string text;
+    ReadFileProperty(folder, file, key, text);
+    return text;
+}
+
+void PropertyReader::ReadFolderProperty(
+    const WalkedFolder& folder, PropertyKey key, std::string& text)
+{
+    text.clear();
     switch (key) {
     case PropertyKey::Attributes:
     case PropertyKey::DateCreated:
     case PropertyKey::DateLastAccessed:
     case PropertyKey::DateLastModified:
-        return StatProperty(file, key);
-    case PropertyKey::Extension:
-        return GetFileExtension(file.name);
+        StatProperty(folder.info, key, text);
+        break;
+    case PropertyKey::Files:
+        if (folder.listed)
+            Decimal(folder.fileCount, text);
+        break;
+    case PropertyKey::Subfolders:
+        if (folder.listed)
+            Decimal(folder.subfolderCount, text);
+        break;
+    case PropertyKey::IsRootFolder:
+        text = IsRootFolder(folder.path) ? "True" : "False";
+        break;
     case PropertyKey::Name:
     case PropertyKey::ShortName:
-        return file.name;
+        text = BaseName(folder.path);
+        break;
     case PropertyKey::ParentFolder:
-        return folder.path;
+        text = ParentPath(folder.path);
+        break;
     case PropertyKey::Path:
     case PropertyKey::ShortPath:
-        return JoinPath(folder.path, file.name);
+        text = folder.path;
+        break;
     case PropertyKey::Size:
-        return file.error == 0 ? Decimal(file.size) : std::string();
+        // A link's target is not part of the tree; a total with unread parts is no value.
+        if (!folder.info.isLink && folder.total.complete)
+            Decimal(folder.total.bytes, text);
+        break;
     case PropertyKey::Type:
-        return TypeText(file.name, false);
+        text = TypeText(BaseName(folder.path), true);
+        break;
+    case PropertyKey::Extension:
+    case PropertyKey::Unknown:
+        break;
+    }
+}
+
+void PropertyReader::ReadFileProperty(
+    const WalkedFolder& folder, const EntryInfo& file, PropertyKey key, std::string& text)
+{
+    text.clear();
+    switch (key) {
+    case PropertyKey::Attributes:
+    case PropertyKey::DateCreated:
+    case PropertyKey::DateLastAccessed:
+    case PropertyKey::DateLastModified:
+        StatProperty(file, key, text);
+        break;
+    case PropertyKey::Extension:
+        text = GetFileExtension(file.name);
+        break;
+    case PropertyKey::Name:
+    case PropertyKey::ShortName:
+        text = file.name;
+        break;
+    case PropertyKey::ParentFolder:
+        text = folder.path;
+        break;
+    case PropertyKey::Path:
+    case PropertyKey::ShortPath:
+        text = JoinPath(folder.path, file.name);
+        break;
+    case PropertyKey::Size:
+        if (file.error == 0)
+            Decimal(file.size, text);
+        break;
+    case PropertyKey::Type:
+        text = TypeText(file.name, false);
+        break;
     case PropertyKey::Files:
     case PropertyKey::IsRootFolder:
     case PropertyKey::Subfolders:
     case PropertyKey::Unknown:
         break;
     }
-    return {};
 }
 
-std::string PropertyReader::StatProperty(const EntryInfo& entry, PropertyKey key)
+void PropertyReader::StatProperty(const EntryInfo& entry, PropertyKey key, std::string& text)
 {
     if (entry.error != 0)
-        return {};
-    switch (key) {
-    case PropertyKey::Attributes:
-        return Decimal(entry.mode);
-    case PropertyKey::DateCreated:
-        return entry.createdNs != 0 ? DateText(entry.createdNs) : std::string();
-    case PropertyKey::DateLastAccessed:
-        return DateText(entry.accessedNs);
-    case PropertyKey::DateLastModified:
-        return DateText(entry.modifiedNs);
-    default:
-        return {};
-    }
-}
-
-std::string PropertyReader::DateText(int64_t nanoseconds)
-{
-    constexpr int64_t kBillion = 1000000000;
-    const int64_t seconds = nanoseconds / kBillion - (nanoseconds % kBillion < 0 ? 1 : 0);
-    const time_t when = static_cast<time_t>(seconds);
-    struct tm local { };
-    if (!::localtime_r(&when, &local))
-        return {};
-    const int32_t day = ((local.tm_year + 1900) * 16 + local.tm_mon + 1) * 32 + local.tm_mday;
-    auto date = dates_.find(day);
-    if (date == dates_.end()) {
-        const QDate value(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-        date = dates_.emplace(day, ToUtf8(locale_.toString(value, QLocale::ShortFormat))).first;
-    }
-    const int32_t second = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
-    if (second == 0)
-        return date->second; // midnight: the date alone
-    auto time = times_.find(second);
-    if (time == times_.end()) {
-        const QTime value(local.tm_hour, local.tm_min, local.tm_sec);
-        time = times_.emplace(second, ToUtf8(locale_.toString(value, timeFormat_))).first;
-    }
-    std::string text;
-    text.reserve(date->second.size() + 1 + time->second.size());
-    text.append(date->second).append(" ").append(time->second);
-    return text;
+        return;
+    if (key == PropertyKey::Attributes)
+        Decimal(entry.mode, text);
+    else if (key == PropertyKey::DateCreated && entry.createdNs != 0)
+        dates_.Append(text, entry.createdNs);
+    else if (key == PropertyKey::DateLastAccessed)
+        dates_.Append(text, entry.accessedNs);
+    else if (key == PropertyKey::DateLastModified)
+        dates_.Append(text, entry.modifiedNs);
 }
 
 std::string PropertyReader::TypeText(std::string_view name, bool isFolder)

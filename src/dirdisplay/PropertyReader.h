@@ -9,9 +9,9 @@
 // description of the type the name's extension stands for, DateCreated the birth time where
 // the file system keeps one, IsRootFolder whether the folder is "/" or a mount point.
 
+#include "dirdisplay/DateTexts.h"
 #include "dirdisplay/DirectoryWalk.h"
 
-#include <QLocale>
 #include <QMimeDatabase>
 
 #include <cstdint>
@@ -49,24 +49,21 @@ PropertyKey ResolvePropertyKey(std::string_view key);
 // one reader serves one display and is used on one thread.
 class PropertyReader {
 public:
-    PropertyReader();
-
     std::string GetFolderProperty(const WalkedFolder& folder, PropertyKey key);
     std::string GetFileProperty(const WalkedFolder& folder, const EntryInfo& file, PropertyKey key);
 
-    // A time in nanoseconds since the epoch as the document writes it.
-    std::string DateText(int64_t nanoseconds);
+    // The same into text (replaced), which keeps its room from one entry to the next.
+    void ReadFolderProperty(const WalkedFolder& folder, PropertyKey key, std::string& text);
+    void ReadFileProperty(
+        const WalkedFolder& folder, const EntryInfo& file, PropertyKey key, std::string& text);
 
 private:
     // The properties of the one stat: attributes and the three times (none when it failed).
-    std::string StatProperty(const EntryInfo& entry, PropertyKey key);
+    void StatProperty(const EntryInfo& entry, PropertyKey key, std::string& text);
     std::string TypeText(std::string_view name, bool isFolder);
     bool IsRootFolder(const std::string& path);
 
-    QLocale locale_;
-    QString timeFormat_;
-    std::unordered_map<int32_t, std::string> dates_; // by local day
-    std::unordered_map<int32_t, std::string> times_; // by second of the day
+    DateTexts dates_;
     QMimeDatabase mimes_;
     std::unordered_map<std::string, std::string> types_; // by extension, or by a bare name
     std::optional<std::set<std::string>> mountPoints_;

@@ -185,6 +185,15 @@ XslResult XmlApplyXsl(XmlDocument document, const std::string& stylesheetPath)
 
     ErrorCapture capture;
     CaptureScope scope(capture);
+    // libxml2 gives every string it builds (each value the stylesheet reads) a buffer of this
+    // size; at its 4 KiB default each one is a large allocation, which makes malloc tidy all
+    // its small free blocks every time, and that costs more than the whole transformation.
+    const int bufferSize = xmlDefaultBufferSize;
+    xmlDefaultBufferSize = 256;
+    struct RestoreBufferSize {
+        int size;
+        ~RestoreBufferSize() { xmlDefaultBufferSize = size; }
+    } restoreBufferSize {bufferSize};
     xmlDoc* styleDoc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()),
         stylesheetPath.c_str(), nullptr, XSLT_PARSE_OPTIONS | XML_PARSE_NONET);
     if (!styleDoc) {

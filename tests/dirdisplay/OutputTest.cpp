@@ -94,7 +94,8 @@ TEST_F(Output, HtmlIsOnePageWithATableOfTheChosenProperties)
     EXPECT_EQ(page.find("charset"), page.rfind("charset")); // declared once
     EXPECT_THAT(page, HasSubstr("<th scope=\"col\">Date Last Modified</th>"));
     EXPECT_THAT(page, HasSubstr("<th scope=\"col\" class=\"number\">Size</th>"));
-    EXPECT_THAT(page, HasSubstr("<td class=\"number\">5</td>"));
+    EXPECT_THAT(page, HasSubstr("tbody td:nth-child(2) { text-align: right;")); // Size
+    EXPECT_THAT(page, HasSubstr("<td>5</td>"));
     EXPECT_THAT(page, HasSubstr("<td>&lt;script&gt;alert(1).txt</td>"));
     EXPECT_THAT(page, Not(HasSubstr("<script>")));
     EXPECT_THAT(page, HasSubstr("4 folders, 6 files"));
