@@ -15,7 +15,7 @@ packages=(
 )
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(rsync ripgrep hyperfine time) ;;
+    --bench) packages+=(rsync ripgrep hyperfine time tree) ;;
     --dev) packages+=(xvfb imagemagick librsvg2-bin clang-format) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace parvane {
 
@@ -72,20 +73,34 @@ std::string DecodeTextDelimiter(std::string_view stored)
     return code ? CharacterOfCode(*code) : std::string("\t");
 }
 
-std::string ReplaceDelimiter(std::string_view text, std::string_view delimiter)
+std::string ReplaceDelimiter(std::string text, std::string_view delimiter)
 {
-    std::string out;
-    out.reserve(text.size());
-    size_t start = 0;
-    while (true) {
-        const size_t found = text.find(kDelimiterPlaceholder, start);
-        if (found == std::string_view::npos)
-            break;
-        out.append(text.substr(start, found - start)).append(delimiter);
-        start = found + kDelimiterPlaceholder.size();
+    constexpr std::string_view kPlaceholder = kDelimiterPlaceholder;
+    if (delimiter.size() > kPlaceholder.size()) {
+        std::string out;
+        out.reserve(text.size());
+        size_t start = 0;
+        for (size_t found; (found = text.find(kPlaceholder, start)) != std::string::npos;
+             start = found + kPlaceholder.size())
+            out.append(text, start, found - start).append(delimiter);
+        return out.append(text, start);
     }
-    out.append(text.substr(start));
-    return out;
+    // A separator no longer than the placeholder fits where it stands: the text is compacted
+    // in place, so a large output is not held twice. What is written never passes what is
+    // still to be read.
+    char* const data = text.data();
+    size_t write = 0;
+    size_t start = 0;
+    for (size_t found; (found = text.find(kPlaceholder, start)) != std::string::npos;
+         start = found + kPlaceholder.size()) {
+        std::memmove(data + write, data + start, found - start);
+        write += found - start;
+        std::memcpy(data + write, delimiter.data(), delimiter.size());
+        write += delimiter.size();
+    }
+    std::memmove(data + write, data + start, text.size() - start);
+    text.resize(write + text.size() - start);
+    return text;
 }
 
 const char* OutputFileName(DisplayFormat format)
@@ -132,8 +147,9 @@ DisplayOutput ProduceDirectoryDisplay(const DirectoryDisplayOptions& options, Di
     }
     XslResult transformed = XmlApplyXsl(std::move(built.document), StylesheetPath(format));
     output.xslFailure = std::move(transformed.failure);
-    output.bytes = format == DisplayFormat::Text ? ReplaceDelimiter(transformed.text, delimiter)
-                                                 : std::move(transformed.text);
+    output.bytes = format == DisplayFormat::Text
+        ? ReplaceDelimiter(std::move(transformed.text), delimiter)
+        : std::move(transformed.text);
     return output;
 }
 

@@ -27,7 +27,7 @@ inline constexpr std::string_view kDelimiterPlaceholder = "DELIM-TBD";
 std::string DecodeTextDelimiter(std::string_view stored);
 
 // Every "DELIM-TBD" replaced, left to right, replacements not scanned again.
-std::string ReplaceDelimiter(std::string_view text, std::string_view delimiter);
+std::string ReplaceDelimiter(std::string text, std::string_view delimiter);
 
 // "dir_display.txt", "dir_display.html", "dir_display.xml", "dir_display.json".
 const char* OutputFileName(DisplayFormat format);

@@ -4,6 +4,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
@@ -143,6 +144,34 @@ struct PrefsFree {
     void operator()(xsltSecurityPrefs* prefs) const { xsltFreeSecurityPrefs(prefs); }
 };
 
+int AppendToString(void* context, const char* bytes, int length)
+{
+    static_cast<std::string*>(context)->append(bytes, static_cast<size_t>(length));
+    return length;
+}
+
+// Serializes the transformation's output as its xsl:output asks, straight into text: no
+// buffer of the whole output is made on the way. Returns the bytes written, or -1.
+int SaveOutput(xmlDoc* output, xsltStylesheet* style, std::string& text)
+{
+    const xmlChar* encoding = nullptr;
+    XSLT_GET_IMPORT_PTR(encoding, style, encoding)
+    xmlCharEncodingHandler* encoder = nullptr;
+    if (encoding) {
+        encoder = xmlFindCharEncodingHandler(reinterpret_cast<const char*>(encoding));
+        if (encoder
+            && xmlStrEqual(reinterpret_cast<const xmlChar*>(encoder->name),
+                reinterpret_cast<const xmlChar*>("UTF-8")))
+            encoder = nullptr; // the text is UTF-8 already
+    }
+    xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(AppendToString, nullptr, &text, encoder);
+    if (!buffer)
+        return -1;
+    const int written = xsltSaveResultTo(buffer, output, style);
+    const int closed = xmlOutputBufferClose(buffer);
+    return written < 0 || closed < 0 ? -1 : written;
+}
+
 } // namespace
 
 XmlDocument NewXmlDocument()
@@ -235,18 +264,11 @@ XslResult XmlApplyXsl(XmlDocument document, const std::string& stylesheetPath)
         result.failure = FailureFrom(capture, "the transformation did not complete");
         return result;
     }
-    xmlChar* text = nullptr;
-    int length = 0;
-    const int saved = xsltSaveResultToString(&text, &length, output, style.get());
+    const int saved = SaveOutput(output, style.get(), result.text);
     xmlFreeDoc(output);
-    if (saved != 0) {
-        xmlFree(text);
+    if (saved < 0) {
+        result.text.clear();
         result.failure = FailureFrom(capture, "the output could not be written out");
-        return result;
-    }
-    if (text) {
-        result.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-        xmlFree(text);
     }
     return result;
 }

@@ -62,6 +62,8 @@ TEST(TextDelimiter, StoredValuesAndTheirSeparators)
 
     EXPECT_EQ(ReplaceDelimiter("aDELIM-TBDbDELIM-TBD", "DELIM-TBD"), "aDELIM-TBDbDELIM-TBD");
     EXPECT_EQ(ReplaceDelimiter("DELIM-TBDDELIM-TBD", ""), "");
+    EXPECT_EQ(ReplaceDelimiter("a;DELIM-TBDb DELIM-TBD", " <longer than nine> "),
+        "a; <longer than nine> b  <longer than nine> ");
 }
 
 TEST_F(Output, TextHasAHeadingAndALinePerFolderAndFile)
