@@ -9,6 +9,8 @@
 #include "common/TextCase.h"
 #include "dirdisplay/DirDisplayRequest.h"
 
+#include <malloc.h>
+
 #include <map>
 #include <optional>
 #include <set>
@@ -192,6 +194,10 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
         return 2;
     }
 
+    // The text and HTML formats build and free trees of millions of small nodes. glibc keeps
+    // freed small blocks in "fast bins" and sorts them all out at the next large request,
+    // which here costs more than freeing them one by one; this process does nothing else.
+    mallopt(M_MXFAST, 0);
     DisplayOutput output = ProduceDirectoryDisplay(
         request.Options(), request.Format(), request.xmlType, request.Delimiter());
     bool failed = false;

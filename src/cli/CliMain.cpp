@@ -22,6 +22,10 @@ const char* const kUsage
       "  dirdisplay FOLDER --format text|html|xml|json [--folders 0|1] [--subfolders 0|1]\n"
       "          [--files 0|1] [--folder-props KEYS] [--file-props KEYS] [--xml-type 0|1]\n"
       "          [--delimiter TEXT] [-o FILE]\n"
+      "  drives [--report FILE]\n"
+      "  fonts\n"
+      "  font-sample [--text TEXT] [--size TEXT] [--bold] [--italic] [--underline] [--strike]\n"
+      "          [--fonts NAMES] [-o FILE]\n"
       "\n"
       "Options not given take the values the tool's window would start with.\n"
       "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
@@ -50,8 +54,8 @@ int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 0;
     }
     const std::map<std::string, std::function<int(const Args&, std::ostream&, std::ostream&)>>
-        commands
-        = {{"compare", RunCompare}, {"replace", RunReplace}, {"dirdisplay", RunDirDisplay}};
+        commands = {{"compare", RunCompare}, {"replace", RunReplace}, {"dirdisplay", RunDirDisplay},
+            {"drives", RunDrives}, {"fonts", RunFonts}, {"font-sample", RunFontSample}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
         err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;

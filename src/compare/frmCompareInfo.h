@@ -19,8 +19,6 @@ struct CompareInfoItem {
     std::string targetDir; // the target selector's folder
 };
 
-struct FolderSizeRun;
-
 class frmCompareInfo : public QDialog {
     Q_OBJECT
 public:
@@ -47,7 +45,6 @@ private:
     QLabel* lblObject_ = nullptr;
     QTableWidget* grdProperties_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
-    std::shared_ptr<FolderSizeRun> sizeCancel_;
     int sizeRuns_ = 0;
 };
 

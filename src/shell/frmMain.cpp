@@ -4,10 +4,10 @@
 #include "common/FileSystem.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
+#include "controls/Printable.h"
+#include "controls/ToolRegistry.h"
 #include "controls/frmImages.h"
 #include "shell/MdiArrange.h"
-#include "shell/Printable.h"
-#include "shell/ToolRegistry.h"
 #include "shell/frmAbout.h"
 #include "shell/frmHelp.h"
 #include "shell/frmOptions.h"
@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolBar>
 
 static void InitShellResources()
@@ -81,6 +82,15 @@ frmMain::frmMain(QWidget* parent)
     CreateMenus();
     CreateToolbar();
     tlbMain_ENABLE(QStringLiteral("Print"), false);
+
+    // While a tool window is active its own access keys win over the menus' (Alt+F is its
+    // "&Fix"); F10, like Alt pressed alone, still opens the menu bar.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("shortcutMenuBar"));
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (!menuBar()->actions().isEmpty())
+            menuBar()->setActiveAction(menuBar()->actions().constFirst());
+    });
 }
 
 frmMain::~frmMain()
@@ -199,6 +209,11 @@ void frmMain::Start()
         showMaximized();
     else
         show();
+
+    // A settings file that is not readable text is left alone and the defaults are used; the
+    // user is told once, so the options not being kept is no surprise.
+    if (const QString problem = SettingsProblem(); !problem.isEmpty())
+        ShowMessage(this, kTitle, problem, MsgIcon::Exclamation);
 }
 
 void frmMain::tlbMain_ENABLE(const QString& buttonName, bool enable)

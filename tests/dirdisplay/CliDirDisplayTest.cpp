@@ -2,13 +2,11 @@
 // standard output or in a file, the settings it starts from, and what it says about folders,
 // files and stylesheets it cannot read.
 
+#include "CliRun.h"
 #include "DisplayTestTree.h"
 #include "TestEnvironment.h"
 #include "common/Settings.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,29 +18,15 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const QStringList& args, const QString& dataDir = QString())
+CliRun Display(const QStringList& args, const QString& dataDir = QString())
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     if (!dataDir.isEmpty())
         environment.insert(QStringLiteral("PARVANE_DATA_DIR"), dataDir);
-    process.setProcessEnvironment(environment);
-    process.start(
-        QStringLiteral(PARVANE_CLI_PATH), QStringList {QStringLiteral("dirdisplay")} + args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    CliRun run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return RunCli(QStringLiteral(PARVANE_CLI_PATH),
+        QStringList {QStringLiteral("dirdisplay")} + args, environment);
 }
 
 QString Q(const std::string& text)
@@ -79,7 +63,7 @@ TEST_F(CliDirDisplay, RefusesWithTheWindowsChecksAndBadUsage)
         {{root, "-o"}, "option --output needs a value"},
     };
     for (const auto& c : cases) {
-        const CliRun run = RunCli(c.args);
+        const CliRun run = Display(c.args);
         EXPECT_EQ(run.status, 2) << c.args.join(' ').toStdString();
         EXPECT_THAT(run.err, HasSubstr(c.message)) << c.args.join(' ').toStdString();
         EXPECT_TRUE(run.out.empty());
@@ -88,14 +72,14 @@ TEST_F(CliDirDisplay, RefusesWithTheWindowsChecksAndBadUsage)
 
 TEST_F(CliDirDisplay, WritesTheChosenFormatToStandardOutputOrAFile)
 {
-    const CliRun text = RunCli({Q(tree.root + "/sub"), "--format", "text", "--folders", "0",
+    const CliRun text = Display({Q(tree.root + "/sub"), "--format", "text", "--folders", "0",
         "--file-props", "size;NAME", "--delimiter", "CHR-44"});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out, "size,name\n4,b.md\n");
 
     const std::string file = tree.dir("out/display.xml");
     std::filesystem::create_directory(tree.dir("out"));
-    const CliRun xml = RunCli({Q(tree.root + "/sub/deep"), "--format", "xml", "--files", "0",
+    const CliRun xml = Display({Q(tree.root + "/sub/deep"), "--format", "xml", "--files", "0",
         "--folder-props", "Path", "--xml-type", "1", "-o", Q(file)});
     EXPECT_EQ(xml.status, 0) << xml.err;
     EXPECT_TRUE(xml.out.empty());
@@ -115,7 +99,7 @@ TEST_F(CliDirDisplay, StartsFromTheWindowsRememberedValues)
     WriteSetting(section, QStringLiteral("FolderSubs"), QStringLiteral("0"));
     WriteSetting(section, QStringLiteral("FileSelected"), QStringLiteral("Name;Extension;"));
     WriteSetting(section, QStringLiteral("TextDelimiter"), QStringLiteral("|"));
-    const CliRun run = RunCli({Q(tree.root)});
+    const CliRun run = Display({Q(tree.root)});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "name|extension\n.profile|PROFILE\na.txt|TXT\narchive.tar.gz|GZ\nREADME|\n");
 }
@@ -123,7 +107,7 @@ TEST_F(CliDirDisplay, StartsFromTheWindowsRememberedValues)
 TEST_F(CliDirDisplay, NamesWhatCouldNotBeReadAndEndsWithOne)
 {
     std::filesystem::create_symlink(tree.dir("nowhere"), tree.dir("sub/dangling"));
-    const CliRun run = RunCli({Q(tree.root + "/sub"), "--format", "json", "--folder-props", "Size",
+    const CliRun run = Display({Q(tree.root + "/sub"), "--format", "json", "--folder-props", "Size",
         "--file-props", "Name;Size"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
@@ -134,7 +118,7 @@ TEST_F(CliDirDisplay, NamesWhatCouldNotBeReadAndEndsWithOne)
 
     std::filesystem::remove(tree.dir("sub/dangling"));
     TestDir data;
-    const CliRun missing = RunCli(
+    const CliRun missing = Display(
         {Q(tree.root), "--format", "html", "--folder-props", "Path", "--file-props", "Name"},
         Q(data.path()));
     EXPECT_EQ(missing.status, 1);

@@ -1,7 +1,8 @@
 // The options dialog and the about box.
 
+#include "FindChild.h"
 #include "ScriptedMessages.h"
-#include "ShellTestMain.h"
+#include "WindowTestMain.h"
 
 #include "common/Settings.h"
 #include "shell/frmAbout.h"
@@ -21,13 +22,7 @@ using namespace parvane;
 
 namespace {
 
-template<typename T> T* Find(QWidget* parent, const char* name)
-{
-    T* child = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no control %s", name);
-    return child;
-}
+using test::Child;
 
 QByteArray SettingsBytes()
 {
@@ -44,7 +39,7 @@ QString Stored(const char* section, const char* key)
 // Clicks the tab that holds the control, as a user must before using it.
 void ShowTabOf(QWidget* dialog, QWidget* control)
 {
-    auto* tabs = Find<QTabWidget>(dialog, "sstOptions");
+    auto* tabs = Child<QTabWidget>(dialog, "sstOptions");
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->widget(i)->isAncestorOf(control)) {
             QTest::mouseClick(
@@ -56,7 +51,7 @@ void ShowTabOf(QWidget* dialog, QWidget* control)
 // Clicks a control of the options dialog on its tab.
 template<typename T> void Click(QWidget* dialog, const char* name)
 {
-    T* control = Find<T>(dialog, name);
+    T* control = Child<T>(dialog, name);
     ShowTabOf(dialog, control);
     // On the box itself: a check box only takes clicks on its box and its caption.
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
@@ -86,24 +81,24 @@ private Q_SLOTS:
         frmOptions options;
         options.show();
         QCOMPARE(options.windowTitle(), QStringLiteral("Options"));
-        auto* tabs = Find<QTabWidget>(&options, "sstOptions");
+        auto* tabs = Child<QTabWidget>(&options, "sstOptions");
         QCOMPARE(tabs->count(), 4);
         QCOMPARE(tabs->tabText(3), QStringLiteral("&Directory Display"));
         QCOMPARE(tabs->currentIndex(), 0);
-        QVERIFY(!Find<QCheckBox>(&options, "chkAppMax")->isChecked());
-        QVERIFY(!Find<QCheckBox>(&options, "chkChildMax")->isChecked());
-        QVERIFY(!Find<QCheckBox>(&options, "chkCompareShowFullPath")->isChecked());
-        QVERIFY(Find<QCheckBox>(&options, "chkCompareSaveFolders")->isChecked());
-        QVERIFY(Find<QCheckBox>(&options, "chkReplaceSaveForm")->isChecked());
-        QVERIFY(Find<QCheckBox>(&options, "chkDirDisplaySave")->isChecked());
-        QVERIFY(Find<QRadioButton>(&options, "optDirDisplayXmlType_0")->isChecked());
-        QVERIFY(Find<QRadioButton>(&options, "optDirDisplayTextDelim_1")->isChecked());
-        QCOMPARE(Find<QRadioButton>(&options, "optDirDisplayTextDelim_0")->property("tag"),
+        QVERIFY(!Child<QCheckBox>(&options, "chkAppMax")->isChecked());
+        QVERIFY(!Child<QCheckBox>(&options, "chkChildMax")->isChecked());
+        QVERIFY(!Child<QCheckBox>(&options, "chkCompareShowFullPath")->isChecked());
+        QVERIFY(Child<QCheckBox>(&options, "chkCompareSaveFolders")->isChecked());
+        QVERIFY(Child<QCheckBox>(&options, "chkReplaceSaveForm")->isChecked());
+        QVERIFY(Child<QCheckBox>(&options, "chkDirDisplaySave")->isChecked());
+        QVERIFY(Child<QRadioButton>(&options, "optDirDisplayXmlType_0")->isChecked());
+        QVERIFY(Child<QRadioButton>(&options, "optDirDisplayTextDelim_1")->isChecked());
+        QCOMPARE(Child<QRadioButton>(&options, "optDirDisplayTextDelim_0")->property("tag"),
             QVariant(QStringLiteral("CHR-9")));
-        auto* other = Find<QLineEdit>(&options, "txtDirDisplayTextDelim");
+        auto* other = Child<QLineEdit>(&options, "txtDirDisplayTextDelim");
         QVERIFY(other->isEnabled());
         QVERIFY(other->text().isEmpty());
-        QVERIFY(Find<QPushButton>(&options, "cmdOK")->isDefault());
+        QVERIFY(Child<QPushButton>(&options, "cmdOK")->isDefault());
     }
 
     void okWithAnEmptyOtherDelimiterAsksAndStoresNothing()
@@ -112,14 +107,14 @@ private Q_SLOTS:
         frmOptions options;
         options.show();
         QVERIFY(QTest::qWaitForWindowExposed(&options));
-        QTest::mouseClick(Find<QPushButton>(&options, "cmdOK"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(&options, "cmdOK"), Qt::LeftButton);
         QCOMPARE(messages->asked.size(), size_t(1));
         QCOMPARE(messages->asked[0].text,
             QStringLiteral("Please specify the 'other' text delimiter you wish to use."));
         QCOMPARE(messages->asked[0].title, QStringLiteral("Options"));
         QCOMPARE(messages->asked[0].icon, MsgIcon::Exclamation);
-        QCOMPARE(Find<QTabWidget>(&options, "sstOptions")->currentIndex(), 3);
-        QCOMPARE(options.focusWidget(), Find<QLineEdit>(&options, "txtDirDisplayTextDelim"));
+        QCOMPARE(Child<QTabWidget>(&options, "sstOptions")->currentIndex(), 3);
+        QCOMPARE(options.focusWidget(), Child<QLineEdit>(&options, "txtDirDisplayTextDelim"));
         QVERIFY(options.isVisible());
         QCOMPARE(options.result(), int(QDialog::Rejected));
         QVERIFY(SettingsBytes().isEmpty());
@@ -131,7 +126,7 @@ private Q_SLOTS:
             frmOptions options;
             options.show();
             QVERIFY(QTest::qWaitForWindowExposed(&options));
-            auto* other = Find<QLineEdit>(&options, "txtDirDisplayTextDelim");
+            auto* other = Child<QLineEdit>(&options, "txtDirDisplayTextDelim");
             ShowTabOf(&options, other);
             QTest::keyClicks(other, QStringLiteral("|"));
             Click<QCheckBox>(&options, "chkAppMax");
@@ -139,7 +134,7 @@ private Q_SLOTS:
             Click<QRadioButton>(&options, "optDirDisplayTextDelim_0");
             QVERIFY(!other->isEnabled());
             QVERIFY(other->text().isEmpty());
-            QTest::mouseClick(Find<QPushButton>(&options, "cmdOK"), Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(&options, "cmdOK"), Qt::LeftButton);
             QCOMPARE(options.result(), int(QDialog::Accepted));
         }
         QCOMPARE(Stored("DirectoryDisplay", "TextDelimiter"), QStringLiteral("CHR-9"));
@@ -152,10 +147,10 @@ private Q_SLOTS:
         QCOMPARE(Stored("DirectoryDisplay", "SaveFormValues"), QStringLiteral("1"));
 
         frmOptions reopened;
-        QVERIFY(Find<QRadioButton>(&reopened, "optDirDisplayTextDelim_0")->isChecked());
-        QVERIFY(!Find<QLineEdit>(&reopened, "txtDirDisplayTextDelim")->isEnabled());
-        QVERIFY(Find<QRadioButton>(&reopened, "optDirDisplayXmlType_1")->isChecked());
-        QVERIFY(Find<QCheckBox>(&reopened, "chkAppMax")->isChecked());
+        QVERIFY(Child<QRadioButton>(&reopened, "optDirDisplayTextDelim_0")->isChecked());
+        QVERIFY(!Child<QLineEdit>(&reopened, "txtDirDisplayTextDelim")->isEnabled());
+        QVERIFY(Child<QRadioButton>(&reopened, "optDirDisplayXmlType_1")->isChecked());
+        QVERIFY(Child<QCheckBox>(&reopened, "chkAppMax")->isChecked());
     }
 
     void otherDelimiterRoundTrips_data()
@@ -172,15 +167,15 @@ private Q_SLOTS:
             frmOptions options;
             options.show();
             QVERIFY(QTest::qWaitForWindowExposed(&options));
-            auto* other = Find<QLineEdit>(&options, "txtDirDisplayTextDelim");
+            auto* other = Child<QLineEdit>(&options, "txtDirDisplayTextDelim");
             ShowTabOf(&options, other);
             QTest::keyClicks(other, typed);
-            QTest::mouseClick(Find<QPushButton>(&options, "cmdOK"), Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(&options, "cmdOK"), Qt::LeftButton);
         }
         QCOMPARE(Stored("DirectoryDisplay", "TextDelimiter"), typed);
         frmOptions reopened;
-        QVERIFY(Find<QRadioButton>(&reopened, "optDirDisplayTextDelim_1")->isChecked());
-        QCOMPARE(Find<QLineEdit>(&reopened, "txtDirDisplayTextDelim")->text(), typed);
+        QVERIFY(Child<QRadioButton>(&reopened, "optDirDisplayTextDelim_1")->isChecked());
+        QCOMPARE(Child<QLineEdit>(&reopened, "txtDirDisplayTextDelim")->text(), typed);
     }
 
     void unknownXmlTypeLeavesBothChoicesOff()
@@ -188,8 +183,8 @@ private Q_SLOTS:
         WriteSetting(
             QStringLiteral("DirectoryDisplay"), QStringLiteral("XmlType"), QStringLiteral("7"));
         frmOptions options;
-        QVERIFY(!Find<QRadioButton>(&options, "optDirDisplayXmlType_0")->isChecked());
-        QVERIFY(!Find<QRadioButton>(&options, "optDirDisplayXmlType_1")->isChecked());
+        QVERIFY(!Child<QRadioButton>(&options, "optDirDisplayXmlType_0")->isChecked());
+        QVERIFY(!Child<QRadioButton>(&options, "optDirDisplayXmlType_1")->isChecked());
     }
 
     void cancelAndEscapeStoreNothing()
@@ -205,12 +200,12 @@ private Q_SLOTS:
                      "chkCompareShowFullPath", "chkReplaceSaveForm", "chkDirDisplaySave"})
                 Click<QCheckBox>(&options, name);
             Click<QRadioButton>(&options, "optDirDisplayTextDelim_0");
-            QVERIFY(!Find<QCheckBox>(&options, "chkCompareSaveFolders")->isChecked());
-            QVERIFY(Find<QRadioButton>(&options, "optDirDisplayTextDelim_0")->isChecked());
+            QVERIFY(!Child<QCheckBox>(&options, "chkCompareSaveFolders")->isChecked());
+            QVERIFY(Child<QRadioButton>(&options, "optDirDisplayTextDelim_0")->isChecked());
             if (escape)
                 QTest::keyClick(&options, Qt::Key_Escape);
             else
-                QTest::mouseClick(Find<QPushButton>(&options, "cmdCancel"), Qt::LeftButton);
+                QTest::mouseClick(Child<QPushButton>(&options, "cmdCancel"), Qt::LeftButton);
             QVERIFY(!options.isVisible());
             QCOMPARE(options.result(), int(QDialog::Rejected));
             QCOMPARE(SettingsBytes(), before);
@@ -223,25 +218,25 @@ private Q_SLOTS:
         owner.setWindowIcon(QIcon(QStringLiteral(":/shell/parvane.svg")));
         frmAbout about(&owner);
         QCOMPARE(about.windowTitle(), QStringLiteral("About Parvane"));
-        auto* title = Find<QLabel>(&about, "lblTitle");
+        auto* title = Child<QLabel>(&about, "lblTitle");
         QCOMPARE(title->text(), QStringLiteral("Parvane"));
         QVERIFY(title->font().bold());
         QCOMPARE(title->font().pointSizeF(), 13.5);
         QCOMPARE(
-            Find<QLabel>(&about, "lblVersion")->text(), QStringLiteral("Version 1.0  Build 26"));
-        QCOMPARE(Find<QLabel>(&about, "lblDescription")->text(),
+            Child<QLabel>(&about, "lblVersion")->text(), QStringLiteral("Version 1.0  Build 26"));
+        QCOMPARE(Child<QLabel>(&about, "lblDescription")->text(),
             QStringLiteral("A collection of tools for Windows software developers and "
                            "general users.  Includes directory/folder comparison, print "
                            "folder contents, find and replace, font display and sampler, "
                            "and image renamer."));
-        QCOMPARE(Find<QLabel>(&about, "lblCopyright")->text(),
+        QCOMPARE(Child<QLabel>(&about, "lblCopyright")->text(),
             QStringLiteral("Copyright \u00A9 2026 the Parvane developers"));
-        QVERIFY(!Find<QLabel>(&about, "imgOrvell")->pixmap().isNull());
+        QVERIFY(!Child<QLabel>(&about, "imgOrvell")->pixmap().isNull());
         QCOMPARE(about.windowIcon().cacheKey(), owner.windowIcon().cacheKey());
-        auto* ok = Find<QPushButton>(&about, "cmdOK");
+        auto* ok = Child<QPushButton>(&about, "cmdOK");
         QVERIFY(ok->isDefault());
         QCOMPARE(
-            Find<QPushButton>(&about, "cmdSysInfo")->text(), QStringLiteral("&System Info..."));
+            Child<QPushButton>(&about, "cmdSysInfo")->text(), QStringLiteral("&System Info..."));
 
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
@@ -259,7 +254,7 @@ private Q_SLOTS:
         WriteSetting(QStringLiteral("General"), QStringLiteral("SysInfoPath"),
             RecorderScript(folder.path(), QStringLiteral("my-sysinfo")));
         frmAbout about;
-        QTest::mouseClick(Find<QPushButton>(&about, "cmdSysInfo"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(&about, "cmdSysInfo"), Qt::LeftButton);
         QTRY_VERIFY(QFile::exists(folder.path() + QStringLiteral("/started")));
         QFile::remove(folder.path() + QStringLiteral("/started"));
 
@@ -267,7 +262,7 @@ private Q_SLOTS:
         RemoveSetting(QStringLiteral("General"), QStringLiteral("SysInfoPath"));
         RecorderScript(folder.path(), QStringLiteral("hardinfo"));
         qputenv("PATH", folder.path().toUtf8());
-        QTest::mouseClick(Find<QPushButton>(&about, "cmdSysInfo"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(&about, "cmdSysInfo"), Qt::LeftButton);
         qputenv("PATH", path);
         QTRY_VERIFY(QFile::exists(folder.path() + QStringLiteral("/started")));
         QVERIFY(messages->asked.empty());
@@ -290,7 +285,7 @@ private Q_SLOTS:
         if (!setting.isEmpty())
             WriteSetting(QStringLiteral("General"), QStringLiteral("SysInfoPath"), setting);
         frmAbout about;
-        QTest::mouseClick(Find<QPushButton>(&about, "cmdSysInfo"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(&about, "cmdSysInfo"), Qt::LeftButton);
         qputenv("PATH", path);
         QCOMPARE(messages->asked.size(), size_t(1));
         QCOMPARE(messages->asked[0].text,
@@ -302,4 +297,4 @@ private Q_SLOTS:
 };
 
 PARVANE_WINDOW_TEST_MAIN(DialogsTest)
-#include "tst_dialogs.moc"
+#include "DialogsTest.moc"

@@ -44,7 +44,7 @@ Outcome Repair(std::vector<ComparisonRow>& rows, const RepairRoots& roots)
 {
     Outcome outcome;
     RepairHooks hooks;
-    hooks.status = [&](std::string_view text) { outcome.statuses.emplace_back(text); };
+    hooks.progress = [&](std::string_view text) { outcome.statuses.emplace_back(text); };
     hooks.failure = [&](const std::string& kind, const std::string& name, const FsError& error) {
         outcome.failures.push_back({kind, name, error.number()});
     };

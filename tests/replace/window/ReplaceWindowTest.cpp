@@ -1,34 +1,46 @@
 // The find and replace window: its input checks, runs, settings, report and closing mid-run.
 
 #include "FaultyFileSystem.h"
+#include "FindChild.h"
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
+#include "WindowTestMain.h"
 
 #include "common/Settings.h"
 #include "common/Shell.h"
+#include "controls/BackgroundRun.h"
+#include "controls/ToolRegistry.h"
 #include "controls/uctSelectDir.h"
+#include "replace/ReplaceTools.h"
 #include "replace/frmReplace.h"
+#include "shell/frmMain.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 using namespace parvane;
@@ -73,6 +85,33 @@ QString Utf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// Holds the first rewrite until the test releases it, and counts them all.
+class HeldRewrites : public test::FaultyFileSystem {
+public:
+    void RewriteFile(const std::string& path, std::string_view bytes) override
+    {
+        if (rewrites.fetch_add(1) == 0) {
+            held = true;
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return open_; });
+        }
+        FaultyFileSystem::RewriteFile(path, bytes);
+    }
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        released_.notify_all();
+    }
+    std::atomic<bool> held {false};
+    std::atomic<int> rewrites {0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool open_ = false;
+};
+
 // A find and replace window, driven through its controls.
 class Window {
 public:
@@ -81,13 +120,7 @@ public:
     { }
     ~Window() { delete form.data(); }
 
-    template<typename T> T* Find(const char* name) const
-    {
-        T* child = form->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
+    template<typename T> T* Find(const char* name) const { return test::Child<T>(form, name); }
     QLineEdit* Text(const char* name) const { return Find<QLineEdit>(name); }
     QString Panel(const char* key) const { return Find<QLabel>(key)->text(); }
 
@@ -102,9 +135,11 @@ public:
     {
         Find<uctSelectDir>("uctSelectDir")->SetFolder(Utf8(folder));
     }
+    // Clicks a button and, when that started a run, waits for it to end.
     void Click(const char* button) const
     {
         QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->IsRunning(), 20000);
     }
 
     QAbstractItemModel* Results() const { return Find<QTreeView>("lvwResults")->model(); }
@@ -505,15 +540,50 @@ private Q_SLOTS:
         QVERIFY(!window.form);
     }
 
-    // Closing the window while a run goes on stops the run after the current file; the window
-    // goes away only once the run has unwound, and no file is left half done.
+    // In the frame, Alt+F is the window's "&Find Only", not the frame's "&File", and Alt+R its
+    // "Find and &Replace"; Alt+T, which the window does not use, opens the frame's Tools menu.
+    void accessKeysInTheFrame()
+    {
+        ClearToolRegistry();
+        RegisterReplaceTools();
+        frmMain frame;
+        frame.Start();
+        QApplication::setActiveWindow(&frame);
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frame.tlbMain_ButtonClick(QStringLiteral("Replace"));
+        QTRY_VERIFY(frame.mdiArea()->activeSubWindow());
+        auto* form = qobject_cast<frmReplace*>(frame.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(form);
+        ScopedScriptedMessages messages;
+        auto* find = form->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+        find->setFocus();
+
+        QTest::keyClick(find, Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(Conversation(*messages), QStringList {"exclamation/ok: " + kNoFolder});
+        QVERIFY(!frame.findChild<QMenu*>(QStringLiteral("mnuFile"))->isVisible());
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(Conversation(*messages),
+            (QStringList {"exclamation/ok: " + kNoFolder, "exclamation/ok: " + kNoFolder}));
+
+        auto* tools = frame.findChild<QMenu*>(QStringLiteral("mnuTools"));
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(tools->isVisible());
+        QTest::keyClick(tools, Qt::Key_Escape);
+        QTRY_VERIFY(!tools->isVisible());
+    }
+
+    // Closing the window while a run goes on closes it at once and stops the run after the
+    // current file: no file is left half done and none after it is touched.
     void closedDuringRun()
     {
         test::TestDir dir;
-        constexpr int count = 200;
+        constexpr int count = 20;
         for (int i = 0; i < count; ++i)
             dir.MakeFile("f" + std::to_string(1000 + i) + ".txt", "foo and foo");
         ScopedScriptedMessages messages;
+        test::ScopedFake<HeldRewrites, FileSystem> fs(SetFileSystem);
 
         QMdiArea area;
         area.show();
@@ -525,36 +595,25 @@ private Q_SLOTS:
         window.Type("txtExtensions", QStringLiteral("txt"));
         window.Type("txtFind", QStringLiteral("foo"));
         window.Type("txtReplace", QStringLiteral("bar"));
+        QTest::mouseClick(window.Find<QPushButton>("cmdReplace"), Qt::LeftButton);
+        QTRY_VERIFY(fs->held);
+        QVERIFY(window.form->IsRunning());
+        QVERIFY(!window.Find<QPushButton>("cmdFind")->isEnabled());
+        QVERIFY(!window.Find<QPushButton>("cmdReplace")->isEnabled());
+        QVERIFY(QGuiApplication::overrideCursor());
 
-        bool closedWhileRunning = false;
-        QTimer::singleShot(0, sub, [&] {
-            closedWhileRunning = window.form->IsRunning();
-            sub->close();
-            QVERIFY(sub && sub->isVisible()); // refused until the run is over
-        });
-        window.Click("cmdReplace");
-
-        QVERIFY(closedWhileRunning);
+        sub->close();
         QTRY_VERIFY(!sub);
         QVERIFY(!window.form);
-        int rewritten = 0;
-        for (int i = 0; i < count; ++i) {
-            const std::string content = dir.Read("f" + std::to_string(1000 + i) + ".txt");
-            QVERIFY(content == "foo and foo" || content == "bar and bar");
-            rewritten += content == "bar and bar";
-        }
-        QVERIFY(rewritten >= 1);
-        QVERIFY(rewritten < count);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        fs->Release();
+        ToolWorkers().waitForDone();
+        QCOMPARE(dir.Read("f1000.txt"), std::string("bar and bar")); // the file in hand
+        for (int i = 1; i < count; ++i)
+            QCOMPARE(dir.Read("f" + std::to_string(1000 + i) + ".txt"), std::string("foo and foo"));
+        QCOMPARE(fs->rewrites.load(), 1);
     }
 };
 
-int main(int argc, char** argv)
-{
-    test::SetUpTestEnvironment();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Parvane"));
-    ReplaceWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "tst_frmReplace.moc"
+PARVANE_WINDOW_TEST_MAIN(ReplaceWindowTest)
+#include "ReplaceWindowTest.moc"

@@ -1,49 +1,20 @@
 // The image store and the folder selector.
 
-#include "ShellTestMain.h"
+#include "ScriptedChooser.h"
 #include "TestDir.h"
+#include "WindowTestMain.h"
 
-#include "controls/FolderChooser.h"
 #include "controls/frmImages.h"
 #include "controls/uctSelectDir.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
 using namespace parvane;
 
-namespace {
-
-// Answers each request from a script and keeps what was asked.
-class ScriptedChooser : public FolderChooser {
-public:
-    std::optional<QString> Choose(const FolderChoiceRequest& request) override
-    {
-        requests.push_back(request);
-        return answer;
-    }
-    std::vector<FolderChoiceRequest> requests;
-    std::optional<QString> answer;
-};
-
-class ScopedChooser {
-public:
-    ScopedChooser()
-    {
-        auto chooser = std::make_unique<ScriptedChooser>();
-        chooser_ = chooser.get();
-        previous_ = SetFolderChooser(std::move(chooser));
-    }
-    ~ScopedChooser() { SetFolderChooser(std::move(previous_)); }
-    ScriptedChooser* operator->() { return chooser_; }
-
-private:
-    ScriptedChooser* chooser_;
-    std::unique_ptr<FolderChooser> previous_;
-};
-
-} // namespace
+using test::ScopedScriptedChooser;
 
 class ControlsTest : public QObject {
     Q_OBJECT
@@ -85,7 +56,7 @@ private Q_SLOTS:
     void selectorAsksWithItsCaptionAndStartsAtAnExistingFolder()
     {
         test::TestDir dir;
-        ScopedChooser chooser;
+        ScopedScriptedChooser chooser;
         uctSelectDir selector;
         selector.SetCaption(QStringLiteral("Select folder to search"));
         const QString existing = QString::fromStdString(dir.path());
@@ -105,7 +76,15 @@ private Q_SLOTS:
         selector.SetFolder(existing + QStringLiteral("/gone"));
         auto* label = selector.findChild<QLabel*>(QStringLiteral("lblDirectory"));
         QVERIFY(label);
-        QCOMPARE(label->accessibleName(), QStringLiteral("Select folder to search"));
+        // A screen reader reads the folder the field shows; the caption is what it is.
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), existing + QStringLiteral("/gone"));
+        QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Select folder to search"));
+        const auto labelledBy = field->relations(QAccessible::Label);
+        QVERIFY(!labelledBy.isEmpty());
+        QCOMPARE(labelledBy.first().first->text(QAccessible::Name),
+            QStringLiteral("Select folder to search"));
         QTest::mouseDClick(label, Qt::LeftButton);
         QCOMPARE(chooser->requests.size(), size_t(2));
         QCOMPARE(chooser->requests[1].startFolder, QString());
@@ -127,7 +106,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, reported);
         QFETCH(QString, shown);
-        ScopedChooser chooser;
+        ScopedScriptedChooser chooser;
         chooser->answer = reported;
         uctSelectDir selector;
         selector.SetCaption(QStringLiteral("Source Directory"));
@@ -160,4 +139,4 @@ private Q_SLOTS:
 };
 
 PARVANE_WINDOW_TEST_MAIN(ControlsTest)
-#include "tst_controls.moc"
+#include "ControlsTest.moc"

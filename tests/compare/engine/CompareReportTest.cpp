@@ -46,7 +46,7 @@ std::string Cells(const char* background, const std::string& c0, const std::stri
 
 std::string Image(const char* key)
 {
-    return std::string("<img src=\"/opt/a&amp;b/images/ico") + key + ".gif\" border=\"0\">";
+    return std::string("<img src=\"file:///opt/a%26b/images/ico") + key + ".gif\" border=\"0\">";
 }
 
 const std::string kHeader = Cells("silver", "Folder / Filename&nbsp;", "Folder / Filename&nbsp;",

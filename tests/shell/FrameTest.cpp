@@ -1,16 +1,18 @@
 // The main window: tools by key, Print routing, closing, the window menu and the help.
 
 #include "ScriptedMessages.h"
-#include "ShellTestMain.h"
+#include "TestEnvironment.h"
+#include "WindowTestMain.h"
 
 #include "common/Settings.h"
+#include "controls/Printable.h"
+#include "controls/ToolRegistry.h"
 #include "controls/frmImages.h"
-#include "shell/Printable.h"
-#include "shell/ToolRegistry.h"
 #include "shell/frmHelp.h"
 #include "shell/frmMain.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -382,6 +384,24 @@ private Q_SLOTS:
         QCOMPARE(another.windowState().testFlag(Qt::WindowMaximized), maximized);
     }
 
+    // A settings file that is not text is said once at start-up, and the defaults are used.
+    void anUnreadableSettingsFileIsSaidAtStartUp()
+    {
+        QFile file(SettingsFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("\x00\xff\xfe garbage", 12));
+        file.close();
+        test::ScopedScriptedMessages messages;
+        frmMain another;
+        another.Start();
+        QCOMPARE(messages->asked.size(), size_t(1));
+        QCOMPARE(messages->asked[0].text, SettingsProblem());
+        QVERIFY(!messages->asked[0].text.isEmpty());
+        QCOMPARE(messages->asked[0].icon, MsgIcon::Exclamation);
+        QVERIFY(!another.windowState().testFlag(Qt::WindowMaximized));
+        test::ClearSettings();
+    }
+
     void missingHelpPagesGiveTheMessage()
     {
         QTemporaryDir empty;
@@ -442,4 +462,4 @@ private Q_SLOTS:
 };
 
 PARVANE_WINDOW_TEST_MAIN(FrameTest)
-#include "tst_frame.moc"
+#include "FrameTest.moc"

@@ -1,4 +1,4 @@
-#include "shell/ToolRegistry.h"
+#include "controls/ToolRegistry.h"
 
 #include <map>
 
