@@ -21,20 +21,26 @@ std::string DescribeEntryError(const std::string& path, int error)
 
 FolderSizeResult SumFolderSize(const std::string& path, const RunHooks& hooks)
 {
+    return SumFolderSize(TreePath {path, {}}, hooks);
+}
+
+FolderSizeResult SumFolderSize(const TreePath& top, const RunHooks& hooks)
+{
     FolderSizeResult result;
-    std::vector<std::string> pending {path};
+    std::vector<TreePath> pending {top};
     while (!pending.empty()) {
         if (hooks.StopRequested()) {
             result.stopped = true;
             result.total.complete = false;
             break;
         }
-        const std::string folder = std::move(pending.back());
+        const TreePath folder = std::move(pending.back());
         pending.pop_back();
-        hooks.Report(folder);
+        const std::string shown = folder.Full();
+        hooks.Report(shown);
         FolderListing listing;
         try {
-            listing = gFSO().ListFolder(folder, ListDetail::Full);
+            listing = gFSO().ListFolderAt(folder, ListDetail::Full);
         } catch (const FsError& error) {
             result.unreadable.push_back(error.description());
             result.total.complete = false;
@@ -44,12 +50,12 @@ FolderSizeResult SumFolderSize(const std::string& path, const RunHooks& hooks)
             result.total.AddFile(file);
             if (file.error != 0)
                 result.unreadable.push_back(
-                    DescribeEntryError(JoinPath(folder, file.name), file.error));
+                    DescribeEntryError(JoinPath(shown, file.name), file.error));
         }
         // Pushed in reverse, so the folders are read in listing order.
         for (auto sub = listing.folders.rbegin(); sub != listing.folders.rend(); ++sub) {
             if (!sub->isLink)
-                pending.push_back(JoinPath(folder, sub->name));
+                pending.push_back(folder.Child(sub->name));
         }
     }
     return result;

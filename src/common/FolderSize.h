@@ -13,6 +13,7 @@
 namespace parvane {
 
 struct EntryInfo;
+struct TreePath;
 
 // A running total. It stays incomplete once anything below could not be read, so a caller can
 // show "no value" rather than a figure that is too small.
@@ -42,5 +43,8 @@ std::string DescribeEntryError(const std::string& path, int error);
 // the stop token between folders. Never throws for what it cannot read: that is counted in
 // unreadable and leaves the total incomplete.
 FolderSizeResult SumFolderSize(const std::string& path, const RunHooks& hooks = {});
+
+// The same for a folder below a chosen one, read without passing through a link.
+FolderSizeResult SumFolderSize(const TreePath& folder, const RunHooks& hooks = {});
 
 } // namespace parvane

@@ -78,14 +78,6 @@ int CountChecked(const PropertyList& list)
         list.begin(), list.end(), [](const DisplayProperty& entry) { return entry.checked; }));
 }
 
-CheckMessage Refusal(const char* text, const char* focus = "")
-{
-    CheckMessage message;
-    message.text = text;
-    message.focus = focus;
-    return message;
-}
-
 } // namespace
 
 DirDisplayRequest DirDisplayRequest::FromSettings()
@@ -135,7 +127,7 @@ CheckResult DirDisplayRequest::Check(const AskQuestion&) const
     if (folder.empty())
         return Refusal("Please select the directory that you wish to display");
     if (formatIndex == -1)
-        return Refusal("Please select the display format", "optFormat_0");
+        return Refusal("Please select the display format", MsgIcon::Exclamation, "optFormat_0");
     if (!includeFolders && !includeFiles)
         return Refusal("You must include either folders, files, or both");
     if (includeFolders && CountChecked(folderProperties) == 0)

@@ -9,10 +9,10 @@ namespace parvane {
 namespace {
 
 // The birth time, which a listing does not give; 0 when it cannot be had.
-int64_t CreatedTime(const std::string& path)
+int64_t CreatedTime(const TreePath& entry)
 {
     try {
-        return gFSO().GetInfo(path).createdNs;
+        return gFSO().GetInfoAt(entry).createdNs;
     } catch (const FsError&) {
         return 0; // the listing's other properties still stand
     }
@@ -60,8 +60,9 @@ private:
     {
         WalkedFolder& root = tree_.folders.emplace_back();
         root.path = AbsoluteFolderPath(request_.rootPath);
+        root.place = TreePath {root.path, {}};
         try {
-            root.info = gFSO().GetInfo(root.path);
+            root.info = gFSO().GetInfoAt(root.place);
             root.info.isLink = false; // the chosen folder itself is always entered
         } catch (const FsError& error) {
             root.info.isFolder = true;
@@ -76,10 +77,11 @@ private:
     void List(uint32_t index)
     {
         const std::string path = tree_.folders[index].path;
+        const TreePath place = tree_.folders[index].place;
         hooks_.Report(path);
         FolderListing listing;
         try {
-            listing = gFSO().ListFolder(path, ListDetail::Full);
+            listing = gFSO().ListFolderAt(place, ListDetail::Full);
         } catch (const FsError& error) {
             tree_.unreadable.push_back(error.description());
             tree_.folders[index].total.complete = false;
@@ -95,7 +97,7 @@ private:
                 tree_.unreadable.push_back(
                     DescribeEntryError(JoinPath(path, file.name), file.error));
             else if (request_.needFileCreated && request_.keepFiles)
-                file.createdNs = CreatedTime(JoinPath(path, file.name));
+                file.createdNs = CreatedTime(place.Child(file.name));
         }
         if (request_.keepFiles) {
             folder.files = std::move(listing.files);
@@ -107,23 +109,24 @@ private:
                 tree_.unreadable.push_back(DescribeEntryError(subPath, sub.error));
             if (!request_.descend) {
                 if (request_.needTotals && !sub.isLink)
-                    AddSummedTotal(index, subPath);
+                    AddSummedTotal(index, place.Child(sub.name));
                 continue;
             }
             if (request_.needFolderCreated && sub.error == 0)
-                sub.createdNs = CreatedTime(subPath);
+                sub.createdNs = CreatedTime(place.Child(sub.name));
             const auto subIndex = static_cast<uint32_t>(tree_.folders.size());
             WalkedFolder& walked = tree_.folders.emplace_back(); // may move `folder`
             walked.path = std::move(subPath);
+            walked.place = place.Child(sub.name);
             walked.info = std::move(sub);
             tree_.folders[index].subfolders.push_back(subIndex);
         }
     }
 
     // A display without its sub-folders still gives a folder's size for all of them.
-    void AddSummedTotal(uint32_t index, const std::string& subPath)
+    void AddSummedTotal(uint32_t index, const TreePath& sub)
     {
-        FolderSizeResult sum = SumFolderSize(subPath, hooks_);
+        FolderSizeResult sum = SumFolderSize(sub, hooks_);
         tree_.folders[index].total.Add(sum.total);
         for (std::string& text : sum.unreadable)
             tree_.unreadable.push_back(std::move(text));

@@ -17,6 +17,7 @@ namespace parvane {
 // One folder of the walk, in depth-first order (a folder before everything below it).
 struct WalkedFolder {
     std::string path; // full path
+    TreePath place; // the same below the root, to be read without passing a link
     EntryInfo info; // the folder's own properties (from its parent's listing)
     bool listed = false; // its entries could be read
     int32_t fileCount = 0; // entries directly in it (when listed)
