@@ -1,3 +1,4 @@
+#include "common/MessageBoxService.h"
 #include "common/Messages.h"
 #include "compare/CompareTools.h"
 #include "replace/ReplaceTools.h"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds Parvane into build/ (or $PARVANE_BUILD_DIR).
+# Configures and builds Parvane into build/ (or $PARVANE_BUILD_DIR). PARVANE_WERROR=1 makes any
+# compiler warning fail the build (the test command sets it). Arguments go to the build step
+# (e.g. --target parvane).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${PARVANE_BUILD_DIR:-build}"
-jobs="$(nproc)"
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+configure=(-S . -B "$build" -DPARVANE_WERROR="$([ "${PARVANE_WERROR:-0}" = 1 ] && echo ON || echo OFF)")
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  command -v ninja >/dev/null 2>&1 && configure+=(-G Ninja)
+  configure+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
-cmake --build "$build" -j "$jobs" "$@"
+cmake "${configure[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" "$@"

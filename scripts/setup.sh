@@ -11,12 +11,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libxml2-dev libxslt1-dev libfontconfig-dev
   libgtest-dev libgmock-dev
-  xdg-utils fonts-dejavu-core
+  xdg-utils fonts-dejavu-core clang-format
 )
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(rsync ripgrep hyperfine time) ;;
-    --dev) packages+=(xvfb imagemagick librsvg2-bin clang-format) ;;
+    --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs tree) ;;
+    --dev) packages+=(xvfb imagemagick librsvg2-bin) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done

@@ -3,7 +3,7 @@
 //
 //   parvane_bench_compare SOURCE TARGET [--quiet]
 //
-// The progress hook counts its calls, as a window's would be called; the yield hook goes on.
+// The progress hook counts its calls, as a window's would be called.
 
 #include "compare/CompareEngine.h"
 
@@ -35,9 +35,8 @@ int main(int argc, char** argv)
     const long rssBefore = PeakRssKiB();
 
     long progressCalls = 0;
-    parvane::CompareHooks hooks;
+    parvane::RunHooks hooks;
     hooks.progress = [&](std::string_view) { ++progressCalls; };
-    hooks.yield = [] { return true; };
 
     const auto start = std::chrono::steady_clock::now();
     const parvane::CompareResult result

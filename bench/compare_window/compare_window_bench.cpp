@@ -34,18 +34,17 @@ double PeakRssMiB()
 
 int RunEngine(const std::string& source, const std::string& target)
 {
-    // The hooks the window gives the engine: a clock check per entry, a flag per yield.
+    // Progress hooks as cheap as the window's: a clock check per entry.
     QElapsedTimer sinceReport;
     sinceReport.start();
     std::string latest;
-    parvane::CompareHooks hooks;
+    parvane::RunHooks hooks;
     hooks.progress = [&](std::string_view text) {
         if (sinceReport.elapsed() >= 10) {
             sinceReport.restart();
             latest.assign(text);
         }
     };
-    hooks.yield = [] { return true; };
     QElapsedTimer timer;
     timer.start();
     const parvane::CompareResult result

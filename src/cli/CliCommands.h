@@ -13,6 +13,10 @@ using Args = std::vector<std::string>;
 
 int RunCompare(const Args& args, std::ostream& out, std::ostream& err);
 int RunReplace(const Args& args, std::ostream& out, std::ostream& err);
+int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err);
+int RunDrives(const Args& args, std::ostream& out, std::ostream& err);
+int RunFonts(const Args& args, std::ostream& out, std::ostream& err);
+int RunFontSample(const Args& args, std::ostream& out, std::ostream& err);
 int RunRename(const Args& args, std::ostream& out, std::ostream& err);
 
 // The whole program: parvane-cli COMMAND ARGS..., --help, --version.

@@ -7,12 +7,11 @@
 
 #include "common/FileSystem.h"
 #include "common/General.h"
-#include "common/Settings.h"
 #include "compare/CompareEngine.h"
 #include "compare/CompareRepair.h"
 #include "compare/CompareReport.h"
+#include "compare/CompareRequest.h"
 
-#include <QString>
 #include <optional>
 
 namespace parvane::cli {
@@ -28,38 +27,11 @@ const char* const kCompareUsage
 
 enum class FixDirection { None, Source, Target };
 
-struct CompareRequest {
-    std::string source;
-    std::string target;
-    CompareOptions options;
+struct CliCompareRequest {
+    CompareRequest compare = CompareRequest::FromSettings();
     FixDirection fix = FixDirection::None;
     std::optional<std::string> reportFile;
 };
-
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-QString CompareSetting(const char* key, int defaultValue)
-{
-    return ReadSetting(QStringLiteral("Compare"), QString::fromLatin1(key), defaultValue);
-}
-
-// What a new comparison window starts with.
-CompareOptions OptionsFromSettings()
-{
-    CompareOptions options;
-    for (size_t i = 0; i < kCompareFlagKeys.size(); ++i)
-        options.flags[i] = SettingCheckState(CompareSetting(kCompareFlagKeys[i], 1)) == 1;
-    options.compareSubfolders = SettingCheckState(CompareSetting("CompareSubfolders", 1)) == 1;
-    options.showFullPath = SettingEqualsOne(CompareSetting("ShowFullPath", 0));
-    options.extensionList
-        = Utf8(ReadSetting(QStringLiteral("Compare"), QStringLiteral("Extensions"), QString()));
-    options.prefixList
-        = Utf8(ReadSetting(QStringLiteral("Compare"), QStringLiteral("Prefix"), QString()));
-    return options;
-}
 
 std::optional<bool> ParseSwitch(const std::string& value)
 {
@@ -71,26 +43,26 @@ std::optional<bool> ParseSwitch(const std::string& value)
 }
 
 // Fills the request from the arguments; returns the usage error, or the empty text.
-std::string ReadRequest(const ParsedArgs& parsed, CompareRequest& request)
+std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
 {
     for (const auto& [name, value] : parsed.options) {
         if (name == "--flags") {
-            if (value.size() != request.options.flags.size()
+            if (value.size() != request.compare.options.flags.size()
                 || value.find_first_not_of("01") != std::string::npos)
                 return "--flags needs seven digits 0 or 1, not '" + value + "'";
             for (size_t bit = 0; bit < value.size(); ++bit)
-                request.options.flags[bit] = value[bit] == '1';
+                request.compare.options.flags[bit] = value[bit] == '1';
         } else if (name == "--subfolders" || name == "--full-path") {
             const std::optional<bool> on = ParseSwitch(value);
             if (!on)
                 return name + " needs 0 or 1, not '" + value + "'";
-            (name == "--subfolders" ? request.options.compareSubfolders
-                                    : request.options.showFullPath)
+            (name == "--subfolders" ? request.compare.options.compareSubfolders
+                                    : request.compare.options.showFullPath)
                 = *on;
         } else if (name == "--exclude-ext") {
-            request.options.extensionList = value;
+            request.compare.options.extensionList = value;
         } else if (name == "--exclude-prefix") {
-            request.options.prefixList = value;
+            request.compare.options.prefixList = value;
         } else if (name == "--fix") {
             if (value == "source")
                 request.fix = FixDirection::Source;
@@ -106,24 +78,8 @@ std::string ReadRequest(const ParsedArgs& parsed, CompareRequest& request)
     if (folders.size() > 2)
         return "too many folders: '" + folders[2] + "'";
     // A folder not given is an empty selector: the window's own check reports it.
-    if (!folders.empty())
-        request.source = folders[0];
-    if (folders.size() > 1)
-        request.target = folders[1];
-    return {};
-}
-
-// The window's checks, in its order; the first failure's message, or the empty text.
-std::string CheckFolders(const CompareRequest& request)
-{
-    if (request.source.empty())
-        return "Please select the source folder.";
-    if (!gFSO().FolderExists(request.source))
-        return "The source folder does not exist.";
-    if (request.target.empty())
-        return "Please select the target folder.";
-    if (!gFSO().FolderExists(request.target))
-        return "The target folder does not exist.";
+    request.compare.sourceRoot = folders.empty() ? std::string() : folders[0];
+    request.compare.targetRoot = folders.size() > 1 ? folders[1] : std::string();
     return {};
 }
 
@@ -137,8 +93,8 @@ void PrintRows(const std::vector<ComparisonRow>& rows, std::ostream& out)
 }
 
 // Ticks every row that offers the direction, repairs, and returns the number of failed rows.
-int32_t Repair(std::vector<ComparisonRow>& rows, const CompareRequest& request, int32_t& fixedCount,
-    std::ostream& err)
+int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& request,
+    int32_t& fixedCount, std::ostream& err)
 {
     for (ComparisonRow& row : rows) {
         FixMark& mark = request.fix == FixDirection::Source ? row.fixSource : row.fixTarget;
@@ -156,8 +112,9 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CompareRequest& request, 
         err << message << '\n';
         ++failures;
     };
-    fixedCount = FixSelectedDifferences(
-        rows, RepairRoots {request.source, request.target, request.options.showFullPath}, hooks);
+    const CompareRequest& compare = request.compare;
+    fixedCount = FixSelectedDifferences(rows,
+        RepairRoots {compare.sourceRoot, compare.targetRoot, compare.options.showFullPath}, hooks);
     return failures;
 }
 
@@ -174,20 +131,20 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
         out << kCompareUsage;
         return 0;
     }
-    CompareRequest request;
-    request.options = OptionsFromSettings();
+    CliCompareRequest request;
     if (usage.empty())
         usage = ReadRequest(parsed, request);
     if (!usage.empty()) {
         err << "parvane-cli compare: " << usage << "\n\n" << kCompareUsage;
         return 2;
     }
-    if (const std::string refusal = CheckFolders(request); !refusal.empty()) {
-        err << refusal << '\n';
+    if (const CheckResult refusal = request.compare.Check()) {
+        err << refusal->text << '\n';
         return 2;
     }
 
-    CompareResult result = CompareFolders(request.source, request.target, request.options);
+    CompareResult result = CompareFolders(
+        request.compare.sourceRoot, request.compare.targetRoot, request.compare.options);
     std::vector<ComparisonRow>& rows = result.rows;
     int status = 0;
     if (request.fix == FixDirection::None) {

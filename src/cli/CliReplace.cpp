@@ -6,10 +6,9 @@
 
 #include "common/FileSystem.h"
 #include "common/General.h"
-#include "common/Settings.h"
-#include "common/TextCase.h"
 #include "replace/ReplaceEngine.h"
 #include "replace/ReplaceReport.h"
+#include "replace/ReplaceRequest.h"
 
 #include <map>
 #include <optional>
@@ -72,34 +71,6 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
     return std::nullopt;
 }
 
-std::string RememberedText(const char* key)
-{
-    return ReadSetting("Replace", key, QString()).toStdString();
-}
-
-// The window's input checks, in its order; the two questions are answered yes. Returns the
-// message of the first check that fails.
-std::optional<std::string> CheckInput(const std::string& folder, const std::string& extensions,
-    const std::string& findPhrase, const std::optional<std::string>& replacement)
-{
-    const bool findOnly = !replacement.has_value();
-    if (folder.empty())
-        return "Please select the path to find files in.";
-    if (!gFSO().FolderExists(folder))
-        return "Please path you selected does not exist.";
-    if (extensions.empty())
-        return "Please select the extensions of the files you want to search in.";
-    if (findOnly && extensions.find('*') != std::string::npos)
-        return "Do not use the asterisk wildcard when specifying extensions.";
-    if (findOnly && extensions.find(',') != std::string::npos)
-        return "Separate multiple file extensions with semi-colons, not commas.";
-    if (findPhrase.empty())
-        return "Please specify the text string to find.";
-    if (!findOnly && ToLowerUtf8(findPhrase) == ToLowerUtf8(*replacement))
-        return "Your find and replace text strings are the same.";
-    return std::nullopt;
-}
-
 // Prints each file's line as its step ends, and notes every failure.
 class CliProgress : public ReplaceProgress {
 public:
@@ -113,21 +84,11 @@ public:
     void FolderSkipped(const std::string&, const std::string& description) override
     {
         err_ << description << "\n";
-        failed_ = true;
     }
-    void FileResult(int32_t, const std::string& text) override
-    {
-        result_ = text;
-        if (text.starts_with(kUnreadableText))
-            failed_ = true;
-    }
+    void FileResult(int32_t, const FileStepResult& result) override { result_ = result.text; }
     void RewriteFailed(const std::string& path, const std::string& description) override
     {
-        err_ << "Can't open " << path
-             << ". It is possibly open in another application or you don't have permissions to "
-                "modify the file. ("
-             << description << ")\n";
-        failed_ = true;
+        err_ << RewriteFailedMessage(path) << " (" << description << ")\n";
     }
     void FileDone(int32_t index) override
     {
@@ -140,7 +101,6 @@ public:
     {
         return (list_.begin() + (index - 1))->FilePath();
     }
-    bool Failed() const { return failed_; }
     const std::string& LastStatus() const { return lastStatus_; }
     std::vector<std::vector<std::string>>& Rows() { return rows_; }
 
@@ -150,7 +110,6 @@ private:
     std::ostream& err_;
     std::string lastStatus_;
     std::string result_;
-    bool failed_ = false;
     std::vector<std::vector<std::string>> rows_;
 };
 
@@ -167,38 +126,36 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
         out << kReplaceUsage;
         return 0;
     }
-    const std::string folder = *options.folder;
-    const std::string extensions = options.extensions.value_or(RememberedText("Extensions"));
-    const std::string exclude = options.exclude.value_or(RememberedText("Exclude"));
-    const bool includeSubfolders = options.subfolders.value_or("1") == "1";
-    const std::string findPhrase = options.findPhrase.value_or(std::string());
-    if (const auto message = CheckInput(folder, extensions, findPhrase, options.replacement)) {
-        err << *message << "\n";
+    ReplaceRequest request = ReplaceRequest::FromSettings();
+    request.folder = *options.folder;
+    request.extensions = options.extensions.value_or(request.extensions);
+    request.exclude = options.exclude.value_or(request.exclude);
+    request.includeSubfolders = options.subfolders.value_or("1") == "1";
+    request.findPhrase = options.findPhrase.value_or(std::string());
+    request.replacement = options.replacement.value_or(std::string());
+    request.mode = options.replacement ? ReplaceMode::FindAndReplace : ReplaceMode::FindOnly;
+    if (const CheckResult refusal = request.Check(AgreeToEverything)) {
+        err << refusal->text << "\n";
         return 2;
     }
-    const ReplaceMode mode
-        = options.replacement ? ReplaceMode::FindAndReplace : ReplaceMode::FindOnly;
-    const std::string replacement = options.replacement.value_or(std::string());
 
     colFiles list;
     CliProgress progress(list, out, err);
-    ScanFolder(folder, ParseValueList(extensions), ParseValueList(exclude), includeSubfolders, list,
-        progress);
-    ProcessFiles(list, findPhrase, replacement, mode, progress);
+    const ReplaceRunSummary summary = parvane::RunReplace(request, list, progress);
     out << progress.LastStatus() << "\n";
     out.flush();
 
-    bool failed = progress.Failed();
+    bool failed = summary.AnythingFailed();
     if (options.report) {
         ReplaceReportInput report;
         report.title = "Find and Replace";
-        report.folder = folder;
-        report.extensions = extensions;
-        report.exclude = exclude;
-        report.findPhrase = findPhrase;
-        report.replacement = replacement;
-        report.results = ReplaceResultList(
-            mode == ReplaceMode::FindOnly ? "Finds" : "Replaces", std::move(progress.Rows()));
+        report.folder = request.folder;
+        report.extensions = request.extensions;
+        report.exclude = request.exclude;
+        report.findPhrase = request.findPhrase;
+        report.replacement = request.replacement;
+        report.results
+            = ReplaceResultList(ResultColumnCaption(request.mode), std::move(progress.Rows()));
         try {
             WriteTextFile(*options.report, true, BuildReplaceReport(report));
         } catch (const FsError& error) {

@@ -1,9 +1,25 @@
 #pragma once
 // The file-system layer: every file, folder and drive access of the program goes through the
 // one object returned by gFSO(). Tests put a fault-injecting layer in its place.
+//
+// Two kinds of paths:
+// - a plain path (std::string) is the user's own: links anywhere in it are followed, as the
+//   user chose them (a report file, the settings file, a folder typed in a box);
+// - a TreePath is an entry below a chosen folder (the root). The root is opened as given, and
+//   every component below it relative to its parent without following links (O_NOFOLLOW,
+//   O_DIRECTORY), so a walk or a write never passes through a link inside the tree, not even
+//   one swapped in during the run: that fails with FsFault::LinkRefused. The engines walk and
+//   change their trees with these (the operations ending in "At").
+//
+// Files are only ever opened O_NONBLOCK and checked with fstat, so a named pipe, socket or
+// device where a file was expected is refused (FsFault::NotRegular) instead of hanging the run.
+//
+// A file is never replaced by a rename when that would lose what it had: see OpenRewrite.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,17 +27,50 @@
 
 namespace parvane {
 
+// What went wrong beyond the errno, for the cases an engine shows in a row of its own.
+enum class FsFault {
+    System, // a system call failed; number() says why
+    NotRegular, // a file was expected and something else is there (a named pipe, a socket, a
+                // device or a folder): EINVAL, or EISDIR for a folder
+    LinkRefused, // a symbolic link stands where a TreePath operation must not pass one (ELOOP)
+    Changed, // the file changed (size, modification time, inode or device) since it was read;
+             // nothing was written and the file is left as it now is (EAGAIN)
+};
+
+// Which step of an operation failed, so a message can name the true cause (FsCause).
+enum class FsStep {
+    Unknown,
+    Folder, // the folder holding the entry: opening it, a temporary file in it, a rename in it
+    File, // the entry itself: opening, reading, changing its properties
+    Disk, // writing or flushing the data (a full disk, a quota, an I/O error)
+    Backup, // keeping a copy of the original in the user's private folder before writing in place
+};
+
 // A failed file-system call: the system's error number (errno) and a description that names
 // the path and the reason ("cannot open file /x/a.txt: Permission denied").
 class FsError : public std::runtime_error {
 public:
-    FsError(int number, const std::string& description);
+    FsError(int number, const std::string& description, FsFault fault = FsFault::System,
+        FsStep step = FsStep::Unknown, std::string folder = {});
     int number() const { return number_; }
     std::string description() const { return what(); }
+    FsFault fault() const { return fault_; }
+    FsStep step() const { return step_; }
+    // The folder of a Folder step (the one the user may have no right to change), else empty.
+    const std::string& folder() const { return folder_; }
 
 private:
     int number_;
+    FsFault fault_;
+    FsStep step_;
+    std::string folder_;
 };
+
+// The cause of a failure in the user's words, one sentence ("The disk is full.", "The file
+// system is read-only.", "There is not enough memory.", "You have no right to change the folder
+// /x.", "The file was changed by another program during the run."); the system's reason for
+// anything else. Messages append it after their own text.
+std::string FsCause(const FsError& error);
 
 // Properties of one file or folder, read with a single stat.
 struct EntryInfo {
@@ -34,8 +83,32 @@ struct EntryInfo {
     int64_t changedNs = 0; // last status change
     int64_t createdNs = 0; // birth time where the file system keeps one (GetInfo only), else 0
     uint32_t mode = 0; // st_mode: type and permission bits
+    uint64_t device = 0; // st_dev
+    uint64_t inode = 0; // st_ino
+    uint64_t links = 0; // st_nlink
+    uint32_t owner = 0; // st_uid
+    uint32_t group = 0; // st_gid
     int error = 0; // non-zero (an errno): the properties could not be read; only name
                    // and kind are known
+};
+
+// What a rewrite compares just before it replaces a file: if any of these changed since the
+// file was read, someone else wrote to it.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const EntryInfo& info);
+
+// An entry below a chosen folder (see the top of this file).
+struct TreePath {
+    std::string root; // the chosen folder, as the user gave it
+    std::string relative; // below it: names separated by "/", no "." or ".."; empty: the root
+    std::string Full() const; // root joined with relative, for messages and rules
+    TreePath Child(std::string_view name) const;
 };
 
 // The entries directly in a folder, each list in the fixed order of NameLess (names
@@ -52,6 +125,56 @@ enum class ListDetail {
     Full, // one stat per entry: sizes and times filled in
 };
 
+// Whether a TreePath read may pass a link in its last component (never in the ones before).
+enum class FinalLink {
+    Refuse, // a link there fails with FsFault::LinkRefused
+    Follow, // the file it names is read, wherever it lies (counting through a link)
+};
+
+// A file open for reading: opened once (O_NONBLOCK, then fstat: only a regular file is kept),
+// read in pieces into the caller's buffer, closed when the handle goes.
+class ReadHandle {
+public:
+    virtual ~ReadHandle() = default;
+    // The file as opened (one fstat of the descriptor; name, size, times, identity).
+    virtual const EntryInfo& Info() const = 0;
+    FileIdentity Identity() const { return IdentityOf(Info()); }
+    // Reads up to size bytes from the current position; 0 at the end. Throws FsError (Disk).
+    virtual size_t Read(char* data, size_t size) = 0;
+};
+
+// Reads the rest of the file into `into`, replacing its content but keeping its capacity, so
+// one buffer serves many files. Throws FsError.
+void ReadRest(ReadHandle& file, std::string& into);
+
+// How a rewrite will replace the file (decided when it is opened).
+enum class RewriteWay {
+    // A temporary file in the same folder, given the file's owner, group, mode, ACL and
+    // extended attributes, flushed and renamed over it.
+    Rename,
+    // The file is written over in place (its inode, owner, group, ACL, attributes and hard
+    // links stay): when a rename would lose any of them (another owner, several links, an
+    // attribute we may not set, a folder we may not write). A copy of the original is kept in
+    // the user's private folder meanwhile and put back on any failure.
+    InPlace,
+};
+
+// The new content of a file, written piece by piece. Nothing reaches the file before Commit;
+// without Commit (Abort, or the handle going away) the file stays exactly as it was.
+class RewriteHandle {
+public:
+    virtual ~RewriteHandle() = default;
+    virtual RewriteWay Way() const = 0;
+    // The next piece of the new content. Runs of zeros that were holes in a sparse original
+    // stay holes. Throws FsError (Disk).
+    virtual void Write(std::string_view bytes) = 0;
+    // Checks that the file is still the one read (FileIdentity), then replaces it the way
+    // above. A file that changed fails with FsFault::Changed and is left as it now is. Any other
+    // failure leaves the original whole. Throws FsError; once only.
+    virtual void Commit() = 0;
+    virtual void Abort() noexcept = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -66,7 +189,7 @@ public:
     // Throws FsError when the folder itself cannot be opened or read.
     virtual FolderListing ListFolder(const std::string& path, ListDetail detail) = 0;
 
-    // The whole file as bytes. Throws FsError.
+    // The whole file as bytes (a regular file only, see OpenRead). Throws FsError.
     virtual std::string ReadFile(const std::string& path) = 0;
 
     // Creates or (with overwrite) replaces a file with the given bytes, through a temporary
@@ -74,20 +197,25 @@ public:
     // error (EEXIST). Throws FsError.
     virtual void WriteFile(const std::string& path, std::string_view bytes, bool overwrite) = 0;
 
-    // Rewrites an existing file in full: a temporary file in the same folder, flushed to disk,
-    // renamed over the original, keeping its permission bits (and owner where allowed). On any
-    // failure the original is left whole. Throws FsError.
+    // Rewrites an existing file in full, as OpenRewrite does (through a link, the file it names
+    // is rewritten and the link stays). On any failure the original is left whole.
+    // Throws FsError.
     virtual void RewriteFile(const std::string& path, std::string_view bytes) = 0;
 
-    // Copies a file, keeping its modification time and permission bits, through a temporary
-    // name in the destination folder. Without overwrite an existing destination is an error.
-    // Throws FsError.
+    // Copies a file, keeping its modification time and permission bits, and its owner, group,
+    // ACL and extended attributes where the process may set them; the set-user-ID and
+    // set-group-ID bits only when the owner (and for set-group-ID the group) could be kept.
+    // The copy is flushed to disk before it takes the real name. A link is copied as a link
+    // (its own text). Over an existing file, that file's hard links and (when the source's
+    // owner cannot be given) its owner stay: it is then written in place, as OpenRewrite does.
+    // Without overwrite an existing destination is an error (EEXIST). Throws FsError.
     virtual void CopyFile(const std::string& from, const std::string& to, bool overwrite) = 0;
 
     // Copies a folder and everything below it to `to` (created when missing; existing files
-    // there are replaced when overwrite is set). Links to folders are copied as links.
-    // A copy into the folder itself or below it is refused (EINVAL) before anything is made.
-    // Throws FsError at the first failure.
+    // there are replaced when overwrite is set). Links inside, and `from` itself when it is a
+    // link, are copied as links; a link at `to` is refused (FsFault::LinkRefused), so nothing
+    // lands behind it. A copy into the folder itself or below it is refused (EINVAL) before
+    // anything is made. Throws FsError at the first failure.
     virtual void CopyFolder(const std::string& from, const std::string& to, bool overwrite) = 0;
 
     // Renames a file or folder; never replaces an existing entry (EEXIST). Throws FsError.
@@ -95,6 +223,49 @@ public:
 
     // Creates one folder (its parent must exist). Throws FsError.
     virtual void CreateFolder(const std::string& path) = 0;
+
+    // ---- reading and rewriting in pieces ----
+
+    // Opens a regular file for reading: O_NONBLOCK (so a named pipe swapped in cannot hang
+    // the run), then fstat of the descriptor; anything but a regular file fails with
+    // FsFault::NotRegular. The plain-path form follows links. Throws FsError.
+    virtual std::unique_ptr<ReadHandle> OpenRead(const std::string& path) = 0;
+    virtual std::unique_ptr<ReadHandle> OpenReadAt(const TreePath& file, FinalLink link) = 0;
+
+    // Starts rewriting the file read earlier as `expected` (ReadHandle::Identity()); a file that
+    // no longer matches fails with FsFault::Changed right away. The plain-path form rewrites
+    // the file a final link names; the TreePath form refuses a link (resolve one first with
+    // LinkTargetInside). A file the user may not write is refused (EACCES, FsStep::File).
+    // Throws FsError.
+    virtual std::unique_ptr<RewriteHandle> OpenRewrite(
+        const std::string& path, const FileIdentity& expected)
+        = 0;
+    virtual std::unique_ptr<RewriteHandle> OpenRewriteAt(
+        const TreePath& file, const FileIdentity& expected)
+        = 0;
+
+    // ---- the same below a chosen folder, never through a link ----
+
+    // Properties of the entry; a final link is followed for them (isLink set), never entered.
+    virtual EntryInfo GetInfoAt(const TreePath& entry) = 0;
+    // Lists the folder; a link at any component (the folder itself included) fails with
+    // FsFault::LinkRefused.
+    virtual FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) = 0;
+    virtual void WriteFileAt(const TreePath& file, std::string_view bytes, bool overwrite) = 0;
+    // As CopyFile and CopyFolder; both ends are walked without links. A link at `from` is
+    // copied as a link; a link at `to` is replaced by the copy of a file (never written
+    // through), and refused for a folder.
+    virtual void CopyFileAt(const TreePath& from, const TreePath& to, bool overwrite) = 0;
+    virtual void CopyFolderAt(const TreePath& from, const TreePath& to, bool overwrite) = 0;
+    virtual void MoveFileAt(const TreePath& from, const TreePath& to) = 0;
+    virtual void CreateFolderAt(const TreePath& folder) = 0;
+
+    // Where a link inside the tree leads, when that lies inside the same tree (links along the
+    // way resolved): the target as a TreePath of the same root, to be read and rewritten with
+    // the operations above (which refuse a link swapped in meanwhile). Nothing when the
+    // target lies outside the root. Throws FsError when the link cannot be resolved (a
+    // dangling link: ENOENT).
+    virtual std::optional<TreePath> LinkTargetInside(const TreePath& link) = 0;
 };
 
 // The application's one file-system layer (the real one unless a test installed another).
@@ -104,6 +275,15 @@ FileSystem& gFSO();
 std::unique_ptr<FileSystem> SetFileSystem(std::unique_ptr<FileSystem> fs);
 
 std::unique_ptr<FileSystem> MakeRealFileSystem();
+
+// What a test may make the real layer believe about the process (tests run as root).
+struct RealLayerSeams {
+    // Non-zero: giving a copy or a temporary file another owner or group fails with this
+    // errno, as it does for an ordinary user.
+    std::atomic<int> ownerChangeError {0};
+};
+std::unique_ptr<FileSystem> MakeRealFileSystemWithSeams(
+    std::shared_ptr<const RealLayerSeams> seams);
 
 // folder + "/" + name, without doubling a trailing "/".
 std::string JoinPath(std::string_view folder, std::string_view name);

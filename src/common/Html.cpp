@@ -1,9 +1,11 @@
 #include "common/Html.h"
 
+#include "common/FileSystem.h"
 #include "common/General.h"
 #include "common/Shell.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace parvane {
@@ -56,6 +58,34 @@ std::string EscapeHtml(std::string_view text)
         }
     }
     return out;
+}
+
+std::string FileUrl(std::string_view path)
+{
+    std::string absolute;
+    if (!path.starts_with('/')) {
+        std::error_code ec;
+        absolute = std::filesystem::current_path(ec).string();
+        if (!path.empty())
+            absolute = JoinPath(absolute, path);
+        path = absolute;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    url.reserve(url.size() + path.size() * 3);
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain)
+            url += c;
+        else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0xF];
+        }
+    }
+    return url;
 }
 
 std::string HtmlAlign(int code)

@@ -13,6 +13,12 @@ namespace parvane {
 
 std::string EscapeHtml(std::string_view text);
 
+// A local path as a "file:" URL: "file://" and the path with every byte but letters, digits,
+// "-", ".", "_", "~" and "/" percent-encoded ("#" is %23, "%" is %25, "é" is %C3%A9), so a
+// browser finds the file whatever its name holds. A relative path is taken from the current
+// folder.
+std::string FileUrl(std::string_view path);
+
 // Grid cell alignment code to "left", "center", "right" or "".
 std::string HtmlAlign(int code);
 

@@ -1,6 +1,6 @@
 // The message boxes of the program: QMessageBox with the icon and buttons asked for.
 
-#include "common/Messages.h"
+#include "common/MessageBoxService.h"
 
 #include <QMessageBox>
 #include <QWidget>

@@ -1,5 +1,7 @@
 #include "common/Messages.h"
 
+#include "common/ServiceSlot.h"
+
 #include <QTextStream>
 
 namespace parvane {
@@ -20,27 +22,22 @@ public:
     }
 };
 
-std::unique_ptr<Messages>& InstalledService()
+ServiceSlot<Messages>& InstalledService()
 {
-    static std::unique_ptr<Messages> service = std::make_unique<StandardErrorMessages>();
-    return service;
+    static ServiceSlot<Messages> slot([] { return std::make_unique<StandardErrorMessages>(); });
+    return slot;
 }
 
 } // namespace
 
 Messages& messages()
 {
-    std::unique_ptr<Messages>& service = InstalledService();
-    if (!service)
-        service = std::make_unique<StandardErrorMessages>();
-    return *service;
+    return InstalledService().Get();
 }
 
 std::unique_ptr<Messages> SetMessages(std::unique_ptr<Messages> service)
 {
-    std::unique_ptr<Messages> previous = std::move(InstalledService());
-    InstalledService() = std::move(service);
-    return previous;
+    return InstalledService().Set(std::move(service));
 }
 
 MsgAnswer ShowMessage(

@@ -37,7 +37,4 @@ std::unique_ptr<Messages> SetMessages(std::unique_ptr<Messages> service);
 MsgAnswer ShowMessage(QObject* owner, const QString& title, const QString& text, MsgIcon icon,
     MsgButtons buttons = MsgButtons::Ok);
 
-// The real service, showing QMessageBox dialogs (defined in the widgets part of common).
-std::unique_ptr<Messages> MakeMessageBoxService();
-
 } // namespace parvane

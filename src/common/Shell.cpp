@@ -6,10 +6,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -63,6 +67,42 @@ constexpr int kNoAssociation = 31;
 
 } // namespace
 
+namespace {
+
+// Whether folder is a private folder of ours: a real folder (not a link), our own, and made
+// private when it was not. An errno, or 0.
+int CheckPrivate(const std::string& folder)
+{
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode))
+        return ELOOP;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    if (st.st_uid != ::geteuid())
+        return EPERM;
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return errno;
+    return 0;
+}
+
+std::string WhyRefused(int err)
+{
+    switch (err) {
+    case ELOOP:
+        return "it is a symbolic link";
+    case ENOTDIR:
+        return "it is not a folder";
+    case EPERM:
+        return "it belongs to another user";
+    default:
+        return std::generic_category().message(err);
+    }
+}
+
+} // namespace
+
 std::string GetTempFolder()
 {
     std::string temp = QFile::encodeName(QDir::tempPath()).toStdString();
@@ -75,19 +115,26 @@ std::string GetTempFolder()
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw FsError(errno,
             "cannot create folder " + folder + ": " + std::generic_category().message(errno));
-    // A link or someone else's folder planted under our name could redirect the reports.
-    struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0)
-        Refuse(errno, folder, std::generic_category().message(errno));
-    if (S_ISLNK(st.st_mode))
-        Refuse(ELOOP, folder, "it is a symbolic link");
-    if (!S_ISDIR(st.st_mode))
-        Refuse(ENOTDIR, folder, "it is not a folder");
-    if (st.st_uid != ::geteuid())
-        Refuse(EPERM, folder, "it belongs to another user");
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        Refuse(errno, folder, std::generic_category().message(errno));
-    return folder + "/";
+    // A link or someone else's folder planted under our name could redirect the reports: then
+    // a fresh folder of our own, made for this run, takes its place.
+    const int refused = CheckPrivate(folder);
+    if (refused == 0)
+        return folder + "/";
+    if (refused != ELOOP && refused != ENOTDIR && refused != EPERM)
+        Refuse(refused, folder, WhyRefused(refused));
+
+    static std::mutex mutex;
+    static std::string fresh; // the one of this run, while it stays ours
+    std::lock_guard lock(mutex);
+    if (!fresh.empty() && fresh.starts_with(folder + "-") && CheckPrivate(fresh) == 0)
+        return fresh + "/";
+    std::string pattern = folder + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        Refuse(errno, folder,
+            WhyRefused(refused)
+                + ", and no fresh folder could be made: " + std::generic_category().message(errno));
+    fresh = pattern;
+    return fresh + "/";
 }
 
 QString ShellErrorMessage(int code)
@@ -123,40 +170,71 @@ QString ShellErrorMessage(int code)
     }
 }
 
+namespace {
+int pendingOpeners = 0;
+} // namespace
+
+int PendingShellOpeners()
+{
+    return pendingOpeners;
+}
+
 void ShellOpenFile(QObject* owner, const std::string& path)
 {
     QString program = qEnvironmentVariable("PARVANE_OPEN_COMMAND");
     if (program.isEmpty())
         program = QStringLiteral("xdg-open");
+    const QString shownPath = QFile::decodeName(QByteArray::fromStdString(path));
 
     // Parented to the application so it outlives this call while the viewer runs; it deletes
-    // itself when the opener ends.
+    // itself when the opener ends. Nothing here waits: an early failure is reported when it
+    // comes, and the window goes on answering meanwhile.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(program);
-    process->setArguments({QFile::decodeName(QByteArray::fromStdString(path))});
+    process->setArguments({shownPath});
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+
+    ++pendingOpeners;
+    auto early = std::make_shared<bool>(true);
+    const auto leaveEarlyWindow = [early] {
+        if (*early) {
+            *early = false;
+            --pendingOpeners;
+        }
+    };
+    const QPointer<QObject> window(owner);
+    // The table's text first, then the path, so the user can open the file by hand.
+    const auto report = [window, shownPath](int code) {
+        const QString message = ShellErrorMessage(code);
+        if (!message.isEmpty())
+            ShowMessage(window.data(), QStringLiteral("Run Program"),
+                message + QLatin1Char('\n') + shownPath, MsgIcon::Exclamation);
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process,
+        [process, early, leaveEarlyWindow, report](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            const bool inTime = *early;
+            leaveEarlyWindow();
+            if (inTime)
+                report(kNoAssociation);
+            process->deleteLater();
+        });
+    QObject::connect(process, &QProcess::finished, process,
+        [process, early, leaveEarlyWindow, report](int exitCode, QProcess::ExitStatus status) {
+            const bool inTime = *early;
+            leaveEarlyWindow();
+            if (inTime && status == QProcess::NormalExit)
+                report(ShellCodeOfExit(exitCode));
+            process->deleteLater();
+        });
+    // After a second the opener is left to run (a viewer started in its place, say).
+    QTimer::singleShot(kEarlyFailureMs, process, leaveEarlyWindow);
+    // Quitting the program must not take the viewer with it.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process,
+        [process] { process->setParent(nullptr); });
     process->start(QIODevice::ReadOnly);
-
-    int code = 0;
-    if (!process->waitForStarted()) {
-        code = kNoAssociation;
-    } else if (process->waitForFinished(kEarlyFailureMs)) {
-        if (process->exitStatus() == QProcess::NormalExit)
-            code = ShellCodeOfExit(process->exitCode());
-    } else {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        // Quitting the program must not take the viewer with it.
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, process,
-                [process] { process->setParent(nullptr); });
-        process = nullptr;
-    }
-    delete process;
-
-    const QString message = ShellErrorMessage(code);
-    if (!message.isEmpty())
-        ShowMessage(owner, QStringLiteral("Run Program"), message, MsgIcon::Exclamation);
 }
 
 } // namespace parvane

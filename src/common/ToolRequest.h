@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace parvane {
 
@@ -20,6 +21,19 @@ struct CheckMessage {
     MsgButtons buttons = MsgButtons::Ok;
     std::string focus; // object name of the control that gets the focus afterwards, or empty
 };
+
+// A check's refusal: its message (exclamation unless said), and the control to focus.
+inline CheckMessage Refusal(
+    std::string text, MsgIcon icon = MsgIcon::Exclamation, std::string focus = {})
+{
+    return CheckMessage {std::move(text), icon, MsgButtons::Ok, std::move(focus)};
+}
+
+// A check's question, with the question icon.
+inline CheckMessage Question(std::string text, MsgButtons buttons)
+{
+    return CheckMessage {std::move(text), MsgIcon::Question, buttons, {}};
+}
 
 // Asks a check's question (a Yes/No or OK/Cancel box) and says whether the user agreed (Yes or
 // OK). The command line agrees to everything.

@@ -240,7 +240,7 @@ enum Flag : size_t {
 class Comparison {
 public:
     Comparison(const std::string& sourceRoot, const std::string& targetRoot,
-        const CompareOptions& options, const CompareHooks& hooks, std::vector<ComparisonRow>& rows)
+        const CompareOptions& options, const RunHooks& hooks, std::vector<ComparisonRow>& rows)
         : sourceRoot_(sourceRoot)
         , targetRoot_(targetRoot)
         , options_(options)
@@ -281,17 +281,16 @@ private:
     {
         const size_t mark = line_.size();
         AppendName(line_, name);
-        if (hooks_.progress)
-            hooks_.progress(line_);
+        hooks_.Report(line_);
         return mark;
     }
 
     void LeaveOwn(size_t mark) { line_.resize(mark); }
 
-    // After every entry, excluded ones included.
-    bool Yield()
+    // After every entry, excluded ones included: false once a stop was asked for.
+    bool GoOn()
     {
-        if (!stopped_ && hooks_.yield && !hooks_.yield())
+        if (!stopped_ && hooks_.StopRequested())
             stopped_ = true;
         return !stopped_;
     }
@@ -415,7 +414,7 @@ private:
                 SourceFile(file, FindByName(other.files, cursor, file.name));
                 LeaveOwn(mark);
             }
-            if (!Yield())
+            if (!GoOn())
                 return;
         }
         if (!options_.compareSubfolders)
@@ -443,7 +442,7 @@ private:
                 }
                 LeaveOwn(mark);
             }
-            if (stopped_ || !Yield())
+            if (stopped_ || !GoOn())
                 return;
         }
     }
@@ -476,7 +475,7 @@ private:
                         FixMark::Off, FixMark::None);
                 LeaveOwn(mark);
             }
-            if (!Yield())
+            if (!GoOn())
                 return;
         }
         if (!options_.compareSubfolders)
@@ -501,7 +500,7 @@ private:
                 }
                 LeaveOwn(mark);
             }
-            if (stopped_ || !Yield())
+            if (stopped_ || !GoOn())
                 return;
         }
     }
@@ -509,7 +508,7 @@ private:
     const std::string& sourceRoot_;
     const std::string& targetRoot_;
     const CompareOptions& options_;
-    const CompareHooks& hooks_;
+    const RunHooks& hooks_;
     const Exclusions exclusions_;
     std::vector<ComparisonRow>& rows_;
 
@@ -561,7 +560,7 @@ void SortRows(std::vector<ComparisonRow>& rows)
 } // namespace
 
 CompareResult CompareFolders(const std::string& sourceRoot, const std::string& targetRoot,
-    const CompareOptions& options, const CompareHooks& hooks)
+    const CompareOptions& options, const RunHooks& hooks)
 {
     CompareResult result;
     result.extensionList = NormaliseCompareList(options.extensionList);
@@ -574,8 +573,7 @@ CompareResult CompareFolders(const std::string& sourceRoot, const std::string& t
     result.cancelled = !comparison.Run();
 
     SortRows(result.rows);
-    if (hooks.progress)
-        hooks.progress({});
+    hooks.Report({});
     return result;
 }
 

@@ -3,9 +3,10 @@
 // rows with their texts, icon keys and possible repairs. No widgets; all file access through
 // gFSO().
 
+#include "common/RunHooks.h"
+
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,18 +78,11 @@ struct CompareOptions {
 // The settings keys of the seven flags, in flag order.
 extern const std::array<const char*, 7> kCompareFlagKeys;
 
-struct CompareHooks {
-    // "Checking {path}" for every entry; the empty text at the end.
-    std::function<void(std::string_view text)> progress;
-    // Called after every directory entry; returning false stops the walk.
-    std::function<bool()> yield;
-};
-
 struct CompareResult {
     std::vector<ComparisonRow> rows; // sorted by displayName without regard to case (stable)
     std::string extensionList; // the normalised list texts, for the window to show
     std::string prefixList;
-    bool cancelled = false; // the yield hook stopped the walk; rows are incomplete
+    bool cancelled = false; // a stop was asked for: the rows are incomplete
 };
 
 // Blanks removed, then one trailing ";" removed.
@@ -96,8 +90,9 @@ std::string NormaliseCompareList(std::string_view text);
 
 // Walks the source tree, then the target tree, and returns the rows sorted by display name.
 // Both roots must name existing folders (the caller checks). An item or folder that cannot be
-// read gets an Unreadable row and the walk goes on; a false from the yield hook stops it.
+// read gets an Unreadable row and the walk goes on. Progress: "Checking {path}" for every entry,
+// the empty text at the end; the stop token is asked after every directory entry.
 CompareResult CompareFolders(const std::string& sourceRoot, const std::string& targetRoot,
-    const CompareOptions& options, const CompareHooks& hooks = {});
+    const CompareOptions& options, const RunHooks& hooks = {});
 
 } // namespace parvane

@@ -83,7 +83,7 @@ int32_t FixSelectedDifferences(
     for (ComparisonRow& row : rows) {
         if (row.fixSource != FixMark::On && row.fixTarget != FixMark::On)
             continue;
-        if (hooks.shouldStop && hooks.shouldStop())
+        if (hooks.StopRequested())
             break;
         bool failed = false;
         const bool isFile = row.kindIcon == IconKey::File;
@@ -91,8 +91,7 @@ int32_t FixSelectedDifferences(
 
         // Fix Source copies the target's item over the source's, Fix Target the other way.
         auto repair = [&](bool intoSource) {
-            if (hooks.status)
-                hooks.status("Fixing " + row.displayName);
+            hooks.Report("Fixing " + row.displayName);
             try {
                 if (intoSource)
                     Copy(isFile, paths.target, paths.source);

@@ -3,6 +3,7 @@
 // through gFSO(), repaired rows are marked, failures are reported row by row.
 
 #include "common/FileSystem.h"
+#include "common/RunHooks.h"
 #include "compare/CompareEngine.h"
 
 #include <functional>
@@ -19,13 +20,13 @@ struct RepairRoots {
     bool showFullPath = false;
 };
 
-struct RepairHooks {
-    std::function<void(std::string_view text)> status; // "Fixing {name}"
-    // A row that failed; kind is "file" or "folder". The repair goes on when it returns.
+// Progress: "Fixing {name}" before each copy. The stop token is asked before each ticked row (the
+// row in hand is finished).
+struct RepairHooks : RunHooks {
+    // A row that failed; kind is "file" or "folder". The repair goes on when it returns, so a
+    // window can hold the repair here until the user has seen the failure.
     std::function<void(const std::string& kind, const std::string& name, const FsError& error)>
         failure;
-    // Asked before each ticked row; true ends the repair there (the row in hand is finished).
-    std::function<bool()> shouldStop;
 };
 
 // "There was a problem fixing {kind} {name}\r\nError: {number}\r\nDescription: {description}"

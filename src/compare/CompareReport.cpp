@@ -40,7 +40,7 @@ std::array<ColumnCell, 4> ColumnCells(const CompareReportLayout& layout)
 std::string ImageElement(const CompareReportLayout& layout, IconKey key)
 {
     const std::string path = layout.imagesFolder + "/ico" + IconKeyText(key) + ".gif";
-    return "<img src=\"" + EscapeHtml(path) + "\" border=\"0\">";
+    return "<img src=\"" + EscapeHtml(FileUrl(path)) + "\" border=\"0\">";
 }
 
 void AppendRow(std::string& out, const std::array<ColumnCell, 4>& cells, const char* background,

@@ -1,7 +1,7 @@
 #include "compare/CompareTools.h"
 
 #include "compare/frmCompare.h"
-#include "shell/ToolRegistry.h"
+#include "controls/ToolRegistry.h"
 
 namespace parvane {
 

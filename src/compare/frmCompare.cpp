@@ -1,50 +1,35 @@
 #include "compare/frmCompare.h"
 
-#include "compare/CompareWorkers.h"
-
 #include "common/AppPaths.h"
 #include "common/FileSystem.h"
 #include "common/FormStuff.h"
 #include "common/Html.h"
-#include "common/Messages.h"
-#include "common/Settings.h"
+#include "common/Utf8.h"
 #include "compare/CompareGridModel.h"
 #include "compare/CompareReport.h"
 #include "compare/frmCompareInfo.h"
-#include "controls/frmImages.h"
+#include "controls/BackgroundRun.h"
 #include "controls/uctSelectDir.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <optional>
+#include <memory>
 
 namespace parvane {
 
 namespace {
 
 const QString kTitle = QStringLiteral("Directory Comparison");
-const QString kSection = QStringLiteral("Compare");
 
 constexpr std::array<const char*, 7> kOptionCaptions {
     "Flag when file exists in SOURCE but does not exist in TARGET",
@@ -56,122 +41,43 @@ constexpr std::array<const char*, 7> kOptionCaptions {
     "Flag when sub-folder exists in TARGET but does not exist in SOURCE",
 };
 
-// The status text is refreshed at most this often; the walk itself never waits for it.
-constexpr int kProgressIntervalMs = 10;
+const std::vector<double> kGridColumns {500, 0.5, 500, 0.3, 0.1, 0.1};
 
-std::string ToBytes(const QString& text)
+ToolWindowDesign Design()
 {
-    return text.toUtf8().toStdString();
+    ToolWindowDesign design;
+    design.objectName = QStringLiteral("frmCompare");
+    design.caption = kTitle;
+    design.iconKey = QStringLiteral("DirCompare");
+    design.innerSize = QSize(800, 560);
+    return design;
 }
-
-QString FlagText(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-void StyleButton(QPushButton* button, const QColor& background)
-{
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    if (background.isValid()) {
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, background);
-        button->setPalette(palette);
-        button->setAutoFillBackground(true);
-    }
-}
-
-// Runs work on the comparison workers; finished follows on the owner's thread, unless the owner is
-// gone by then.
-void RunOnWorker(QObject* owner, std::function<void()> work, std::function<void()> finished)
-{
-    auto* watcher = new QFutureWatcher<void>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, finished] {
-        watcher->deleteLater();
-        finished();
-    });
-    watcher->setFuture(QtConcurrent::run(&CompareWorkers(), std::move(work)));
-}
-
-} // namespace
-
-// Work on a worker thread. The window and the worker share only this; the window may be gone
-// before the worker notices the cancel flag.
-struct WorkerRun {
-    std::atomic<bool> cancel {false};
-    std::mutex mutex;
-    std::condition_variable wake; // the worker waits here for an answer or the cancel
-    std::string latest; // the newest progress text (guarded by mutex)
-    bool latestChanged = false;
-
-    void Publish(std::string_view text)
-    {
-        std::lock_guard lock(mutex);
-        latest.assign(text);
-        latestChanged = true;
-    }
-    // The progress text if it changed since last asked.
-    std::optional<std::string> TakeLatest()
-    {
-        std::lock_guard lock(mutex);
-        if (!latestChanged)
-            return std::nullopt;
-        latestChanged = false;
-        return latest;
-    }
-    void Cancel()
-    {
-        {
-            std::lock_guard lock(mutex);
-            cancel = true;
-        }
-        wake.notify_all();
-    }
-};
-
-// One walk.
-struct CompareRun : WorkerRun {
-    CompareResult result; // written by the worker, read once it has finished
-    std::string error; // the walk could not be done at all
-};
 
 // One repair, over copies of the ticked rows so the grid can go on painting its own.
-struct RepairRun : WorkerRun {
+struct RepairJob {
     std::vector<ComparisonRow> rows;
     std::vector<size_t> gridRows; // where each copied row stands in the grid
     int32_t count = 0;
-    // A failed row waiting for the user's OK (both guarded by mutex); the worker sleeps on wake
-    // until the window clears it, so no further copy starts before the user has seen it.
-    std::optional<std::string> failure;
-    bool failureShowing = false; // a timer tick inside the box must not show it again
 };
 
-frmCompare::frmCompare(QWidget* parent)
-    : QWidget(parent)
-{
-    setWindowTitle(kTitle);
-    setWindowIcon(frmImages::instance().GetIcon(QStringLiteral("DirCompare")));
-    setMinimumSize(600, 400);
-    resize(800, 560);
-    BuildControls();
+} // namespace
 
+frmCompare::frmCompare(QWidget* parent)
+    : ToolWindow(Design(), parent)
+{
+    BuildControls();
+    const CompareRequest start = CompareRequest::FromSettings();
     uctSelSource_->SetCaption(QStringLiteral("Source Directory"));
     uctSelTarget_->SetCaption(QStringLiteral("Target Directory"));
-    uctSelSource_->SetFolder(ReadSetting(kSection, QStringLiteral("SourceFolder"), QString()));
-    uctSelTarget_->SetFolder(ReadSetting(kSection, QStringLiteral("TargetFolder"), QString()));
-    LoadCompareOptions();
+    uctSelSource_->SetFolder(FromUtf8(start.sourceRoot));
+    uctSelTarget_->SetFolder(FromUtf8(start.targetRoot));
+    LoadCompareOptions(start);
     InitResultGrid();
     ShowOptions(false);
     cmdFix_->setVisible(false);
 }
 
-frmCompare::~frmCompare()
-{
-    Unload();
-    if (waitCursor_)
-        QGuiApplication::restoreOverrideCursor();
-}
+frmCompare::~frmCompare() = default;
 
 void frmCompare::BuildControls()
 {
@@ -180,19 +86,15 @@ void frmCompare::BuildControls()
     uctSelTarget_ = new uctSelectDir(this);
     uctSelTarget_->setObjectName(QStringLiteral("uctSelTarget"));
 
-    chkShowOptions_ = new QPushButton(QStringLiteral("&Options"), this);
-    chkShowOptions_->setObjectName(QStringLiteral("chkShowOptions"));
+    chkShowOptions_
+        = MakeToolButton(QStringLiteral("&Options"), QStringLiteral("chkShowOptions"), this);
     chkShowOptions_->setCheckable(true);
-    StyleButton(chkShowOptions_, QColor());
-    cmdFix_ = new QPushButton(QStringLiteral("&Fix"), this);
-    cmdFix_->setObjectName(QStringLiteral("cmdFix"));
-    StyleButton(cmdFix_, QColor(0, 255, 0));
-    cmdCompare_ = new QPushButton(QStringLiteral("Co&mpare"), this);
-    cmdCompare_->setObjectName(QStringLiteral("cmdCompare"));
-    StyleButton(cmdCompare_, QColor(128, 255, 128));
-    cmdClose_ = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose_->setObjectName(QStringLiteral("cmdClose"));
-    StyleButton(cmdClose_, QColor(255, 128, 128));
+    cmdFix_
+        = MakeToolButton(QStringLiteral("&Fix"), QStringLiteral("cmdFix"), this, QColor(0, 255, 0));
+    cmdCompare_ = MakeToolButton(
+        QStringLiteral("Co&mpare"), QStringLiteral("cmdCompare"), this, QColor(128, 255, 128));
+    cmdClose_ = MakeToolButton(
+        QStringLiteral("&Close"), QStringLiteral("cmdClose"), this, QColor(255, 128, 128));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chkShowOptions_);
@@ -234,8 +136,7 @@ void frmCompare::BuildControls()
     stbCompare_->setSizeGripEnabled(false);
     message_ = new QLabel(stbCompare_);
     message_->setObjectName(QStringLiteral("MESSAGE"));
-    message_->setAccessibleName(QStringLiteral("Status"));
-    message_->setTextFormat(Qt::PlainText);
+    ShowsData(message_, QStringLiteral("Status"));
     stbCompare_->addWidget(message_, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -255,19 +156,10 @@ void frmCompare::BuildControls()
     setTabOrder(cmdClose_, grdCompare_);
     setTabOrder(grdCompare_, chkOption_[0]);
 
-    progressTimer_ = new QTimer(this);
-    progressTimer_->setInterval(kProgressIntervalMs);
-    connect(progressTimer_, &QTimer::timeout, this, &frmCompare::ShowProgress);
-
     connect(chkShowOptions_, &QPushButton::toggled, this, &frmCompare::ShowOptions);
     connect(cmdCompare_, &QPushButton::clicked, this, &frmCompare::Compare);
     connect(cmdFix_, &QPushButton::clicked, this, &frmCompare::FixDifferences);
-    connect(cmdClose_, &QPushButton::clicked, this, [this] {
-        if (auto* subWindow = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            subWindow->close();
-        else
-            close();
-    });
+    connect(cmdClose_, &QPushButton::clicked, this, &frmCompare::CloseWindow);
     connect(grdCompare_, &QTableView::clicked, this, &frmCompare::ToggleFix);
     connect(grdCompare_, &QTableView::doubleClicked, this, &frmCompare::OpenDetails);
 }
@@ -282,9 +174,7 @@ QWidget* frmCompare::BuildOptionsFrame()
         auto* box = new QCheckBox(QString::fromLatin1(kOptionCaptions[i]), fraOptions_);
         box->setObjectName(QStringLiteral("chkOption_%1").arg(i));
         box->setProperty("tag", QString::fromLatin1(kCompareFlagKeys[i]));
-        connect(box, &QCheckBox::clicked, this, [i](bool checked) {
-            WriteSetting(kSection, QString::fromLatin1(kCompareFlagKeys[i]), FlagText(checked));
-        });
+        connect(box, &QCheckBox::clicked, this, [i](bool checked) { SaveCompareFlag(i, checked); });
         flags->addWidget(box);
         chkOption_[i] = box;
     }
@@ -309,12 +199,10 @@ QWidget* frmCompare::BuildOptionsFrame()
 
     // Saved as typed; only Compare shows the tidied lists.
     connect(txtExtensions_, &QLineEdit::textEdited, this,
-        [](const QString& text) { WriteSetting(kSection, QStringLiteral("Extensions"), text); });
+        [](const QString& text) { SaveCompareExtensions(ToUtf8(text)); });
     connect(txtPrefix_, &QLineEdit::textEdited, this,
-        [](const QString& text) { WriteSetting(kSection, QStringLiteral("Prefix"), text); });
-    connect(chkSubfolders_, &QCheckBox::clicked, this, [](bool checked) {
-        WriteSetting(kSection, QStringLiteral("CompareSubfolders"), FlagText(checked));
-    });
+        [](const QString& text) { SaveComparePrefix(ToUtf8(text)); });
+    connect(chkSubfolders_, &QCheckBox::clicked, this, &SaveCompareSubfolders);
 
     auto* fields = new QVBoxLayout;
     fields->addWidget(hdgExtensions);
@@ -342,241 +230,159 @@ QWidget* frmCompare::BuildOptionsFrame()
     return fraOptions_;
 }
 
-void frmCompare::LoadCompareOptions()
+void frmCompare::LoadCompareOptions(const CompareRequest& start)
 {
-    for (size_t i = 0; i < chkOption_.size(); ++i) {
-        const QString key = chkOption_[i]->property("tag").toString();
-        chkOption_[i]->setChecked(SettingCheckState(ReadSetting(kSection, key, 1)) == 1);
-    }
-    txtExtensions_->setText(ReadSetting(kSection, QStringLiteral("Extensions"), QString()));
-    txtPrefix_->setText(ReadSetting(kSection, QStringLiteral("Prefix"), QString()));
-    chkSubfolders_->setChecked(
-        SettingCheckState(ReadSetting(kSection, QStringLiteral("CompareSubfolders"), 1)) == 1);
+    for (size_t i = 0; i < chkOption_.size(); ++i)
+        chkOption_[i]->setChecked(start.options.flags[i]);
+    txtExtensions_->setText(FromUtf8(start.options.extensionList));
+    txtPrefix_->setText(FromUtf8(start.options.prefixList));
+    chkSubfolders_->setChecked(start.options.compareSubfolders);
 }
 
 void frmCompare::InitResultGrid()
 {
     model_->SetRows({});
-    FlexGrid_ColumnResize(grdCompare_, {500, 0.5, 500, 0.3, 0.1, 0.1});
+    FlexGrid_ColumnResize(grdCompare_, kGridColumns);
 }
 
-bool frmCompare::ValidateFolders()
+CompareRequest frmCompare::RequestFromControls() const
 {
-    struct Check {
-        uctSelectDir* selector;
-        const char* empty;
-        const char* missing;
-    };
-    const Check checks[] = {
-        {uctSelSource_, "Please select the source folder.", "The source folder does not exist."},
-        {uctSelTarget_, "Please select the target folder.", "The target folder does not exist."},
-    };
-    for (const Check& check : checks) {
-        const QString folder = check.selector->Folder();
-        if (folder.isEmpty()) {
-            ShowMessage(this, kTitle, QString::fromLatin1(check.empty), MsgIcon::Exclamation);
-            return false;
-        }
-        if (!gFSO().FolderExists(ToBytes(folder))) {
-            ShowMessage(this, kTitle, QString::fromLatin1(check.missing), MsgIcon::Critical);
-            return false;
-        }
-    }
-    return true;
+    CompareRequest request;
+    request.sourceRoot = ToUtf8(uctSelSource_->Folder());
+    request.targetRoot = ToUtf8(uctSelTarget_->Folder());
+    CompareOptions& options = request.options;
+    for (size_t i = 0; i < chkOption_.size(); ++i)
+        options.flags[i] = chkOption_[i]->isChecked();
+    options.compareSubfolders = chkSubfolders_->isChecked();
+    // The engine tidies the lists itself; tidying them here as well would drop a second
+    // trailing ";" and with it an empty entry.
+    options.extensionList = ToUtf8(txtExtensions_->text());
+    options.prefixList = ToUtf8(txtPrefix_->text());
+    return request;
 }
 
 void frmCompare::Compare()
 {
-    if (run_ || repair_ || !ValidateFolders())
+    if (walk_ || repair_)
         return;
+    CompareRequest request = RequestFromControls();
+    if (const CheckResult refusal = request.Check()) {
+        ShowRefusal(*refusal);
+        return;
+    }
     if (chkShowOptions_->isChecked())
         chkShowOptions_->setChecked(false);
     InitResultGrid();
 
-    compared_.showFullPath
-        = SettingEqualsOne(ReadSetting(kSection, QStringLiteral("ShowFullPath"), 0));
-    compared_.sourceRoot = ToBytes(uctSelSource_->Folder());
-    compared_.targetRoot = ToBytes(uctSelTarget_->Folder());
-
-    CompareOptions options;
-    for (size_t i = 0; i < chkOption_.size(); ++i)
-        options.flags[i] = chkOption_[i]->isChecked();
-    options.compareSubfolders = chkSubfolders_->isChecked();
-    options.showFullPath = compared_.showFullPath;
-    // The engine tidies the lists itself; tidying them here as well would drop a second
-    // trailing ";" and with it an empty entry.
-    options.extensionList = ToBytes(txtExtensions_->text());
-    options.prefixList = ToBytes(txtPrefix_->text());
+    request.options.showFullPath = ShowFullPathSetting();
+    compared_ = {request.sourceRoot, request.targetRoot, request.options.showFullPath};
     // Shown tidied, not saved: the setting keeps what was typed.
-    txtExtensions_->setText(QString::fromUtf8(NormaliseCompareList(options.extensionList)));
-    txtPrefix_->setText(QString::fromUtf8(NormaliseCompareList(options.prefixList)));
+    txtExtensions_->setText(FromUtf8(NormaliseCompareList(request.options.extensionList)));
+    txtPrefix_->setText(FromUtf8(NormaliseCompareList(request.options.prefixList)));
 
-    auto run = std::make_shared<CompareRun>();
-    run_ = run;
+    auto result = std::make_shared<CompareResult>();
+    auto error = std::make_shared<std::string>();
+    auto* run = new BackgroundRun(this);
+    walk_ = run;
+    connect(run, &BackgroundRun::Progress, message_, &QLabel::setText);
+    connect(run, &BackgroundRun::Finished, this, [this, run, result, error](bool stopped) {
+        run->deleteLater();
+        FinishWalk(*result, *error, stopped);
+    });
     cmdFix_->setVisible(false);
     SetRunning(true);
-
-    const RepairRoots roots = compared_;
-    RunOnWorker(
-        this,
-        [run, roots, options] {
-            QElapsedTimer sinceReport;
-            sinceReport.start();
-            CompareHooks hooks;
-            hooks.progress = [&](std::string_view text) {
-                if (text.empty() || sinceReport.elapsed() < kProgressIntervalMs)
-                    return;
-                sinceReport.restart();
-                run->Publish(text);
-            };
-            hooks.yield = [&] { return !run->cancel.load(std::memory_order_relaxed); };
-            try {
-                run->result = CompareFolders(roots.sourceRoot, roots.targetRoot, options, hooks);
-            } catch (const FsError& error) {
-                run->error = error.description();
-            } catch (const std::exception& error) {
-                run->error = error.what();
-            }
-        },
-        [this, run] { FinishRun(run); });
+    run->Start([request, result, error](RunContext& context) {
+        try {
+            *result = CompareFolders(
+                request.sourceRoot, request.targetRoot, request.options, context.Hooks());
+        } catch (const std::exception& failure) {
+            *error = failure.what();
+        }
+    });
 }
 
 void frmCompare::SetRunning(bool running)
 {
     cmdCompare_->setEnabled(!running);
     cmdFix_->setEnabled(!running);
-    if (running) {
-        if (!waitCursor_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        waitCursor_ = true;
-        progressTimer_->start();
-    } else {
-        progressTimer_->stop();
-        if (waitCursor_)
-            QGuiApplication::restoreOverrideCursor();
-        waitCursor_ = false;
-    }
+    if (running)
+        waitCursor_.emplace();
+    else
+        waitCursor_.reset();
 }
 
-WorkerRun* frmCompare::ActiveRun() const
+void frmCompare::FinishWalk(CompareResult& result, const std::string& error, bool stopped)
 {
-    if (run_)
-        return run_.get();
-    return repair_.get();
-}
-
-void frmCompare::ShowProgress()
-{
-    WorkerRun* run = ActiveRun();
-    if (!run)
-        return;
-    if (const auto text = run->TakeLatest())
-        message_->setText(QString::fromStdString(*text));
-    if (repair_)
-        ShowRepairFailure(repair_);
-}
-
-void frmCompare::FinishRun(const std::shared_ptr<CompareRun>& run)
-{
-    if (run != run_)
-        return; // a walk this window has given up on
-    run_.reset();
+    walk_ = nullptr;
     SetRunning(false);
-    if (run->cancel || run->result.cancelled) {
+    if (stopped || result.cancelled) {
         message_->clear(); // an incomplete walk shows nothing
         return;
     }
-    if (!run->error.empty()) {
+    if (!error.empty()) {
         message_->clear();
-        ShowMessage(this, kTitle, QString::fromUtf8(run->error), MsgIcon::Critical);
+        Tell(FromUtf8(error), MsgIcon::Critical);
         Q_EMIT ComparisonFinished();
         return;
     }
-    const bool empty = run->result.rows.empty();
-    model_->SetRows(std::move(run->result.rows));
-    message_->setText(
-        empty ? QStringLiteral("No files or folders were found to compare.") : QString());
+    const bool empty = result.rows.empty();
+    model_->SetRows(std::move(result.rows));
+    message_->setText(empty ? QString::fromLatin1(kNothingToCompareText) : QString());
     cmdFix_->setVisible(true);
     Q_EMIT ComparisonFinished();
 }
 
 void frmCompare::FixDifferences()
 {
-    if (run_ || repair_)
+    if (walk_ || repair_)
         return;
-    auto run = std::make_shared<RepairRun>();
+    auto job = std::make_shared<RepairJob>();
     const auto& rows = model_->Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].fixSource == FixMark::On || rows[i].fixTarget == FixMark::On) {
-            run->rows.push_back(rows[i]);
-            run->gridRows.push_back(i);
+            job->rows.push_back(rows[i]);
+            job->gridRows.push_back(i);
         }
     }
+    auto* run = new BackgroundRun(this);
     repair_ = run;
+    connect(run, &BackgroundRun::Progress, message_, &QLabel::setText);
+    connect(run, &BackgroundRun::Finished, this, [this, run, job](bool stopped) {
+        run->deleteLater();
+        repair_ = nullptr;
+        SetRunning(false);
+        auto& gridRows = model_->MutableRows();
+        for (size_t i = 0; i < job->rows.size(); ++i)
+            if (job->rows[i].fixed && job->gridRows[i] < gridRows.size())
+                MarkRowFixed(gridRows[job->gridRows[i]]);
+        model_->RowsChanged();
+        if (stopped)
+            return;
+        Tell(FromUtf8(FixedCountMessage(job->count)), MsgIcon::Information);
+        cmdFix_->setVisible(false);
+        Q_EMIT RepairFinished();
+    });
     SetRunning(true);
 
+    // Each failure is shown, and answered, before the next copy starts.
+    const QPointer<frmCompare> window(this);
     const RepairRoots roots = compared_;
-    RunOnWorker(
-        this,
-        [run, roots] {
-            RepairHooks hooks;
-            hooks.status = [&](std::string_view text) { run->Publish(text); };
-            hooks.failure
-                = [&](const std::string& kind, const std::string& name, const FsError& error) {
-                      std::unique_lock lock(run->mutex);
-                      run->failure = FixFailureMessage(kind, name, error);
-                      run->wake.wait(lock, [&] { return !run->failure || run->cancel; });
-                  };
-            hooks.shouldStop = [&] { return run->cancel.load(); };
-            run->count = FixSelectedDifferences(run->rows, roots, hooks);
-        },
-        [this, run] { FinishRepair(run); });
-}
-
-void frmCompare::ShowRepairFailure(const std::shared_ptr<RepairRun>& run)
-{
-    std::string text;
-    {
-        std::lock_guard lock(run->mutex);
-        if (!run->failure || run->failureShowing)
-            return;
-        text = *run->failure;
-        run->failureShowing = true;
-    }
-    // The row's "Fixing" text stays visible behind its failure.
-    if (const auto latest = run->TakeLatest())
-        message_->setText(QString::fromStdString(*latest));
-    QGuiApplication::changeOverrideCursor(Qt::ArrowCursor);
-    ShowMessage(this, kTitle, QString::fromUtf8(text), MsgIcon::Exclamation);
-    if (waitCursor_)
-        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
-    {
-        std::lock_guard lock(run->mutex);
-        run->failure.reset();
-        run->failureShowing = false;
-    }
-    run->wake.notify_all();
-}
-
-void frmCompare::FinishRepair(const std::shared_ptr<RepairRun>& run)
-{
-    if (run != repair_)
-        return;
-    repair_.reset();
-    SetRunning(false);
-    if (const auto latest = run->TakeLatest())
-        message_->setText(QString::fromStdString(*latest));
-    auto& rows = model_->MutableRows();
-    for (size_t i = 0; i < run->rows.size(); ++i)
-        if (run->rows[i].fixed && run->gridRows[i] < rows.size())
-            MarkRowFixed(rows[run->gridRows[i]]);
-    model_->RowsChanged();
-    if (run->cancel)
-        return; // the window is closing: the copies made are marked, nothing more is said
-    ShowMessage(
-        this, kTitle, QString::fromUtf8(FixedCountMessage(run->count)), MsgIcon::Information);
-    cmdFix_->setVisible(false);
-    Q_EMIT RepairFinished();
+    run->Start([job, roots, window](RunContext& context) {
+        RepairHooks hooks;
+        static_cast<RunHooks&>(hooks) = context.Hooks();
+        hooks.failure
+            = [&](const std::string& kind, const std::string& name, const FsError& error) {
+                  const QString text = FromUtf8(FixFailureMessage(kind, name, error));
+                  context.AskAndWait([window, text] {
+                      if (!window)
+                          return;
+                      window->waitCursor_->Suspend();
+                      window->Tell(text, MsgIcon::Exclamation);
+                      window->waitCursor_->Resume();
+                  });
+              };
+        job->count = FixSelectedDifferences(job->rows, roots, hooks);
+    });
 }
 
 void frmCompare::ToggleFix(const QModelIndex& index)
@@ -602,8 +408,8 @@ void frmCompare::OpenDetails(const QModelIndex& index)
     CompareInfoItem item;
     item.objectType
         = row.kindIcon == IconKey::File ? QStringLiteral("File") : QStringLiteral("Folder");
-    item.sourceDir = ToBytes(uctSelSource_->Folder());
-    item.targetDir = ToBytes(uctSelTarget_->Folder());
+    item.sourceDir = ToUtf8(uctSelSource_->Folder());
+    item.targetDir = ToUtf8(uctSelTarget_->Folder());
     // A full path loses the root it was compared under, the own side's first.
     item.objectName = row.displayName;
     if (compared_.showFullPath) {
@@ -629,7 +435,7 @@ void frmCompare::PrintData()
     for (int column = 0; column < 4; ++column)
         layout.columnWidths[static_cast<size_t>(column)] = grdCompare_->columnWidth(column);
     layout.gridWidth = grdCompare_->width();
-    layout.imagesFolder = ToBytes(DataFolder() + QStringLiteral("/images"));
+    layout.imagesFolder = ToUtf8(DataFolder() + QStringLiteral("/images"));
     PrintReport(this, BuildCompareReport(model_->Rows(), layout), "dir_compare.htm");
 }
 
@@ -637,7 +443,7 @@ bool frmCompare::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grdCompare_) {
         if (event->type() == QEvent::Resize) {
-            FlexGrid_ColumnResize(grdCompare_, {500, 0.5, 500, 0.3, 0.1, 0.1});
+            FlexGrid_ColumnResize(grdCompare_, kGridColumns);
         } else if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const QModelIndex current = grdCompare_->currentIndex();
@@ -655,30 +461,15 @@ bool frmCompare::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmCompare::closeEvent(QCloseEvent* event)
-{
-    Unload();
-    event->accept();
-}
-
 void frmCompare::Unload()
 {
-    if (unloaded_)
-        return;
-    unloaded_ = true;
     // The walk stops after its current entry, the repair after its current row; a repair
     // waiting for the user's OK on a failure is woken.
-    if (WorkerRun* run = ActiveRun())
-        run->Cancel();
-    const QString source = QStringLiteral("SourceFolder");
-    const QString target = QStringLiteral("TargetFolder");
-    if (SettingTrueFalse(ReadSetting(kSection, QStringLiteral("SaveFolders"), 1))) {
-        WriteSetting(kSection, source, uctSelSource_->Folder());
-        WriteSetting(kSection, target, uctSelTarget_->Folder());
-    } else {
-        RemoveSetting(kSection, source);
-        RemoveSetting(kSection, target);
-    }
+    if (walk_)
+        walk_->RequestStop();
+    if (repair_)
+        repair_->RequestStop();
+    SaveCompareFolders(ToUtf8(uctSelSource_->Folder()), ToUtf8(uctSelTarget_->Folder()));
 }
 
 } // namespace parvane

@@ -1,16 +1,19 @@
 #pragma once
 // The comparison window: two folder selectors, the comparison options, the result grid and the
-// repair of ticked rows. The walk and the repair run on a worker thread so the window stays
+// repair of ticked rows. The walk and the repair run in the background so the window stays
 // responsive; closing the window stops the walk after the current entry and the repair after the
 // current row.
 
-#include "compare/CompareEngine.h"
 #include "compare/CompareRepair.h"
-#include "shell/Printable.h"
+#include "compare/CompareRequest.h"
+#include "controls/BackgroundRun.h"
+#include "controls/Printable.h"
+#include "controls/ToolWindow.h"
+#include "controls/WaitCursor.h"
 
-#include <QWidget>
+#include <QPointer>
 #include <array>
-#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -20,17 +23,13 @@ class QPushButton;
 class QStackedWidget;
 class QStatusBar;
 class QTableView;
-class QTimer;
 
 namespace parvane {
 
 class CompareGridModel;
 class uctSelectDir;
-struct CompareRun;
-struct RepairRun;
-struct WorkerRun;
 
-class frmCompare : public QWidget, public Printable {
+class frmCompare : public ToolWindow, public Printable {
     Q_OBJECT
 public:
     explicit frmCompare(QWidget* parent = nullptr);
@@ -39,7 +38,7 @@ public:
     // The report of the grid as it stands, written to dir_compare.htm and opened.
     void PrintData() override;
 
-    bool IsComparing() const { return run_ != nullptr; }
+    bool IsComparing() const { return walk_ != nullptr; }
     bool IsRepairing() const { return repair_ != nullptr; }
     CompareGridModel* GridModel() const { return model_; }
 
@@ -50,29 +49,24 @@ Q_SIGNALS:
     void RepairFinished();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void Unload() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     QWidget* BuildOptionsFrame();
-    void LoadCompareOptions();
+    void LoadCompareOptions(const CompareRequest& start);
     void InitResultGrid();
+    CompareRequest RequestFromControls() const;
 
-    bool ValidateFolders();
     void Compare();
-    void FinishRun(const std::shared_ptr<CompareRun>& run);
+    void FinishWalk(CompareResult& result, const std::string& error, bool stopped);
     void SetRunning(bool running);
-    void ShowProgress();
-    WorkerRun* ActiveRun() const;
 
     void FixDifferences();
-    void ShowRepairFailure(const std::shared_ptr<RepairRun>& run);
-    void FinishRepair(const std::shared_ptr<RepairRun>& run);
     void ToggleFix(const QModelIndex& index);
     void ShowOptions(bool show);
     void OpenDetails(const QModelIndex& index);
-    void Unload();
 
     uctSelectDir* uctSelSource_ = nullptr;
     uctSelectDir* uctSelTarget_ = nullptr;
@@ -90,13 +84,11 @@ private:
     QCheckBox* chkSubfolders_ = nullptr;
     QStatusBar* stbCompare_ = nullptr;
     QLabel* message_ = nullptr; // the "MESSAGE" panel
-    QTimer* progressTimer_ = nullptr;
 
     RepairRoots compared_; // roots and name form of the rows in the grid
-    std::shared_ptr<CompareRun> run_; // the walk in progress, if any
-    std::shared_ptr<RepairRun> repair_; // the repair in progress, if any
-    bool waitCursor_ = false;
-    bool unloaded_ = false;
+    QPointer<BackgroundRun> walk_; // the walk in progress, if any
+    QPointer<BackgroundRun> repair_; // the repair in progress, if any
+    std::optional<WaitCursor> waitCursor_;
 };
 
 } // namespace parvane

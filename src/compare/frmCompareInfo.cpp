@@ -1,25 +1,25 @@
 #include "compare/frmCompareInfo.h"
 
-#include "compare/CompareWorkers.h"
-
 #include "common/FileSystem.h"
+#include "common/FolderSize.h"
 #include "common/FormStuff.h"
+#include "common/General.h"
+#include "common/MountPoints.h"
+#include "common/Utf8.h"
+#include "controls/BackgroundRun.h"
+#include "controls/ToolWindow.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <atomic>
 #include <vector>
 
 namespace parvane {
@@ -81,70 +81,31 @@ std::string ParentOf(std::string path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-QString FromBytes(const std::string& text)
-{
-    return QString::fromUtf8(text);
-}
-
+// The short date and the long time, as the program writes dates everywhere: two sides that differ
+// by seconds must not read the same.
 QString DateText(int64_t nanoseconds)
 {
-    if (nanoseconds == 0)
-        return {};
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(nanoseconds / 1000000);
-    return QLocale::system().toString(when, QLocale::ShortFormat);
+    return NullToText(QDateTime::fromMSecsSinceEpoch(nanoseconds / 1000000));
 }
 
-struct FolderSize {
-    int64_t bytes = 0;
-    bool incomplete = false;
-};
-
-// Everything below a folder; links to folders are not followed (no loops). Parts that cannot
-// be read are left out and reported as incomplete.
-FolderSize SumBelow(const std::string& root, const std::atomic<bool>& cancel)
+// Not every file system records when a file was made.
+QString CreatedText(int64_t nanoseconds)
 {
-    FolderSize total;
-    std::vector<std::string> pending {root};
-    while (!pending.empty() && !cancel.load(std::memory_order_relaxed)) {
-        const std::string folder = std::move(pending.back());
-        pending.pop_back();
-        FolderListing listing;
-        try {
-            listing = gFSO().ListFolder(folder, ListDetail::Full);
-        } catch (const std::exception&) {
-            total.incomplete = true;
-            continue;
-        }
-        for (const EntryInfo& file : listing.files) {
-            if (file.error != 0)
-                total.incomplete = true;
-            else
-                total.bytes += file.size;
-        }
-        for (const EntryInfo& sub : listing.folders) {
-            if (!sub.isLink)
-                pending.push_back(JoinPath(folder, sub.name));
-        }
-    }
-    return total;
+    return nanoseconds == 0 ? QStringLiteral("(not recorded by the file system)")
+                            : DateText(nanoseconds);
 }
 
-QString SizeText(const FolderSize& size)
+QString SizeText(const FolderSizeResult& size)
 {
-    const QString bytes = QString::number(size.bytes);
-    return size.incomplete ? bytes + QStringLiteral(" (incomplete)") : bytes;
+    const QString bytes = QString::number(size.total.bytes);
+    return size.total.complete ? bytes : bytes + QStringLiteral(" (incomplete)");
 }
 
 } // namespace
 
-struct FolderSizeRun {
-    std::atomic<bool> cancel {false};
-};
-
 frmCompareInfo::frmCompareInfo(const CompareInfoItem& item, QWidget* parent)
     : QDialog(parent)
     , item_(item)
-    , sizeCancel_(std::make_shared<FolderSizeRun>())
 {
     setObjectName(QStringLiteral("frmCompareInfo"));
     setWindowTitle(QStringLiteral("Comparison Object Details"));
@@ -156,9 +117,8 @@ frmCompareInfo::frmCompareInfo(const CompareInfoItem& item, QWidget* parent)
     hdgObject->setFont(bold);
     lblObject_ = new QLabel(this);
     lblObject_->setObjectName(QStringLiteral("lblObject"));
-    lblObject_->setTextFormat(Qt::PlainText);
+    ShowsData(lblObject_, hdgObject->text());
     lblObject_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblObject_->setAccessibleName(hdgObject->text());
 
     const double twips = TwipsPerPixel(this);
     grdProperties_ = new QTableWidget(this);
@@ -175,13 +135,8 @@ frmCompareInfo::frmCompareInfo(const CompareInfoItem& item, QWidget* parent)
     grdProperties_->horizontalHeader()->setStretchLastSection(false);
     grdProperties_->setWordWrap(false);
 
-    cmdClose_ = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose_->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose_->setFont(bold);
-    QPalette palette = cmdClose_->palette();
-    palette.setColor(QPalette::Button, QColor(255, 128, 128));
-    cmdClose_->setPalette(palette);
-    cmdClose_->setAutoFillBackground(true);
+    cmdClose_ = MakeToolButton(
+        QStringLiteral("&Close"), QStringLiteral("cmdClose"), this, QColor(255, 128, 128));
     cmdClose_->setDefault(true);
     connect(cmdClose_, &QPushButton::clicked, this, &QDialog::close);
 
@@ -196,15 +151,13 @@ frmCompareInfo::frmCompareInfo(const CompareInfoItem& item, QWidget* parent)
     layout->addWidget(grdProperties_);
     layout->addLayout(closeRow);
 
-    lblObject_->setText(FromBytes(item_.objectName));
+    lblObject_->setText(FromUtf8(item_.objectName));
     InitPropertyGrid();
     FillProperties();
 }
 
-frmCompareInfo::~frmCompareInfo()
-{
-    sizeCancel_->cancel = true;
-}
+// Closing the window deletes its size runs, which stops them.
+frmCompareInfo::~frmCompareInfo() = default;
 
 void frmCompareInfo::showEvent(QShowEvent* event)
 {
@@ -259,22 +212,22 @@ void frmCompareInfo::FillColumn(int column, const std::string& path, bool isFold
     };
 
     const QString qtPath = QFile::decodeName(QByteArray::fromStdString(path));
-    set(QStringLiteral("Path"), FromBytes(path));
-    set(QStringLiteral("ShortPath"), FromBytes(path)); // there are no short forms here
-    set(QStringLiteral("ParentFolder"), FromBytes(ParentOf(path)));
-    set(QStringLiteral("Drive"), QStorageInfo(qtPath).rootPath());
+    set(QStringLiteral("Path"), FromUtf8(path));
+    set(QStringLiteral("ShortPath"), FromUtf8(path)); // there are no short forms here
+    set(QStringLiteral("ParentFolder"), FromUtf8(ParentOf(path)));
+    set(QStringLiteral("Drive"), FromUtf8(MountPointOf(path)));
     const QMimeDatabase mimes;
     set(QStringLiteral("Type"),
         isFolder ? mimes.mimeTypeForName(QStringLiteral("inode/directory")).comment()
                  : mimes.mimeTypeForFile(qtPath).comment());
 
-    const QString name = FromBytes(BaseName(path));
+    const QString name = FromUtf8(BaseName(path));
     set(QStringLiteral("Name"), name);
     set(QStringLiteral("ShortName"), name);
     try {
         const EntryInfo info = fs.GetInfo(path);
         set(QStringLiteral("Attributes"), QString::number(info.mode));
-        set(QStringLiteral("DateCreated"), DateText(info.createdNs));
+        set(QStringLiteral("DateCreated"), CreatedText(info.createdNs));
         set(QStringLiteral("DateLastAccessed"), DateText(info.accessedNs));
         set(QStringLiteral("DateLastModified"), DateText(info.modifiedNs));
         if (!isFolder)
@@ -282,7 +235,7 @@ void frmCompareInfo::FillColumn(int column, const std::string& path, bool isFold
     } catch (const FsError& error) {
         // The rest of the column still says what could be read.
         set(QStringLiteral("Attributes"),
-            QStringLiteral("(cannot be read: %1)").arg(FromBytes(error.description())));
+            QStringLiteral("(cannot be read: %1)").arg(FromUtf8(error.description())));
     }
     if (!isFolder)
         return;
@@ -293,28 +246,31 @@ void frmCompareInfo::FillColumn(int column, const std::string& path, bool isFold
         set(QStringLiteral("Subfolders"), QString::number(listing.folders.size()));
     } catch (const FsError& error) {
         const QString text
-            = QStringLiteral("(cannot be listed: %1)").arg(FromBytes(error.description()));
+            = QStringLiteral("(cannot be listed: %1)").arg(FromUtf8(error.description()));
         set(QStringLiteral("Files"), text);
         set(QStringLiteral("Subfolders"), text);
     }
-    SumFolderSize(static_cast<int>(names.indexOf(QStringLiteral("Size"))), column, path);
+    ShowFolderSize(static_cast<int>(names.indexOf(QStringLiteral("Size"))), column, path);
 }
 
-void frmCompareInfo::SumFolderSize(int row, int column, const std::string& path)
+void frmCompareInfo::ShowFolderSize(int row, int column, const std::string& path)
 {
     // A big tree takes a while: the window stays usable and closing it stops the sum.
     SetCell(row, column, QStringLiteral("(adding up…)"));
     ++sizeRuns_;
-    auto* watcher = new QFutureWatcher<FolderSize>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, row, column] {
-        SetCell(row, column, SizeText(watcher->result()));
-        watcher->deleteLater();
+    auto size = std::make_shared<FolderSizeResult>();
+    auto* run = new BackgroundRun(this);
+    connect(run, &BackgroundRun::Finished, this, [this, run, size, row, column] {
+        run->deleteLater();
+        SetCell(row, column, SizeText(*size));
         if (--sizeRuns_ == 0)
             Q_EMIT SizeShown();
     });
-    const std::shared_ptr<FolderSizeRun> run = sizeCancel_;
-    watcher->setFuture(
-        QtConcurrent::run(&CompareWorkers(), [run, path] { return SumBelow(path, run->cancel); }));
+    run->Start([size, path](RunContext& context) {
+        RunHooks hooks;
+        hooks.stop = context.StopToken();
+        *size = SumFolderSize(path, hooks);
+    });
 }
 
 } // namespace parvane

@@ -19,8 +19,6 @@ struct CompareInfoItem {
     std::string targetDir; // the target selector's folder
 };
 
-struct FolderSizeRun;
-
 class frmCompareInfo : public QDialog {
     Q_OBJECT
 public:
@@ -40,14 +38,13 @@ private:
     void InitPropertyGrid();
     void FillProperties();
     void FillColumn(int column, const std::string& path, bool isFolder);
-    void SumFolderSize(int row, int column, const std::string& path);
+    void ShowFolderSize(int row, int column, const std::string& path);
     void SetCell(int row, int column, const QString& text);
 
     CompareInfoItem item_;
     QLabel* lblObject_ = nullptr;
     QTableWidget* grdProperties_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
-    std::shared_ptr<FolderSizeRun> sizeCancel_;
     int sizeRuns_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "controls/FolderChooser.h"
 
+#include "common/ServiceSlot.h"
+
 #include <QFileDialog>
 
 namespace parvane {
@@ -26,25 +28,22 @@ public:
     }
 };
 
-std::unique_ptr<FolderChooser>& current()
+ServiceSlot<FolderChooser>& current()
 {
-    static std::unique_ptr<FolderChooser> chooser = std::make_unique<DialogFolderChooser>();
-    return chooser;
+    static ServiceSlot<FolderChooser> slot([] { return std::make_unique<DialogFolderChooser>(); });
+    return slot;
 }
 
 } // namespace
 
 FolderChooser& folderChooser()
 {
-    return *current();
+    return current().Get();
 }
 
 std::unique_ptr<FolderChooser> SetFolderChooser(std::unique_ptr<FolderChooser> chooser)
 {
-    if (!chooser)
-        chooser = std::make_unique<DialogFolderChooser>();
-    std::swap(chooser, current());
-    return chooser;
+    return current().Set(std::move(chooser));
 }
 
 } // namespace parvane

@@ -2,6 +2,7 @@
 
 #include "common/FileSystem.h"
 #include "controls/FolderChooser.h"
+#include "controls/ToolWindow.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -30,6 +31,7 @@ uctSelectDir::uctSelectDir(QWidget* parent)
     lblDirectory_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     lblDirectory_->setMinimumHeight(21);
     lblDirectory_->installEventFilter(this);
+    hdgDirectory_->setBuddy(lblDirectory_);
 
     cmdSelect_->setObjectName(QStringLiteral("cmdSelect"));
     cmdSelect_->setMinimumWidth(66);
@@ -55,7 +57,8 @@ QString uctSelectDir::Caption() const
 void uctSelectDir::SetCaption(const QString& caption)
 {
     hdgDirectory_->setText(caption);
-    lblDirectory_->setAccessibleName(caption);
+    // The field is read by the folder it shows; the heading names it as its label.
+    ShowsData(lblDirectory_, caption);
     cmdSelect_->setAccessibleDescription(QStringLiteral("Select the ") + caption);
 }
 

@@ -113,9 +113,9 @@ void colFiles::Remove(const std::string& key)
 
 void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
     const std::vector<std::string>& exclusions, bool includeSubfolders, colFiles& list,
-    ReplaceProgress& progress)
+    ReplaceProgress& progress, std::stop_token stop)
 {
-    if (progress.StopRequested())
+    if (stop.stop_requested())
         return;
     progress.StatusChanged("Scanning - " + folder);
     FolderListing listing;
@@ -137,9 +137,9 @@ void ScanFolder(const std::string& folder, const std::vector<std::string>& exten
     for (const EntryInfo& sub : listing.folders) {
         if (sub.isLink || IsNameExcluded(sub.name, exclusions))
             continue;
-        ScanFolder(
-            JoinPath(folder, sub.name), extensions, exclusions, includeSubfolders, list, progress);
-        if (progress.StopRequested())
+        ScanFolder(JoinPath(folder, sub.name), extensions, exclusions, includeSubfolders, list,
+            progress, stop);
+        if (stop.stop_requested())
             return;
     }
 }
@@ -159,12 +159,6 @@ std::string ReasonOf(const FsError& error)
                                : error.description();
 }
 
-// What one file's step found out.
-struct FileOutcome {
-    std::string text;
-    int64_t count = 0; // what the file adds to the total
-};
-
 // Reads, counts and (in replace mode) rewrites one file. The buffers live across files.
 class FileStep {
 public:
@@ -174,47 +168,56 @@ public:
         , mode_(mode)
     { }
 
-    FileOutcome Run(const std::string& path, ReplaceProgress& progress)
+    FileStepResult Run(const std::string& path, ReplaceProgress& progress)
     {
         try {
             const EntryInfo info = gFSO().GetInfo(path);
             const uint32_t type = info.mode & S_IFMT;
             if (type != 0 && type != S_IFREG) // replaced by a pipe or a folder since the scan
-                return {kUnreadableText + std::string("it is not a regular file"), 0};
+                return Unreadable("it is not a regular file");
             if (info.size == 0)
-                return {"File has 0 size", 0};
+                return {FileOutcome::Empty, 0, "File has 0 size"};
             content_ = gFSO().ReadFile(path);
         } catch (const FsError& error) {
-            return {kUnreadableText + ReasonOf(error), 0};
+            return Unreadable(ReasonOf(error));
         } catch (const std::bad_alloc&) {
-            return {kUnreadableText + std::string("not enough memory to hold it"), 0};
+            return Unreadable("not enough memory to hold it");
         } catch (const std::exception& error) {
-            return {kUnreadableText + std::string(error.what()), 0};
+            return Unreadable(error.what());
         }
         matcher_.SetText(content_);
         const int64_t count = matcher_.Count();
         const std::string n = std::to_string(Clamp32(count));
         if (mode_ == ReplaceMode::FindOnly)
-            return {n + " matches found", count};
+            return {FileOutcome::Counted, count, n + " matches found"};
         if (count > 0) {
             try {
                 matcher_.Replace(replacement_, rewritten_);
                 gFSO().RewriteFile(path, rewritten_);
             } catch (const FsError& error) {
-                progress.RewriteFailed(path, error.description());
-                return {n + kRewriteFailedText, 0};
+                return RewriteFailed(path, n, error.description(), progress);
             } catch (const std::bad_alloc&) {
-                progress.RewriteFailed(path, "not enough memory to build the new content");
-                return {n + kRewriteFailedText, 0};
+                return RewriteFailed(
+                    path, n, "not enough memory to build the new content", progress);
             } catch (const std::exception& error) {
-                progress.RewriteFailed(path, error.what());
-                return {n + kRewriteFailedText, 0};
+                return RewriteFailed(path, n, error.what(), progress);
             }
         }
-        return {n + " matches replaced", count};
+        return {FileOutcome::Replaced, count, n + " matches replaced"};
     }
 
 private:
+    static FileStepResult Unreadable(const std::string& reason)
+    {
+        return {FileOutcome::Unreadable, 0, kUnreadableText + reason};
+    }
+    static FileStepResult RewriteFailed(const std::string& path, const std::string& count,
+        const std::string& description, ReplaceProgress& progress)
+    {
+        progress.RewriteFailed(path, description);
+        return {FileOutcome::RewriteFailed, 0, count + kRewriteFailedText};
+    }
+
     PhraseMatcher matcher_;
     const std::string& replacement_;
     ReplaceMode mode_;
@@ -225,7 +228,7 @@ private:
 } // namespace
 
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
-    ReplaceMode mode, ReplaceProgress& progress)
+    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop)
 {
     FileStep step(findPhrase, replacement, mode);
     int64_t total = 0;
@@ -234,12 +237,12 @@ int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::s
         const std::string path = list.Item(i).FilePath();
         progress.StatusChanged("Working - " + path);
         progress.FileStarted(i);
-        const FileOutcome outcome = step.Run(path, progress);
-        progress.FileResult(i, outcome.text);
-        list.Item(i).SetReplacements(Clamp32(outcome.count));
-        total += outcome.count;
+        const FileStepResult result = step.Run(path, progress);
+        progress.FileResult(i, result);
+        list.Item(i).SetReplacements(Clamp32(result.matches));
+        total += result.matches;
         progress.FileDone(i);
-        if (i < count && progress.StopRequested())
+        if (i < count && stop.stop_requested())
             break;
     }
     const std::string sum = std::to_string(Clamp32(total));

@@ -4,6 +4,7 @@
 // hold it. Files are bytes; no byte outside a match ever changes. All access through gFSO().
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,9 +58,25 @@ private:
 
 enum class ReplaceMode { FindOnly, FindAndReplace };
 
-// The notifications of a run, sent synchronously on the caller's thread. For each listed file,
-// in this order: StatusChanged("Working - {path}"), FileStarted, then (a failed rewrite only)
-// RewriteFailed, then exactly one FileResult, then FileDone.
+// What one listed file's step came to.
+enum class FileOutcome : uint8_t {
+    Empty, // "File has 0 size"
+    Counted, // "{n} matches found" (Find only)
+    Replaced, // "{n} matches replaced"
+    RewriteFailed, // held the phrase but could not be rewritten; nothing was replaced
+    Unreadable, // could not be read (vanished, no right to read it, not a regular file)
+};
+
+// A file's result: its outcome, what it adds to the total, and the text its row shows.
+struct FileStepResult {
+    FileOutcome outcome = FileOutcome::Empty;
+    int64_t matches = 0; // found, or really replaced; 0 for a failed step
+    std::string text;
+};
+
+// The notifications of a run, sent synchronously on the thread that runs it. For each listed
+// file, in this order: StatusChanged("Working - {path}"), FileStarted, then (a failed rewrite
+// only) RewriteFailed, then exactly one FileResult, then FileDone.
 class ReplaceProgress {
 public:
     virtual ~ReplaceProgress() = default;
@@ -73,46 +90,44 @@ public:
         (void)description;
     }
     virtual void FileListed(const std::string& path) { (void)path; }
+    // The scan has ended with count listed files (RunReplace only).
+    virtual void ScanFinished(int32_t count) { (void)count; }
     virtual void FileStarted(int32_t index) { (void)index; }
-    // The file's result text: "File has 0 size", "{n} matches found", "{n} matches replaced",
-    // kRewriteFailedText or kUnreadableText followed by the reason. In replace mode it is sent
-    // once the file has been rewritten.
-    virtual void FileResult(int32_t index, const std::string& text)
+    // The file's result. In replace mode it is sent once the file has been rewritten.
+    virtual void FileResult(int32_t index, const FileStepResult& result)
     {
         (void)index;
-        (void)text;
+        (void)result;
     }
-    // The file could not be rewritten; it is left as it was. description names the reason.
+    // The file could not be rewritten; it is left as it was. description names the reason. A
+    // window may hold the run here until the user has seen the message.
     virtual void RewriteFailed(const std::string& path, const std::string& description)
     {
         (void)path;
         (void)description;
     }
     virtual void FileDone(int32_t index) { (void)index; }
-    // Asked after each file and before each folder's scan: true ends the run there.
-    virtual bool StopRequested() { return false; }
 };
 
 // The tail of the result text of a file that held the phrase but could not be rewritten
 // ("3 matches found, but the file could not be rewritten; nothing was replaced").
 inline constexpr const char* kRewriteFailedText
     = " matches found, but the file could not be rewritten; nothing was replaced";
-// The start of the result text of a listed file that could not be read (vanished, no right to
-// read it, no longer a regular file), followed by the reason.
+// The start of the result text of a listed file that could not be read, followed by the reason.
 inline constexpr const char* kUnreadableText = "Could not read the file: ";
 
 // Lists the folder's own files that pass the filters, then (with includeSubfolders) each
 // sub-folder that is not excluded, depth first. Links to folders are never entered.
 void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
     const std::vector<std::string>& exclusions, bool includeSubfolders, colFiles& list,
-    ReplaceProgress& progress);
+    ReplaceProgress& progress, std::stop_token stop = {});
 
 // Counts, and in replace mode replaces, the phrase in every listed file and sets each record's
 // Replacements. A file that could not be read or rewritten gets 0 and adds nothing. Returns the
 // total of what was found, or really replaced (32-bit, held at its largest value rather than
-// wrapping).
+// wrapping). The stop token is asked before each folder's scan and after each file.
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
-    ReplaceMode mode, ReplaceProgress& progress);
+    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop = {});
 
 // Every occurrence of findPhrase, without regard to case, replaced from the left without
 // overlapping; the bytes between matches are kept exactly.

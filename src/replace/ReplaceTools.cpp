@@ -1,7 +1,7 @@
 #include "replace/ReplaceTools.h"
 
+#include "controls/ToolRegistry.h"
 #include "replace/frmReplace.h"
-#include "shell/ToolRegistry.h"
 
 namespace parvane {
 

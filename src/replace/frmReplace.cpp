@@ -1,76 +1,46 @@
 #include "replace/frmReplace.h"
 
-#include "common/FileSystem.h"
 #include "common/FormStuff.h"
 #include "common/Html.h"
-#include "common/Messages.h"
-#include "common/Settings.h"
-#include "common/TextCase.h"
-#include "controls/frmImages.h"
+#include "common/Utf8.h"
+#include "controls/BackgroundRun.h"
 #include "controls/uctSelectDir.h"
 #include "replace/ReplaceReport.h"
 #include "replace/ReplaceResultsModel.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 namespace parvane {
 
 namespace {
 
 const QString kCaption = QStringLiteral("Find and Replace");
-const QString kSection = QStringLiteral("Replace");
 
-// How often a run refreshes what the window shows; in between, rows and texts are only gathered.
-constexpr qint64 kRefreshMs = 40;
-
-std::string Utf8(const QString& text)
+ToolWindowDesign Design()
 {
-    return text.toUtf8().toStdString();
-}
-
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QLabel* MakeHeading(const QString& text, const char* name, QWidget* buddy, QWidget* parent)
-{
-    auto* heading = new QLabel(text, parent);
-    heading->setObjectName(QLatin1String(name));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    heading->setBuddy(buddy);
-    buddy->setAccessibleName(text);
-    return heading;
-}
-
-QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    QFont bold = button->font();
-    bold.setBold(true);
-    button->setFont(bold);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
+    const double twips = TwipsPerPixel();
+    ToolWindowDesign design;
+    design.objectName = QStringLiteral("frmReplace");
+    design.caption = kCaption;
+    design.iconKey = QStringLiteral("Replace");
+    design.innerSize = QSize(qRound(9585 / twips), qRound(6930 / twips));
+    design.followChildMaximized = true;
+    return design;
 }
 
 QLabel* AddPanel(QStatusBar* bar, const char* key, int stretch, int minimumWidth)
@@ -82,167 +52,87 @@ QLabel* AddPanel(QStatusBar* bar, const char* key, int stretch, int minimumWidth
     return panel;
 }
 
-// The busy pointer for the length of a run, taken away while a message waits for the user.
-class WaitCursor {
-public:
-    WaitCursor() { Resume(); }
-    ~WaitCursor() { Suspend(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+} // namespace
 
-    void Suspend()
+// What the run reports, gathered on the worker thread and taken by the window whenever it shows
+// progress, so a run over many small files is not spent repainting.
+struct ReplaceFeed {
+    std::mutex mutex;
+    std::vector<std::string> listed; // new rows
+    struct Result {
+        int32_t index; // row number, from 1
+        std::string text;
+        bool withoutMatch;
+    };
+    std::vector<Result> results;
+    int32_t fileNumber = 0; // the file in hand
+    int32_t listedCount = -1; // set once the scan has ended
+};
+
+namespace {
+
+// The run's notifications, on the worker thread: into the feed, and a progress text to wake the
+// window. A failed rewrite is shown to the user before the run goes on.
+class FeedProgress final : public ReplaceProgress {
+public:
+    FeedProgress(ReplaceFeed& feed, RunContext& context, std::function<void(std::string)> failed)
+        : feed_(feed)
+        , context_(context)
+        , failed_(std::move(failed))
+    { }
+
+    void StatusChanged(const std::string& text) override
     {
-        if (active_)
-            QGuiApplication::restoreOverrideCursor();
-        active_ = false;
+        status_ = text;
+        context_.Progress(status_);
     }
-    void Resume()
+    void FileListed(const std::string& path) override
     {
-        if (!active_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        active_ = true;
+        {
+            std::lock_guard lock(feed_.mutex);
+            feed_.listed.push_back(path);
+        }
+        context_.Progress(status_);
     }
+    void ScanFinished(int32_t count) override
+    {
+        std::lock_guard lock(feed_.mutex);
+        feed_.listedCount = count;
+    }
+    void FileStarted(int32_t index) override
+    {
+        std::lock_guard lock(feed_.mutex);
+        feed_.fileNumber = index;
+    }
+    void FileResult(int32_t index, const FileStepResult& result) override
+    {
+        {
+            std::lock_guard lock(feed_.mutex);
+            // Files that could not be read or rewritten stay in view: they need the user's eye.
+            const bool withoutMatch = result.outcome == FileOutcome::Empty
+                || ((result.outcome == FileOutcome::Counted
+                        || result.outcome == FileOutcome::Replaced)
+                    && result.matches == 0);
+            feed_.results.push_back({index, result.text, withoutMatch});
+        }
+        context_.Progress(status_);
+    }
+    void RewriteFailed(const std::string& path, const std::string&) override { failed_(path); }
 
 private:
-    bool active_ = false;
+    ReplaceFeed& feed_;
+    RunContext& context_;
+    std::function<void(std::string)> failed_;
+    std::string status_;
 };
 
 } // namespace
 
-// Shows a run's notifications in the window. Rows and texts are gathered as they come and put
-// on screen at most every kRefreshMs, so a run over many small files is not spent repainting.
-// The window may go away while events are processed; from then on nothing touches it and the
-// run is asked to stop.
-class ReplaceRunView final : public ReplaceProgress {
-public:
-    ReplaceRunView(frmReplace* window, WaitCursor& cursor)
-        : window_(window)
-        , cursor_(cursor)
-    {
-        sinceRefresh_.start();
-    }
-
-    void StatusChanged(const std::string& text) override
-    {
-        message_ = FromUtf8(text);
-        messageChanged_ = true;
-        RefreshWhenDue();
-    }
-
-    void FolderSkipped(const std::string& path, const std::string& description) override
-    {
-        (void)path;
-        skippedFolders_.push_back(FromUtf8(description));
-    }
-
-    void FileListed(const std::string& path) override
-    {
-        if (window_)
-            window_->results_->Append(path);
-        RefreshWhenDue();
-    }
-
-    void FileStarted(int32_t index) override
-    {
-        number_ = index;
-        numberChanged_ = true;
-    }
-
-    void FileResult(int32_t index, const std::string& text) override
-    {
-        if (text.starts_with(kUnreadableText))
-            ++unreadableFiles_;
-        if (window_)
-            window_->results_->SetResult(index, text);
-    }
-
-    void RewriteFailed(const std::string& path, const std::string& description) override
-    {
-        (void)description;
-        Refresh();
-        cursor_.Suspend();
-        ShowMessage(window_, kCaption,
-            QStringLiteral("Can't open %1. It is possibly open in another application or "
-                           "you don't have permissions to modify the file.")
-                .arg(FromUtf8(path)),
-            MsgIcon::Exclamation);
-        cursor_.Resume();
-    }
-
-    void FileDone(int32_t index) override
-    {
-        (void)index;
-        if (sinceRefresh_.elapsed() >= kRefreshMs)
-            Refresh();
-        QCoreApplication::processEvents();
-    }
-
-    bool StopRequested() override { return !window_ || window_->stopRequested_; }
-
-    // What the run had to leave out, for the message at its end; empty when nothing was.
-    QString LeftOut() const
-    {
-        constexpr qsizetype kShown = 10;
-        QStringList lines;
-        if (!skippedFolders_.isEmpty()) {
-            lines << QStringLiteral("%1 folder(s) could not be searched:")
-                         .arg(skippedFolders_.size());
-            lines << skippedFolders_.mid(0, kShown);
-            if (skippedFolders_.size() > kShown)
-                lines << QStringLiteral("and %1 more.").arg(skippedFolders_.size() - kShown);
-        }
-        if (unreadableFiles_ > 0)
-            lines << QStringLiteral("%1 file(s) could not be read; their rows say why.")
-                         .arg(unreadableFiles_);
-        return lines.join(QLatin1Char('\n'));
-    }
-
-    // Puts everything gathered on screen.
-    void Refresh()
-    {
-        sinceRefresh_.restart();
-        if (!window_)
-            return;
-        window_->results_->Publish();
-        if (messageChanged_)
-            window_->panelMessage_->setText(message_);
-        if (numberChanged_)
-            window_->panelNum1_->setText(QString::number(number_));
-        messageChanged_ = numberChanged_ = false;
-    }
-
-private:
-    // During the scan there is no per-file step, so the window is kept alive from here.
-    void RefreshWhenDue()
-    {
-        if (sinceRefresh_.elapsed() < kRefreshMs)
-            return;
-        Refresh();
-        QCoreApplication::processEvents();
-    }
-
-    QPointer<frmReplace> window_;
-    WaitCursor& cursor_;
-    QElapsedTimer sinceRefresh_;
-    QString message_;
-    QStringList skippedFolders_;
-    int unreadableFiles_ = 0;
-    int32_t number_ = 0;
-    bool messageChanged_ = false;
-    bool numberChanged_ = false;
-};
-
 frmReplace::frmReplace(QWidget* parent)
-    : QWidget(parent)
+    : ToolWindow(Design(), parent)
 {
-    setObjectName(QStringLiteral("frmReplace"));
-    setWindowTitle(kCaption);
-    setWindowIcon(frmImages::instance().GetIcon(QStringLiteral("Replace")));
     BuildControls();
     LoadSettings();
-
-    const double twips = TwipsPerPixel(this);
-    resize(qRound(9585 / twips), qRound(6930 / twips));
 }
 
 frmReplace::~frmReplace() = default;
@@ -266,34 +156,46 @@ void frmReplace::BuildControls()
     txtExtensions_->setToolTip(
         QStringLiteral("Do not include the dot and separate each extension with a semi-colon."));
     auto* hdgExtensions = MakeHeading(QStringLiteral("Search in files with these extensions"),
-        "hdgExtensions", txtExtensions_, this);
+        QStringLiteral("hdgExtensions"), txtExtensions_, this);
 
     txtExclude_ = new QLineEdit(this);
     txtExclude_->setObjectName(QStringLiteral("txtExclude"));
     txtExclude_->setToolTip(QStringLiteral("Separate values with semi-colons"));
     auto* hdgExclude = MakeHeading(QStringLiteral("Exclude files/subfolders that begin with"),
-        "hdgExclude", txtExclude_, this);
+        QStringLiteral("hdgExclude"), txtExclude_, this);
 
     txtFind_ = new QLineEdit(this);
     txtFind_->setObjectName(QStringLiteral("txtFind"));
     auto* hdgFind
         = MakeHeading(QStringLiteral("Enter the phrase that you want to find within the files."),
-            "hdgFind", txtFind_, this);
+            QStringLiteral("hdgFind"), txtFind_, this);
 
     txtReplace_ = new QLineEdit(this);
     txtReplace_->setObjectName(QStringLiteral("txtReplace"));
     auto* hdgReplace = MakeHeading(
         QStringLiteral("Enter the phrase that you want to replace the found text with"),
-        "hdgReplace", txtReplace_, this);
+        QStringLiteral("hdgReplace"), txtReplace_, this);
 
-    cmdFind_ = MakeButton(QStringLiteral("&Find Only"), "cmdFind", this);
-    cmdReplace_ = MakeButton(QStringLiteral("Find and &Replace"), "cmdReplace", this);
-    cmdClose_ = MakeButton(QStringLiteral("&Close"), "cmdClose", this);
+    cmdFind_ = MakeToolButton(QStringLiteral("&Find Only"), QStringLiteral("cmdFind"), this);
+    cmdReplace_
+        = MakeToolButton(QStringLiteral("Find and &Replace"), QStringLiteral("cmdReplace"), this);
+    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
+    cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
+    cmdStop_->setToolTip(QStringLiteral("Stop the run after the file in hand"));
+    cmdStop_->setEnabled(false);
     cmdFind_->setMinimumSize(px(1935), px(375));
     cmdReplace_->setMinimumSize(px(1935), px(375));
     cmdClose_->setMinimumSize(px(1185), px(375));
 
+    chkMatchesOnly_ = new QCheckBox(QStringLiteral("Show only files with matches"), this);
+    chkMatchesOnly_->setObjectName(QStringLiteral("chkMatchesOnly"));
+
     results_ = new ReplaceResultsModel(this);
+    // The list shows the rows through a filter; the report and the run keep every row.
+    shownResults_ = new QSortFilterProxyModel(this);
+    shownResults_->setSourceModel(results_);
+    shownResults_->setFilterRole(ReplaceResultsModel::WithoutMatchRole);
+    shownResults_->setFilterKeyColumn(ReplaceResultsModel::ResultColumn);
     lvwResults_ = new QTreeView(this);
     lvwResults_->setObjectName(QStringLiteral("lvwResults"));
     lvwResults_->setAccessibleName(QStringLiteral("Results"));
@@ -304,7 +206,7 @@ void frmReplace::BuildControls()
     lvwResults_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwResults_->setTextElideMode(Qt::ElideMiddle);
-    lvwResults_->setModel(results_);
+    lvwResults_->setModel(shownResults_);
     // The column rule sets both widths; a stretching last column would undo it.
     lvwResults_->header()->setStretchLastSection(false);
     lvwResults_->installEventFilter(this);
@@ -313,19 +215,31 @@ void frmReplace::BuildControls()
     stbReplace_->setObjectName(QStringLiteral("stbReplace"));
     stbReplace_->setSizeGripEnabled(false);
     panelMessage_ = AddPanel(stbReplace_, "MESSAGE", 1, 0);
+    ShowsData(panelMessage_, QStringLiteral("Status"));
     AddPanel(stbReplace_, "", 0, px(300));
     panelNum1_ = AddPanel(stbReplace_, "NUM1", 0, px(600));
     panelNum1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ShowsData(panelNum1_, QStringLiteral("File number"));
     AddPanel(stbReplace_, "OF", 0, 0)->setText(QStringLiteral("of"));
     panelNum2_ = AddPanel(stbReplace_, "NUM2", 0, px(600));
+    ShowsData(panelNum2_, QStringLiteral("Files listed"));
+    prgFiles_ = new QProgressBar(stbReplace_);
+    prgFiles_->setObjectName(QStringLiteral("prgFiles"));
+    prgFiles_->setAccessibleName(QStringLiteral("Files done"));
+    prgFiles_->setFormat(QStringLiteral("%v of %m files"));
+    prgFiles_->setMaximumWidth(px(2400));
+    prgFiles_->hide();
+    stbReplace_->addPermanentWidget(prgFiles_);
 
     setTabOrder(chkSubdir_, txtExtensions_);
     setTabOrder(txtExtensions_, txtExclude_);
     setTabOrder(txtExclude_, txtFind_);
     setTabOrder(txtFind_, txtReplace_);
-    setTabOrder(txtReplace_, cmdFind_);
+    setTabOrder(txtReplace_, chkMatchesOnly_);
+    setTabOrder(chkMatchesOnly_, cmdFind_);
     setTabOrder(cmdFind_, cmdReplace_);
-    setTabOrder(cmdReplace_, cmdClose_);
+    setTabOrder(cmdReplace_, cmdStop_);
+    setTabOrder(cmdStop_, cmdClose_);
     setTabOrder(cmdClose_, lvwResults_);
 
     // Layout: fields side by side, the list takes the spare height, buttons at the bottom right.
@@ -344,6 +258,7 @@ void frmReplace::BuildControls()
     buttons->addStretch(1);
     buttons->addWidget(cmdFind_);
     buttons->addWidget(cmdReplace_);
+    buttons->addWidget(cmdStop_);
     buttons->addWidget(cmdClose_);
 
     auto* content = new QVBoxLayout;
@@ -359,6 +274,7 @@ void frmReplace::BuildControls()
     content->addWidget(hdgReplace);
     content->addWidget(txtReplace_);
     content->addSpacing(px(75));
+    content->addWidget(chkMatchesOnly_, 0, Qt::AlignRight);
     content->addWidget(lvwResults_, 1);
     content->addSpacing(px(60));
     content->addLayout(buttons);
@@ -369,15 +285,20 @@ void frmReplace::BuildControls()
     form->addLayout(content, 1);
     form->addWidget(stbReplace_);
 
-    connect(cmdFind_, &QPushButton::clicked, this, [this] {
-        if (!running_ && CheckInput(ReplaceMode::FindOnly))
-            Run(ReplaceMode::FindOnly);
-    });
-    connect(cmdReplace_, &QPushButton::clicked, this, [this] {
-        if (!running_ && CheckInput(ReplaceMode::FindAndReplace))
-            Run(ReplaceMode::FindAndReplace);
-    });
+    connect(cmdFind_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindOnly); });
+    connect(
+        cmdReplace_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindAndReplace); });
     connect(cmdClose_, &QPushButton::clicked, this, &frmReplace::CloseWindow);
+    connect(cmdStop_, &QPushButton::clicked, this, [this] {
+        if (run_)
+            run_->RequestStop();
+    });
+    // Enter in the phrase field is Find Only.
+    connect(txtFind_, &QLineEdit::returnPressed, cmdFind_, &QPushButton::click);
+    connect(chkMatchesOnly_, &QCheckBox::toggled, this, [this](bool on) {
+        // The filter hides rows whose role reads true.
+        shownResults_->setFilterFixedString(on ? QStringLiteral("false") : QString());
+    });
 
     // Esc is the window's cancel key; it must not reach the other windows of the frame.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -387,52 +308,23 @@ void frmReplace::BuildControls()
 
 void frmReplace::LoadSettings()
 {
-    uctSelectDir_->SetFolder(ReadSetting(kSection, QStringLiteral("Folder"), QString()));
-    txtExtensions_->setText(ReadSetting(kSection, QStringLiteral("Extensions"), QString()));
-    txtExclude_->setText(ReadSetting(kSection, QStringLiteral("Exclude"), QString()));
-    openMaximized_ = SettingEqualsOne(
-        ReadSetting(QStringLiteral("General"), QStringLiteral("ChildMaximized"), 0));
+    const ReplaceRequest start = ReplaceRequest::FromSettings();
+    uctSelectDir_->SetFolder(FromUtf8(start.folder));
+    txtExtensions_->setText(FromUtf8(start.extensions));
+    txtExclude_->setText(FromUtf8(start.exclude));
 
     // Connected only now, so restoring the texts writes nothing back.
     connect(txtExtensions_, &QLineEdit::textChanged, this,
-        [this](const QString& text) { SaveFormValue(QStringLiteral("Extensions"), text); });
+        [](const QString& text) { SaveReplaceFormValue("Extensions", ToUtf8(text)); });
     connect(txtExclude_, &QLineEdit::textChanged, this,
-        [this](const QString& text) { SaveFormValue(QStringLiteral("Exclude"), text); });
+        [](const QString& text) { SaveReplaceFormValue("Exclude", ToUtf8(text)); });
 }
 
-void frmReplace::SaveFormValue(const QString& key, const QString& value)
+void frmReplace::Unload()
 {
-    // Read before every write: the options dialog may have changed it while the window is open.
-    if (SettingTrueFalse(ReadSetting(kSection, QStringLiteral("SaveFormValues"), 1)))
-        WriteSetting(kSection, key, value);
-}
-
-void frmReplace::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (shownOnce_)
-        return;
-    shownOnce_ = true;
-    auto* subWindow = qobject_cast<QMdiSubWindow*>(parentWidget());
-    QWidget* outer = subWindow ? static_cast<QWidget*>(subWindow) : (isWindow() ? this : nullptr);
-    if (!outer)
-        return;
-    outer->setMinimumSize(600, 400);
-    if (openMaximized_)
-        outer->setWindowState(outer->windowState() | Qt::WindowMaximized);
-}
-
-void frmReplace::closeEvent(QCloseEvent* event)
-{
-    if (running_) {
-        // The engine is still on the stack: let it finish the current file, then close.
-        stopRequested_ = true;
-        closePending_ = true;
-        event->ignore();
-        return;
-    }
-    SaveFormValue(QStringLiteral("Folder"), uctSelectDir_->Folder());
-    event->accept();
+    if (run_)
+        run_->RequestStop(); // the current file is finished; nothing after it is touched
+    SaveReplaceFormValue("Folder", ToUtf8(uctSelectDir_->Folder()));
 }
 
 bool frmReplace::eventFilter(QObject* watched, QEvent* event)
@@ -442,127 +334,127 @@ bool frmReplace::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmReplace::CloseWindow()
+ReplaceRequest frmReplace::RequestFromControls(ReplaceMode mode) const
 {
-    if (auto* subWindow = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        subWindow->close();
-    else
-        close();
+    ReplaceRequest request;
+    request.folder = ToUtf8(uctSelectDir_->Folder());
+    request.extensions = ToUtf8(txtExtensions_->text());
+    request.exclude = ToUtf8(txtExclude_->text());
+    request.includeSubfolders = chkSubdir_->isChecked();
+    request.findPhrase = ToUtf8(txtFind_->text());
+    request.replacement = ToUtf8(txtReplace_->text());
+    request.mode = mode;
+    return request;
 }
 
-bool frmReplace::Refuse(const QString& text, QWidget* focusTo)
+void frmReplace::Start(ReplaceMode mode)
 {
-    ShowMessage(this, windowTitle(), text, MsgIcon::Exclamation);
-    if (focusTo)
-        focusTo->setFocus(Qt::OtherFocusReason);
-    return false;
-}
+    if (run_)
+        return;
+    // The inputs are taken once: the user may edit the boxes while the run goes on.
+    const ReplaceRequest request = RequestFromControls(mode);
+    if (const CheckResult refusal = request.Check(Asker())) {
+        ShowRefusal(*refusal);
+        return;
+    }
 
-bool frmReplace::CheckInput(ReplaceMode mode)
-{
-    const bool findOnly = mode == ReplaceMode::FindOnly;
-    const QString folder = uctSelectDir_->Folder();
-    const QString extensions = txtExtensions_->text();
-    const QString find = txtFind_->text();
-    const QString replacement = txtReplace_->text();
-
-    if (folder.isEmpty())
-        return Refuse(QStringLiteral("Please select the path to find files in."));
-    if (!gFSO().FolderExists(Utf8(folder)))
-        return Refuse(QStringLiteral("Please path you selected does not exist."));
-    if (extensions.isEmpty())
-        return Refuse(
-            QStringLiteral("Please select the extensions of the files you want to search in."),
-            txtExtensions_);
-    if (findOnly && extensions.contains(QLatin1Char('*')))
-        return Refuse(
-            QStringLiteral("Do not use the asterisk wildcard when specifying extensions."),
-            txtExtensions_);
-    if (findOnly && extensions.contains(QLatin1Char(',')))
-        return Refuse(
-            QStringLiteral("Separate multiple file extensions with semi-colons, not commas."),
-            txtExtensions_);
-    if (find.isEmpty())
-        return Refuse(QStringLiteral("Please specify the text string to find."), txtFind_);
-    if (findOnly)
-        return true;
-
-    if (replacement.isEmpty()
-        && ShowMessage(this, windowTitle(),
-               QStringLiteral("Are you sure you want to replace the 'find string' with nothing?"),
-               MsgIcon::Question, MsgButtons::YesNo)
-            != MsgAnswer::Yes)
-        return false;
-    // The same lower-case mapping the engine matches with.
-    if (ToLowerUtf8(Utf8(find)) == ToLowerUtf8(Utf8(replacement)))
-        return Refuse(
-            QStringLiteral("Your find and replace text strings are the same."), txtReplace_);
-    return ShowMessage(this, windowTitle(),
-               QStringLiteral("Please verify that you want to do the replacement."),
-               MsgIcon::Question, MsgButtons::OkCancel)
-        == MsgAnswer::Ok;
-}
-
-void frmReplace::Run(ReplaceMode mode)
-{
-    const bool findOnly = mode == ReplaceMode::FindOnly;
-    running_ = true;
-    stopRequested_ = false;
-    QWidget* const focused = focusWidget();
+    focusedAtStart_ = focusWidget();
     cmdFind_->setEnabled(false);
     cmdReplace_->setEnabled(false);
-
+    cmdStop_->setEnabled(true);
+    prgFiles_->setRange(0, 0); // busy until the scan has counted the files
+    prgFiles_->show();
     results_->Clear();
-    results_->SetCaption(ReplaceResultsModel::ResultColumn,
-        findOnly ? QStringLiteral("Finds") : QStringLiteral("Replaces"));
+    results_->SetCaption(
+        ReplaceResultsModel::ResultColumn, QString::fromLatin1(ResultColumnCaption(mode)));
     panelNum1_->clear();
     panelNum2_->clear();
+    waitCursor_.emplace();
 
-    // The inputs are taken once: the user may edit the boxes while the run goes on.
-    const std::string folder = Utf8(uctSelectDir_->Folder());
-    const std::string find = Utf8(txtFind_->text());
-    const std::string replacement = Utf8(txtReplace_->text());
-    const std::vector<std::string> extensions = ParseValueList(Utf8(txtExtensions_->text()));
-    const std::vector<std::string> exclusions = ParseValueList(Utf8(txtExclude_->text()));
-    const bool subfolders = chkSubdir_->isChecked();
+    auto feed = std::make_shared<ReplaceFeed>();
+    feed_ = feed;
+    auto summary = std::make_shared<ReplaceRunSummary>();
+    auto error = std::make_shared<std::string>();
+    auto* run = new BackgroundRun(this);
+    run_ = run;
+    connect(run, &BackgroundRun::Progress, this, [this](const QString& text) {
+        panelMessage_->setText(text);
+        ShowFeed();
+    });
+    connect(run, &BackgroundRun::Finished, this, [this, run, summary, error] {
+        run->deleteLater();
+        Finish(*summary, *error);
+    });
 
-    const QPointer<frmReplace> alive(this);
-    QString leftOut;
-    {
-        WaitCursor cursor;
-        ReplaceRunView view(this, cursor);
+    const QPointer<frmReplace> window(this);
+    // The user sees a failed rewrite, with the rows up to it, before the next file is touched.
+    const auto rewriteFailed = [window](RunContext& context, const std::string& path) {
+        context.AskAndWait([window, path] {
+            if (!window)
+                return;
+            window->ShowFeed();
+            window->waitCursor_->Suspend();
+            window->Tell(FromUtf8(RewriteFailedMessage(path)), MsgIcon::Exclamation);
+            window->waitCursor_->Resume();
+        });
+    };
+    run->Start([request, feed, summary, error, rewriteFailed](RunContext& context) {
+        FeedProgress progress(
+            *feed, context, [&](const std::string& path) { rewriteFailed(context, path); });
         try {
             colFiles files;
-            ScanFolder(folder, extensions, exclusions, subfolders, files, view);
-            view.Refresh();
-            if (alive)
-                panelNum2_->setText(QString::number(files.Count()));
-            if (!view.StopRequested())
-                ProcessFiles(files, find, replacement, mode, view);
-            view.Refresh();
-            leftOut = view.LeftOut();
-        } catch (const std::exception& error) {
-            view.Refresh();
-            cursor.Suspend();
-            ShowMessage(alive, kCaption, QString::fromUtf8(error.what()), MsgIcon::Exclamation);
+            *summary = RunReplace(request, files, progress, context.StopToken());
+        } catch (const std::exception& failure) {
+            *error = failure.what();
         }
-    }
-    if (!alive)
-        return;
-    if (!leftOut.isEmpty())
-        ShowMessage(this, kCaption, leftOut, MsgIcon::Exclamation);
-    if (!alive)
-        return;
+    });
+}
 
-    running_ = false;
+void frmReplace::ShowFeed()
+{
+    if (!feed_)
+        return;
+    ReplaceFeed& feed = *feed_;
+    std::lock_guard lock(feed.mutex);
+    for (std::string& path : feed.listed)
+        results_->Append(std::move(path));
+    feed.listed.clear();
+    for (ReplaceFeed::Result& result : feed.results)
+        results_->SetResult(result.index, std::move(result.text), result.withoutMatch);
+    feed.results.clear();
+    results_->Publish();
+    if (feed.fileNumber > 0) {
+        panelNum1_->setText(QString::number(feed.fileNumber));
+        prgFiles_->setValue(feed.fileNumber);
+    }
+    if (feed.listedCount >= 0) {
+        panelNum2_->setText(QString::number(feed.listedCount));
+        prgFiles_->setMaximum(std::max(feed.listedCount, 1));
+    }
+}
+
+void frmReplace::Finish(const ReplaceRunSummary& summary, const std::string& error)
+{
+    ShowFeed();
+    feed_.reset();
+    run_ = nullptr;
+    waitCursor_.reset();
+    cmdStop_->setEnabled(false);
+    prgFiles_->hide();
+    if (summary.stopped)
+        panelMessage_->setText(
+            QStringLiteral("Stopped after file %1 of %2. %3")
+                .arg(panelNum1_->text().isEmpty() ? QStringLiteral("0") : panelNum1_->text(),
+                    panelNum2_->text(), panelMessage_->text()));
+    if (!error.empty())
+        Tell(FromUtf8(error), MsgIcon::Exclamation);
+    else if (const std::string leftOut = LeftOutMessage(summary); !leftOut.empty())
+        Tell(FromUtf8(leftOut), MsgIcon::Exclamation);
     cmdFind_->setEnabled(true);
     cmdReplace_->setEnabled(true);
-    if (focused == cmdFind_ || focused == cmdReplace_)
-        focused->setFocus(Qt::OtherFocusReason);
-    if (closePending_) {
-        closePending_ = false;
-        CloseWindow();
-    }
+    if (focusedAtStart_ == cmdFind_ || focusedAtStart_ == cmdReplace_)
+        focusedAtStart_->setFocus(Qt::OtherFocusReason);
+    Q_EMIT RunFinished();
 }
 
 void frmReplace::PrintData()
@@ -572,19 +464,19 @@ void frmReplace::PrintData()
     const QHeaderView* header = lvwResults_->header();
     for (int column = 0; column < results_->columnCount(); ++column)
         list.columns.push_back(
-            {Utf8(results_->Caption(column)), static_cast<double>(header->sectionSize(column))});
+            {ToUtf8(results_->Caption(column)), static_cast<double>(header->sectionSize(column))});
     list.outerWidth = lvwResults_->width();
     list.rows.reserve(results_->Rows().size());
     for (const ReplaceResultsModel::Row& row : results_->Rows())
         list.rows.push_back({row.path, row.result});
 
     ReplaceReportInput report;
-    report.title = Utf8(windowTitle());
-    report.folder = Utf8(uctSelectDir_->Folder());
-    report.extensions = Utf8(txtExtensions_->text());
-    report.exclude = Utf8(txtExclude_->text());
-    report.findPhrase = Utf8(txtFind_->text());
-    report.replacement = Utf8(txtReplace_->text());
+    report.title = ToUtf8(windowTitle());
+    report.folder = ToUtf8(uctSelectDir_->Folder());
+    report.extensions = ToUtf8(txtExtensions_->text());
+    report.exclude = ToUtf8(txtExclude_->text());
+    report.findPhrase = ToUtf8(txtFind_->text());
+    report.replacement = ToUtf8(txtReplace_->text());
     report.results = std::move(list);
     PrintReport(this, BuildReplaceReport(report), kReplaceReportFile);
 }

@@ -2,26 +2,34 @@
 // The find and replace window: a folder, the extensions to search, name prefixes to leave out,
 // a phrase and its replacement; Find Only counts the phrase in every listed file, Find and
 // Replace rewrites the files that hold it. One row per listed file, progress in the status bar.
+// The run goes on in the background; closing the window stops it after the current file.
 
-#include "replace/ReplaceEngine.h"
-#include "shell/Printable.h"
+#include "controls/BackgroundRun.h"
+#include "controls/Printable.h"
+#include "controls/ToolWindow.h"
+#include "controls/WaitCursor.h"
+#include "replace/ReplaceRequest.h"
 
-#include <QWidget>
+#include <QPointer>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
+class QSortFilterProxyModel;
 class QStatusBar;
 class QTreeView;
 
 namespace parvane {
 
 class ReplaceResultsModel;
-class ReplaceRunView;
 class uctSelectDir;
+struct ReplaceFeed;
 
-class frmReplace : public QWidget, public Printable {
+class frmReplace : public ToolWindow, public Printable {
     Q_OBJECT
 public:
     explicit frmReplace(QWidget* parent = nullptr);
@@ -30,25 +38,25 @@ public:
     // Writes replace.htm (the five texts and the list as it stands) and opens it.
     void PrintData() override;
 
-    bool IsRunning() const { return running_; }
+    bool IsRunning() const { return run_ != nullptr; }
+
+Q_SIGNALS:
+    // A run has ended and everything it reported is shown (also a stopped or failed run).
+    void RunFinished();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void Unload() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class ReplaceRunView;
-
     void BuildControls();
     void LoadSettings();
-    void SaveFormValue(const QString& key, const QString& value);
+    ReplaceRequest RequestFromControls(ReplaceMode mode) const;
 
-    // The input checks in their fixed order; false after the first that fails.
-    bool CheckInput(ReplaceMode mode);
-    bool Refuse(const QString& text, QWidget* focusTo = nullptr);
-    void Run(ReplaceMode mode);
-    void CloseWindow();
+    void Start(ReplaceMode mode);
+    // Puts what the run reported since the last time on screen.
+    void ShowFeed();
+    void Finish(const ReplaceRunSummary& summary, const std::string& error);
 
     uctSelectDir* uctSelectDir_;
     QCheckBox* chkSubdir_;
@@ -61,16 +69,19 @@ private:
     QPushButton* cmdFind_;
     QPushButton* cmdReplace_;
     QPushButton* cmdClose_;
+    QPushButton* cmdStop_;
+    QCheckBox* chkMatchesOnly_;
+    QSortFilterProxyModel* shownResults_;
+    QProgressBar* prgFiles_;
     QStatusBar* stbReplace_;
     QLabel* panelMessage_;
     QLabel* panelNum1_;
     QLabel* panelNum2_;
 
-    bool openMaximized_ = false;
-    bool shownOnce_ = false;
-    bool running_ = false;
-    bool stopRequested_ = false; // the run ends after the current file
-    bool closePending_ = false; // close once the run has unwound
+    QPointer<BackgroundRun> run_;
+    std::shared_ptr<ReplaceFeed> feed_; // what the run in progress reported and is not shown yet
+    std::optional<WaitCursor> waitCursor_;
+    QWidget* focusedAtStart_ = nullptr;
 };
 
 } // namespace parvane

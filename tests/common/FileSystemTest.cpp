@@ -2,6 +2,7 @@
 
 #include "common/FileSystem.h"
 #include "FaultyFileSystem.h"
+#include "FsTestHelpers.h"
 #include "TestDir.h"
 
 #include <gtest/gtest.h>
@@ -39,46 +40,9 @@ const EntryInfo& Find(const std::vector<EntryInfo>& entries, const std::string& 
     throw std::runtime_error("no entry " + name);
 }
 
-mode_t Mode(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        throw std::runtime_error("cannot stat " + path);
-    return st.st_mode & 07777;
-}
-
-// The names in a folder, leftovers of temporary files included.
-std::vector<std::string> RawNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Files may not grow past `bytes` while this lives: writes beyond fail with EFBIG, even as
-// root, the way a full disk fails them midway.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        struct rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    struct rlimit previous_;
-    void (*previousHandler_)(int);
-};
+using test::FileSizeLimit;
+using test::Mode;
+using test::RawNames;
 
 class FileSystemTest : public ::testing::Test {
 protected:
@@ -290,37 +254,6 @@ TEST_F(FileSystemTest, RewriteKeepsModeAndLinks)
     EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string> {"alias.txt", "doc.txt"}));
 }
 
-// Runs `attempt` as an unprivileged user when the tests run as root (root may change any
-// file, so only another user shows the check), else as ourselves; returns the errno it failed
-// with, or 0.
-int FailureAsUser(const std::function<void()>& attempt)
-{
-    if (::geteuid() != 0) {
-        try {
-            attempt();
-            return 0;
-        } catch (const FsError& e) {
-            return e.number();
-        }
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int result = 255;
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            try {
-                attempt();
-                result = 0;
-            } catch (const FsError& e) {
-                result = e.number();
-            }
-        }
-        ::_exit(result);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
-
 TEST(FileSystemPermissionTest, NeverReplacesAFileTheUserMayNotChange)
 {
     // A folder anyone may write to, holding a file only its owner may change: a rename would
@@ -342,7 +275,7 @@ TEST(FileSystemPermissionTest, NeverReplacesAFileTheUserMayNotChange)
         {"copy", [&] { gFSO().CopyFile(source, locked, true); }},
     };
     for (const auto& [name, write] : writes) {
-        EXPECT_EQ(FailureAsUser(write), EACCES) << name;
+        EXPECT_EQ(test::AsUser(write), EACCES) << name;
         EXPECT_EQ(gFSO().ReadFile(locked), "keep me") << name;
     }
     EXPECT_EQ(RawNames(folder), (std::vector<std::string> {"locked.txt", "source.txt"}));

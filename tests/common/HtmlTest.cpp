@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <sstream>
 
@@ -76,6 +78,17 @@ TEST(HtmlTest, ReportDocument)
         "</table></body></html>");
 }
 
+TEST(HtmlTest, FileUrlsPercentEncodeEverythingButPlainPathBytes)
+{
+    EXPECT_EQ(FileUrl("/usr/share/parvane/images/icoFile.gif"),
+        "file:///usr/share/parvane/images/icoFile.gif");
+    EXPECT_EQ(FileUrl("/data/#1 50%/R\xC3\xA9sum\xC3\xA9 & co?/a~b_c-d.gif"),
+        "file:///data/%231%2050%25/R%C3%A9sum%C3%A9%20%26%20co%3F/a~b_c-d.gif");
+    EXPECT_EQ(FileUrl(std::string_view("/odd\xFF\n\"<>", 9)), "file:///odd%FF%0A%22%3C%3E");
+    EXPECT_EQ(FileUrl("images/x.gif"),
+        FileUrl(std::filesystem::current_path().string() + "/images/x.gif"));
+}
+
 TEST(PrintReportTest, ReplacesTheReportAndOpensIt)
 {
     test::ScopedScriptedMessages messages;
@@ -83,6 +96,7 @@ TEST(PrintReportTest, ReplacesTheReportAndOpensIt)
     EXPECT_EQ(path, GetTempFolder() + "drive_info.htm");
     EXPECT_EQ(PrintReport(nullptr, "<html>second</html>", "drive_info.htm"), path);
     EXPECT_EQ(Slurp(path), "<html>second</html>");
+    test::WaitForOpeners();
 
     std::ifstream log(test::OpenedFilesLog());
     std::vector<std::string> opened;

@@ -1,3 +1,4 @@
+#include "common/MessageBoxService.h"
 #include "common/Messages.h"
 
 #include <QAbstractButton>

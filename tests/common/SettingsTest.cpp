@@ -7,6 +7,13 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace parvane {
 namespace {
 
@@ -82,6 +89,55 @@ TEST_F(SettingsTest, AnUnwritableStoreIsSaidOnceAndDoesNotCrash)
     EXPECT_EQ(messages->asked[0].icon, MsgIcon::Exclamation);
     EXPECT_TRUE(messages->asked[0].text.contains(SettingsFilePath()));
     QFile::remove(folder);
+}
+
+// A pipe, a folder or random bytes where the settings file belongs: the defaults are used,
+// nothing hangs, nothing is written over it, and the problem is there for the window to show.
+TEST_F(SettingsTest, AStoreThatIsNotTextGivesTheDefaults)
+{
+    ::alarm(30); // a read that blocks on the pipe fails the run instead of hanging it
+    const QString path = SettingsFilePath();
+    const std::string file = QFile::encodeName(path).toStdString();
+    QDir().mkpath(QFileInfo(path).path());
+    const std::string noise("\x89PNG\r\n\x1a\n\0\0\xff\xfe[General]\nAppMaximized=1\n", 32);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+            "it is not a regular file"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "it is a folder"},
+        {"random bytes",
+            [&] {
+                std::ofstream out(file, std::ios::binary);
+                out << noise;
+            },
+            "it does not hold text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        test::ScopedScriptedMessages messages;
+        EXPECT_EQ(ReadSetting("General", "AppMaximized", 0), "0");
+        EXPECT_EQ(ReadSetting("Compare", "SaveFolders", 1), "1");
+        WriteSetting("General", "AppMaximized", "1");
+        RemoveSetting("Compare", "SaveFolders");
+        EXPECT_EQ(ReadSetting("General", "AppMaximized", 0), "0");
+        const QString problem = SettingsProblem();
+        EXPECT_TRUE(problem.contains(path)) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.why))) << problem.toStdString();
+        EXPECT_TRUE(messages->asked.empty()) << "the window shows it, once";
+        if (std::string(c.what) == "random bytes") {
+            std::ifstream in(file, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), noise);
+        }
+        std::filesystem::remove_all(file);
+    }
+    ::alarm(0);
+    EXPECT_TRUE(SettingsProblem().isEmpty());
+    WriteSetting("General", "AppMaximized", "1");
+    EXPECT_EQ(ReadSetting("General", "AppMaximized", 0), "1");
 }
 
 TEST(SettingConversionsTest, Table)

@@ -75,7 +75,9 @@ TEST(GetTempFolderTest, APrivateFolderEndingInOneSlash)
     }
 }
 
-TEST(GetTempFolderTest, RefusesAPlantedLinkOrSomeoneElsesFolder)
+// A link or someone else's folder planted under our name never receives a report: a fresh
+// private folder of this run takes its place, and stays the same for the run.
+TEST(GetTempFolderTest, APlantedLinkOrSomeoneElsesFolderGivesAFreshPrivateFolder)
 {
     TestDir temp;
     ScopedEnv env("TMPDIR", temp.path());
@@ -83,27 +85,28 @@ TEST(GetTempFolderTest, RefusesAPlantedLinkOrSomeoneElsesFolder)
     folder.pop_back();
     std::filesystem::remove(folder);
 
-    // A link planted under the folder's name, pointing where a report must not go.
     temp.MakeFolder("victim");
     ASSERT_EQ(::symlink(temp("victim").c_str(), folder.c_str()), 0);
-    try {
-        GetTempFolder();
-        FAIL() << "accepted a link";
-    } catch (const FsError& e) {
-        EXPECT_NE(e.description().find(folder), std::string::npos) << e.what();
-    }
+    const std::string fresh = GetTempFolder();
+    EXPECT_EQ(fresh.rfind(folder + "-", 0), 0u) << fresh;
+    EXPECT_EQ(fresh.back(), '/');
+    struct stat st;
+    ASSERT_EQ(::lstat(fresh.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(GetTempFolder(), fresh);
+    EXPECT_TRUE(std::filesystem::is_empty(temp("victim")));
     std::filesystem::remove(folder);
 
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     EXPECT_EQ(GetTempFolder(), folder + "/");
-    struct stat st;
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "our own folder is made private";
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "handing the folder to another user needs root";
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-    EXPECT_THROW(GetTempFolder(), FsError);
+    EXPECT_EQ(GetTempFolder(), fresh);
 }
 
 TEST(ShellOpenFileTest, PassesThePathAsOneArgument)
@@ -112,6 +115,7 @@ TEST(ShellOpenFileTest, PassesThePathAsOneArgument)
     const size_t before = OpenedFiles().size();
     const std::string path = "/tmp/a folder/it's \"$(touch /tmp/x)\";*.htm";
     ShellOpenFile(nullptr, path);
+    test::WaitForOpeners();
     const auto opened = OpenedFiles();
     ASSERT_EQ(opened.size(), before + 1);
     EXPECT_EQ(opened.back(), path);
@@ -141,12 +145,14 @@ TEST(ShellOpenFileTest, EarlyFailuresShowTheShellMessage)
         ScopedScriptedMessages messages;
         QObject owner;
         ShellOpenFile(&owner, "/tmp/report.htm");
+        EXPECT_TRUE(messages->asked.empty()) << "nothing waits for the opener";
+        test::WaitForOpeners();
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messages->asked.empty());
             continue;
         }
         ASSERT_EQ(messages->asked.size(), 1u);
-        EXPECT_EQ(messages->asked[0].text, c.message);
+        EXPECT_EQ(messages->asked[0].text, c.message + "\n/tmp/report.htm");
         EXPECT_EQ(messages->asked[0].title, "Run Program");
         EXPECT_EQ(messages->asked[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(messages->asked[0].buttons, MsgButtons::Ok);
@@ -156,8 +162,9 @@ TEST(ShellOpenFileTest, EarlyFailuresShowTheShellMessage)
     ScopedEnv env("PARVANE_OPEN_COMMAND", dir("no-such-opener"));
     ScopedScriptedMessages messages;
     ShellOpenFile(nullptr, "/tmp/report.htm");
+    test::WaitForOpeners();
     ASSERT_EQ(messages->asked.size(), 1u);
-    EXPECT_EQ(messages->asked[0].text, noProgram);
+    EXPECT_EQ(messages->asked[0].text, noProgram + "\n/tmp/report.htm");
 }
 
 TEST(ShellOpenFileTest, AViewerStillRunningIsLeftToRun)

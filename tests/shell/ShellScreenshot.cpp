@@ -1,6 +1,7 @@
 // Draws the main window with a comparison of two small sample trees and saves it as a picture:
 //   shell_screenshot OUTPUT.png      (run on the offscreen platform by scripts/screenshot.sh)
 
+#include "common/MessageBoxService.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "compare/CompareTools.h"

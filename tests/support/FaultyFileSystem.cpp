@@ -1,6 +1,11 @@
 #include "FaultyFileSystem.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace parvane::test {
 
@@ -15,7 +20,76 @@ bool Covers(const std::string& rulePath, bool below, const std::string& path)
     return rulePath.ends_with('/') || path[rulePath.size()] == '/';
 }
 
+void MoveAside(const std::string& path)
+{
+    if (std::rename(path.c_str(), (path + ".swapped").c_str()) != 0)
+        throw std::runtime_error("cannot move aside " + path);
+}
+
+// A rewrite whose commit goes through the layer's rules and actions first.
+class FaultyRewrite final : public RewriteHandle {
+public:
+    FaultyRewrite(FaultyFileSystem& layer, std::unique_ptr<RewriteHandle> inner, std::string path)
+        : layer_(layer)
+        , inner_(std::move(inner))
+        , path_(std::move(path))
+    { }
+    RewriteWay Way() const override { return inner_->Way(); }
+    void Write(std::string_view bytes) override { inner_->Write(bytes); }
+    void Commit() override
+    {
+        if (const int error = layer_.Check(FsOp::Commit, path_)) {
+            inner_->Abort();
+            throw FsError(error,
+                "cannot rewrite file " + path_ + ": " + std::generic_category().message(error),
+                FsFault::System, FsStep::Disk);
+        }
+        inner_->Commit();
+    }
+    void Abort() noexcept override { inner_->Abort(); }
+
+private:
+    FaultyFileSystem& layer_;
+    std::unique_ptr<RewriteHandle> inner_;
+    std::string path_;
+};
+
 } // namespace
+
+std::function<void()> SwapForFifo(const std::string& path)
+{
+    return [path] {
+        MoveAside(path);
+        if (::mkfifo(path.c_str(), 0666) != 0)
+            throw std::runtime_error("cannot make a pipe at " + path);
+    };
+}
+
+std::function<void()> SwapForLink(const std::string& path, const std::string& linkText)
+{
+    return [path, linkText] {
+        MoveAside(path);
+        if (::symlink(linkText.c_str(), path.c_str()) != 0)
+            throw std::runtime_error("cannot make a link at " + path);
+    };
+}
+
+std::function<void()> AppendTo(const std::string& path, const std::string& bytes)
+{
+    return [path, bytes] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok)
+            throw std::runtime_error("cannot append to " + path);
+    };
+}
+
+FaultyFileSystem::FaultyFileSystem()
+    : seams_(std::make_shared<RealLayerSeams>())
+    , inner_(MakeRealFileSystemWithSeams(seams_))
+{ }
 
 FaultyFileSystem::FaultyFileSystem(std::unique_ptr<FileSystem> inner)
     : inner_(std::move(inner))
@@ -33,10 +107,27 @@ void FaultyFileSystem::FailBelow(FsOp op, const std::string& path, int error)
     rules_.push_back({op, path, true, error});
 }
 
+void FaultyFileSystem::Before(
+    FsOp op, const std::string& path, std::function<void()> action, bool below)
+{
+    std::lock_guard lock(mutex_);
+    actions_.push_back({op, path, below, std::move(action)});
+}
+
+void FaultyFileSystem::RefuseOwnerChanges(int error)
+{
+    if (!seams_)
+        throw std::logic_error("RefuseOwnerChanges needs the layer's own real layer");
+    seams_->ownerChangeError = error;
+}
+
 void FaultyFileSystem::Clear()
 {
     std::lock_guard lock(mutex_);
     rules_.clear();
+    actions_.clear();
+    if (seams_)
+        seams_->ownerChangeError = 0;
 }
 
 std::vector<FaultyFileSystem::Call> FaultyFileSystem::Calls() const
@@ -55,17 +146,62 @@ int FaultyFileSystem::Match(FsOp op, const std::string& path) const
 
 int FaultyFileSystem::Check(FsOp op, const std::string& path, const std::string* second)
 {
-    std::lock_guard lock(mutex_);
-    calls_.push_back({op, path});
-    if (const int error = Match(op, path))
-        return error;
-    return second ? Match(op, *second) : 0;
+    std::vector<std::function<void()>> due;
+    int error = 0;
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({op, path});
+        for (auto it = actions_.begin(); it != actions_.end();) {
+            const bool matches = (it->op == op || it->op == FsOp::Any)
+                && (Covers(it->path, it->below, path)
+                    || (second && Covers(it->path, it->below, *second)));
+            if (matches) {
+                due.push_back(std::move(it->run));
+                it = actions_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        error = Match(op, path);
+        if (!error && second)
+            error = Match(op, *second);
+    }
+    for (const auto& action : due) // outside the lock: an action may take its time
+        action();
+    return error;
 }
 
 void FaultyFileSystem::Throw(int error, const char* verb, const std::string& path) const
 {
     throw FsError(error,
         std::string("cannot ") + verb + " " + path + ": " + std::generic_category().message(error));
+}
+
+FolderListing FaultyFileSystem::MarkListed(
+    FolderListing listing, const std::string& path, ListDetail detail)
+{
+    if (detail != ListDetail::Full)
+        return listing;
+    std::lock_guard lock(mutex_);
+    for (auto* list : {&listing.files, &listing.folders}) {
+        for (EntryInfo& entry : *list) {
+            if (const int error = Match(FsOp::GetInfo, JoinPath(path, entry.name))) {
+                EntryInfo failed;
+                failed.name = std::move(entry.name);
+                failed.isFolder = entry.isFolder;
+                failed.isLink = entry.isLink;
+                failed.error = error;
+                entry = std::move(failed);
+            }
+        }
+    }
+    return listing;
+}
+
+std::unique_ptr<RewriteHandle> FaultyFileSystem::Wrap(
+    std::unique_ptr<RewriteHandle> inner, std::string path)
+{
+    return std::make_unique<FaultyRewrite>(*this, std::move(inner), std::move(path));
 }
 
 bool FaultyFileSystem::FileExists(const std::string& path)
@@ -85,27 +221,26 @@ EntryInfo FaultyFileSystem::GetInfo(const std::string& path)
     return inner_->GetInfo(path);
 }
 
+EntryInfo FaultyFileSystem::GetInfoAt(const TreePath& entry)
+{
+    if (const int error = Check(FsOp::GetInfo, entry.Full()))
+        Throw(error, "read the properties of", entry.Full());
+    return inner_->GetInfoAt(entry);
+}
+
 FolderListing FaultyFileSystem::ListFolder(const std::string& path, ListDetail detail)
 {
     if (const int error = Check(FsOp::ListFolder, path))
         Throw(error, "open folder", path);
-    FolderListing listing = inner_->ListFolder(path, detail);
-    if (detail != ListDetail::Full)
-        return listing;
-    std::lock_guard lock(mutex_);
-    for (auto* list : {&listing.files, &listing.folders}) {
-        for (EntryInfo& entry : *list) {
-            if (const int error = Match(FsOp::GetInfo, JoinPath(path, entry.name))) {
-                EntryInfo failed;
-                failed.name = std::move(entry.name);
-                failed.isFolder = entry.isFolder;
-                failed.isLink = entry.isLink;
-                failed.error = error;
-                entry = std::move(failed);
-            }
-        }
-    }
-    return listing;
+    return MarkListed(inner_->ListFolder(path, detail), path, detail);
+}
+
+FolderListing FaultyFileSystem::ListFolderAt(const TreePath& folder, ListDetail detail)
+{
+    const std::string path = folder.Full();
+    if (const int error = Check(FsOp::ListFolder, path))
+        Throw(error, "open folder", path);
+    return MarkListed(inner_->ListFolderAt(folder, detail), path, detail);
 }
 
 std::string FaultyFileSystem::ReadFile(const std::string& path)
@@ -115,11 +250,32 @@ std::string FaultyFileSystem::ReadFile(const std::string& path)
     return inner_->ReadFile(path);
 }
 
+std::unique_ptr<ReadHandle> FaultyFileSystem::OpenRead(const std::string& path)
+{
+    if (const int error = Check(FsOp::ReadFile, path))
+        Throw(error, "open file", path);
+    return inner_->OpenRead(path);
+}
+
+std::unique_ptr<ReadHandle> FaultyFileSystem::OpenReadAt(const TreePath& file, FinalLink link)
+{
+    if (const int error = Check(FsOp::ReadFile, file.Full()))
+        Throw(error, "open file", file.Full());
+    return inner_->OpenReadAt(file, link);
+}
+
 void FaultyFileSystem::WriteFile(const std::string& path, std::string_view bytes, bool overwrite)
 {
     if (const int error = Check(FsOp::WriteFile, path))
         Throw(error, "write file", path);
     inner_->WriteFile(path, bytes, overwrite);
+}
+
+void FaultyFileSystem::WriteFileAt(const TreePath& file, std::string_view bytes, bool overwrite)
+{
+    if (const int error = Check(FsOp::WriteFile, file.Full()))
+        Throw(error, "write file", file.Full());
+    inner_->WriteFileAt(file, bytes, overwrite);
 }
 
 void FaultyFileSystem::RewriteFile(const std::string& path, std::string_view bytes)
@@ -129,11 +285,35 @@ void FaultyFileSystem::RewriteFile(const std::string& path, std::string_view byt
     inner_->RewriteFile(path, bytes);
 }
 
+std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenRewrite(
+    const std::string& path, const FileIdentity& expected)
+{
+    if (const int error = Check(FsOp::RewriteFile, path))
+        Throw(error, "rewrite file", path);
+    return Wrap(inner_->OpenRewrite(path, expected), path);
+}
+
+std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenRewriteAt(
+    const TreePath& file, const FileIdentity& expected)
+{
+    if (const int error = Check(FsOp::RewriteFile, file.Full()))
+        Throw(error, "rewrite file", file.Full());
+    return Wrap(inner_->OpenRewriteAt(file, expected), file.Full());
+}
+
 void FaultyFileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite)
 {
     if (const int error = Check(FsOp::CopyFile, from, &to))
         Throw(error, "copy", from + " to " + to);
     inner_->CopyFile(from, to, overwrite);
+}
+
+void FaultyFileSystem::CopyFileAt(const TreePath& from, const TreePath& to, bool overwrite)
+{
+    const std::string target = to.Full();
+    if (const int error = Check(FsOp::CopyFile, from.Full(), &target))
+        Throw(error, "copy", from.Full() + " to " + target);
+    inner_->CopyFileAt(from, to, overwrite);
 }
 
 void FaultyFileSystem::CopyFolder(const std::string& from, const std::string& to, bool overwrite)
@@ -143,11 +323,27 @@ void FaultyFileSystem::CopyFolder(const std::string& from, const std::string& to
     inner_->CopyFolder(from, to, overwrite);
 }
 
+void FaultyFileSystem::CopyFolderAt(const TreePath& from, const TreePath& to, bool overwrite)
+{
+    const std::string target = to.Full();
+    if (const int error = Check(FsOp::CopyFolder, from.Full(), &target))
+        Throw(error, "copy", from.Full() + " to " + target);
+    inner_->CopyFolderAt(from, to, overwrite);
+}
+
 void FaultyFileSystem::MoveFile(const std::string& from, const std::string& to)
 {
     if (const int error = Check(FsOp::MoveFile, from, &to))
         Throw(error, "move", from + " to " + to);
     inner_->MoveFile(from, to);
+}
+
+void FaultyFileSystem::MoveFileAt(const TreePath& from, const TreePath& to)
+{
+    const std::string target = to.Full();
+    if (const int error = Check(FsOp::MoveFile, from.Full(), &target))
+        Throw(error, "move", from.Full() + " to " + target);
+    inner_->MoveFileAt(from, to);
 }
 
 void FaultyFileSystem::CreateFolder(const std::string& path)
@@ -157,27 +353,18 @@ void FaultyFileSystem::CreateFolder(const std::string& path)
     inner_->CreateFolder(path);
 }
 
-ScopedFileSystem::ScopedFileSystem(std::unique_ptr<FileSystem> fs)
-    : previous_(SetFileSystem(std::move(fs)))
-{ }
-
-ScopedFileSystem::~ScopedFileSystem()
+void FaultyFileSystem::CreateFolderAt(const TreePath& folder)
 {
-    SetFileSystem(std::move(previous_));
+    if (const int error = Check(FsOp::CreateFolder, folder.Full()))
+        Throw(error, "create folder", folder.Full());
+    inner_->CreateFolderAt(folder);
 }
 
-namespace {
-std::unique_ptr<FileSystem> NewFaulty(FaultyFileSystem*& out)
+std::optional<TreePath> FaultyFileSystem::LinkTargetInside(const TreePath& link)
 {
-    auto faulty = std::make_unique<FaultyFileSystem>();
-    out = faulty.get();
-    return faulty;
+    if (const int error = Check(FsOp::LinkTarget, link.Full()))
+        Throw(error, "follow the link", link.Full());
+    return inner_->LinkTargetInside(link);
 }
-} // namespace
-
-ScopedFaultyFileSystem::ScopedFaultyFileSystem()
-    : faulty_(nullptr)
-    , scope_(NewFaulty(faulty_))
-{ }
 
 } // namespace parvane::test

@@ -1,6 +1,7 @@
 #pragma once
 // A messages service for tests: records every message asked and answers from a script.
 
+#include "ScopedServices.h"
 #include "common/Messages.h"
 
 #include <deque>
@@ -25,22 +26,12 @@ public:
     std::deque<MsgAnswer> answers; // the next answers; OK or Yes when empty
 };
 
-// Installs a ScriptedMessages for the lifetime of this object and restores the previous service.
-class ScopedScriptedMessages {
+// A ScriptedMessages installed as messages() for the lifetime of this object.
+class ScopedScriptedMessages : public ScopedFake<ScriptedMessages, Messages> {
 public:
     ScopedScriptedMessages()
-    {
-        auto service = std::make_unique<ScriptedMessages>();
-        service_ = service.get();
-        previous_ = SetMessages(std::move(service));
-    }
-    ~ScopedScriptedMessages() { SetMessages(std::move(previous_)); }
-    ScriptedMessages* operator->() { return service_; }
-    ScriptedMessages& operator*() { return *service_; }
-
-private:
-    ScriptedMessages* service_;
-    std::unique_ptr<Messages> previous_;
+        : ScopedFake(SetMessages)
+    { }
 };
 
 } // namespace parvane::test

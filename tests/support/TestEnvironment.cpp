@@ -1,6 +1,10 @@
 #include "TestEnvironment.h"
 
 #include "common/Settings.h"
+#include "common/Shell.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +60,15 @@ void SetUpTestEnvironment()
     script.close();
     std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
     setenv("PARVANE_OPEN_COMMAND", recorder.c_str(), 1);
+}
+
+void WaitForOpeners()
+{
+    while (PendingShellOpeners() > 0) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
 }
 
 std::string OpenedFilesLog()

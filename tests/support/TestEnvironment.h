@@ -14,6 +14,10 @@ void SetUpTestEnvironment();
 // The file the recorder appends opened paths to (one per line).
 std::string OpenedFilesLog();
 
+// Lets the event loop run until every opener started has ended or been left to run, so what
+// they recorded, and any message of theirs, is there.
+void WaitForOpeners();
+
 // Removes the settings file, so a test starts from first use.
 void ClearSettings();
 

@@ -50,7 +50,7 @@ struct TwoTrees {
     }
 
     std::vector<std::string> Compare(
-        const CompareOptions& options = {}, const CompareHooks& hooks = {}) const
+        const CompareOptions& options = {}, const RunHooks& hooks = {}) const
     {
         return RowLines(CompareFolders(source, target, options, hooks).rows);
     }

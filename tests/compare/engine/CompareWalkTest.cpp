@@ -45,10 +45,8 @@ TEST(CompareWalk, ProgressForEveryEntryAndAYieldAfterEachExcludedOrNot)
     t.Make("tgt/c.txt");
     t.Make("tgt/sub/");
     std::vector<std::string> progress;
-    int yields = 0;
-    CompareHooks hooks;
+    RunHooks hooks;
     hooks.progress = [&](std::string_view text) { progress.emplace_back(text); };
-    hooks.yield = [&] { return ++yields > 0; };
     CompareOptions options;
     options.extensionList = "bak";
     const CompareResult result = CompareFolders(t.source, t.target, options, hooks);
@@ -58,25 +56,29 @@ TEST(CompareWalk, ProgressForEveryEntryAndAYieldAfterEachExcludedOrNot)
         ElementsAre("Checking " + t.dir("src/a.txt"), "Checking " + t.dir("src/sub"),
             "Checking " + t.dir("src/sub/b.txt"), "Checking " + t.dir("tgt/c.txt"),
             "Checking " + t.dir("tgt/sub"), ""));
-    EXPECT_EQ(yields, 6);
 }
 
-TEST(CompareWalk, FalseFromTheYieldHookStopsWithSortedRows)
+TEST(CompareWalk, AStopEndsTheWalkAfterTheCurrentEntryWithSortedRows)
 {
     TwoTrees t;
     t.Make("src/z.txt");
     t.Make("src/a/1.txt");
     t.Make("src/a/2.txt");
     t.Make("tgt/only.txt");
-    int yields = 0;
+    std::stop_source stop;
+    int entries = 0;
     std::string lastProgress = "unset";
-    CompareHooks hooks;
-    hooks.yield = [&] { return ++yields < 2; };
-    hooks.progress = [&](std::string_view text) { lastProgress = text; };
+    RunHooks hooks;
+    hooks.stop = stop.get_token();
+    hooks.progress = [&](std::string_view text) {
+        lastProgress = text;
+        if (!text.empty() && ++entries == 2)
+            stop.request_stop(); // while the second entry is in hand
+    };
     const CompareResult result = CompareFolders(t.source, t.target, {}, hooks);
 
     EXPECT_TRUE(result.cancelled);
-    EXPECT_EQ(yields, 2);
+    EXPECT_EQ(entries, 2);
     EXPECT_EQ(lastProgress, "");
     EXPECT_THAT(RowLines(result.rows),
         ElementsAre("FolderOpen|/a|ArrowRedR|Sub-folder was not found in target folder|None|Off",

@@ -2,20 +2,25 @@
 // into as a user would, messages answered by the scripted service, real trees on disk.
 
 #include "FaultyFileSystem.h"
+#include "FindChild.h"
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
+#include "WindowTestMain.h"
 #include "common/AppPaths.h"
+#include "common/ForwardingFileSystem.h"
+#include "common/General.h"
 #include "common/Html.h"
+#include "common/MountPoints.h"
 #include "common/Settings.h"
 #include "common/Shell.h"
 #include "compare/CompareGridModel.h"
 #include "compare/CompareTools.h"
-#include "compare/CompareWorkers.h"
 #include "compare/frmCompare.h"
 #include "compare/frmCompareInfo.h"
+#include "controls/BackgroundRun.h"
+#include "controls/ToolRegistry.h"
 #include "controls/uctSelectDir.h"
-#include "shell/ToolRegistry.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -28,6 +33,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
@@ -65,13 +72,7 @@ QString Setting(const char* key)
         QStringLiteral("Compare"), QString::fromLatin1(key), QStringLiteral("<none>"));
 }
 
-template<typename T> T* Child(QWidget* window, const char* name)
-{
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no control %s", name);
-    return child;
-}
+using test::Child;
 
 void SetFolders(QWidget* window, const std::string& source, const std::string& target)
 {
@@ -145,39 +146,18 @@ public:
 };
 
 // Lets the test hold the walk inside its first folder listing.
-class GateFileSystem : public FileSystem {
+class GateFileSystem : public ForwardingFileSystem {
 public:
-    bool FileExists(const std::string& p) override { return inner_->FileExists(p); }
-    bool FolderExists(const std::string& p) override { return inner_->FolderExists(p); }
-    EntryInfo GetInfo(const std::string& p) override { return inner_->GetInfo(p); }
     FolderListing ListFolder(const std::string& path, ListDetail detail) override
     {
-        if (listings.fetch_add(1) == 0) {
-            entered = true;
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return open_; });
-        }
-        return inner_->ListFolder(path, detail);
+        Hold();
+        return inner().ListFolder(path, detail);
     }
-    std::string ReadFile(const std::string& p) override { return inner_->ReadFile(p); }
-    void WriteFile(const std::string& p, std::string_view b, bool o) override
+    FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
     {
-        inner_->WriteFile(p, b, o);
+        Hold();
+        return inner().ListFolderAt(folder, detail);
     }
-    void RewriteFile(const std::string& p, std::string_view b) override
-    {
-        inner_->RewriteFile(p, b);
-    }
-    void CopyFile(const std::string& f, const std::string& t, bool o) override
-    {
-        inner_->CopyFile(f, t, o);
-    }
-    void CopyFolder(const std::string& f, const std::string& t, bool o) override
-    {
-        inner_->CopyFolder(f, t, o);
-    }
-    void MoveFile(const std::string& f, const std::string& t) override { inner_->MoveFile(f, t); }
-    void CreateFolder(const std::string& p) override { inner_->CreateFolder(p); }
 
     void Release()
     {
@@ -190,7 +170,15 @@ public:
     std::atomic<bool> entered {false};
 
 private:
-    std::unique_ptr<FileSystem> inner_ = MakeRealFileSystem();
+    void Hold()
+    {
+        if (listings.fetch_add(1) == 0) {
+            entered = true;
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return open_; });
+        }
+    }
+
     std::mutex mutex_;
     std::condition_variable released_;
     bool open_ = false;
@@ -262,7 +250,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window_.reset();
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
         dir_.reset();
         messages_.reset();
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -501,8 +489,7 @@ private Q_SLOTS:
         const QString html = QString::fromUtf8(report.readAll());
         QVERIFY(html.contains(QStringLiteral(">/a&amp;&lt;b&gt;.txt&nbsp;</td>")));
         QVERIFY(!html.contains(QStringLiteral("<b>")));
-        const QString icon
-            = Q(EscapeHtml((DataFolder() + "/images/icoArrowRedR.gif").toStdString()));
+        const QString icon = Q(FileUrl((DataFolder() + "/images/icoArrowRedR.gif").toStdString()));
         QVERIFY(html.contains(QStringLiteral("<img src=\"%1\" border=\"0\">").arg(icon)));
         QVERIFY(html.contains(QStringLiteral("Source file was not found in target folder&nbsp;")));
         QCOMPARE(html.count(QStringLiteral("<tr>")), window->GridModel()->rowCount() + 1);
@@ -546,6 +533,28 @@ private Q_SLOTS:
 
         QTest::mouseClick(Child<QPushButton>(details, "cmdClose"), Qt::LeftButton);
         QTRY_VERIFY(details.isNull());
+    }
+
+    // Two sides a few seconds apart: the row says one is newer, so the dates must differ too
+    // (the short date and the long time); the drive is the mount the file lies on.
+    void detailsDatesShowTheSeconds()
+    {
+        dir_->MakeFile("src/close.txt", "a", kOld + 7);
+        dir_->MakeFile("tgt/close.txt", "a", kOld);
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        DoubleClickCell(grid, RowOf(window->GridModel(), "/close.txt"), CompareGridModel::Name);
+        QPointer<frmCompareInfo> details = window->findChild<frmCompareInfo*>();
+        QVERIFY(details);
+        auto* properties = Child<QTableWidget>(details, "grdProperties");
+        const QString source = Property(properties, "DateLastModified", 0);
+        const QString target = Property(properties, "DateLastModified", 2);
+        QCOMPARE(source, NullToText(QDateTime::fromSecsSinceEpoch(kOld + 7)));
+        QCOMPARE(target, NullToText(QDateTime::fromSecsSinceEpoch(kOld)));
+        QVERIFY(source != target);
+        QCOMPARE(Property(properties, "Drive", 0), Q(MountPointOf((*dir_)("src/close.txt"))));
+        details->close();
     }
 
     void detailsOfAFolderShownWithFullPaths()
@@ -633,7 +642,7 @@ private Q_SLOTS:
         frmCompare* window = OpenInArea(area);
         auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         subWindow->resize(200, 150); // snaps back to the window's least size
-        QVERIFY(window->width() >= 600 && window->height() >= 400);
+        QCOMPARE(subWindow->size(), QSize(600, 400));
 
         auto gate = std::make_unique<GateFileSystem>();
         GateFileSystem* walk = gate.get();
@@ -651,7 +660,7 @@ private Q_SLOTS:
         QVERIFY(!QGuiApplication::overrideCursor());
 
         walk->Release();
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
         // The walk ended after the entry it was on, not after the 40 folders.
         QVERIFY2(walk->listings <= 2, qPrintable(QString::number(walk->listings)));
     }
@@ -694,7 +703,7 @@ private Q_SLOTS:
         QVERIFY(!Child<QPushButton>(window, "cmdFix")->isEnabled());
         QVERIFY(!Child<QPushButton>(window, "cmdCompare")->isEnabled());
         QTRY_VERIFY(alive.isNull());
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
 
         // The failure was seen and answered before any other copy; none followed the close.
         QCOMPARE(asked->asked.size(), size_t(1));
@@ -706,6 +715,64 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             QVERIFY(!dir_->Exists("tgt/only-" + std::to_string(i) + ".txt"));
         SetMessages(std::move(previous));
+    }
+
+    // In the frame, the window's own access keys win while it is active: Alt+F is "&Fix" once
+    // Fix is offered, the frame's "&File" before; the frame's menus stay reachable with F10.
+    void accessKeysInTheFrame()
+    {
+        ClearToolRegistry();
+        RegisterCompareTools();
+        frmMain frame;
+        frame.Start();
+        QApplication::setActiveWindow(&frame);
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frame.tlbMain_ButtonClick(QStringLiteral("DirCompare"));
+        QTRY_VERIFY(frame.mdiArea()->activeSubWindow());
+        auto* window = qobject_cast<frmCompare*>(frame.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(window);
+        SetFolders(window, (*dir_)("src"), (*dir_)("tgt"));
+        auto* fileMenu = Child<QMenu>(&frame, "mnuFile");
+        // A closed menu hands the activation back to the frame only later on this platform.
+        const auto activateFrame = [&frame] {
+            QApplication::setActiveWindow(&frame);
+            QTRY_COMPARE(QApplication::activeWindow(), &frame);
+        };
+
+        // Before a comparison there is no Fix: Alt+F opens the File menu.
+        Child<QPushButton>(window, "cmdCompare")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(fileMenu->isVisible());
+        QTest::keyClick(fileMenu, Qt::Key_Escape);
+        QTRY_VERIFY(!fileMenu->isVisible());
+        activateFrame();
+
+        // Alt+M compares, then Alt+F fixes (nothing ticked: the closing count says so).
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(!window->IsComparing() && Child<QPushButton>(window, "cmdFix")->isVisible());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(Asked().asked.size(), size_t(1));
+        QCOMPARE(Asked().asked[0].text, QStringLiteral("0 files/folders have been fixed."));
+        QVERIFY(!fileMenu->isVisible());
+
+        // F10 reaches the frame's menus whatever has the focus.
+        activateFrame();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F10);
+        QTRY_VERIFY(fileMenu->isVisible());
+        QTest::keyClick(fileMenu, Qt::Key_Escape);
+        QTRY_VERIFY(!fileMenu->isVisible());
+
+        // So does Alt pressed and let go alone: the menu bar takes the keyboard.
+        activateFrame();
+        grid->setFocus();
+        QTest::keyPress(grid, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(grid, Qt::Key_Alt);
+        QTRY_VERIFY(frame.menuBar()->activeAction());
+        QCOMPARE(frame.menuBar()->activeAction(), fileMenu->menuAction());
     }
 
     void inTheFrameEachRequestOpensAWindowThatPrintsAndClosesMidWalk()
@@ -744,7 +811,7 @@ private Q_SLOTS:
         QTRY_VERIFY(alive.isNull());
         QTRY_COMPARE(frame.mdiArea()->subWindowList().size(), 0);
         walk->Release();
-        CompareWorkers().waitForDone();
+        ToolWorkers().waitForDone();
         QVERIFY(walk->listings <= 2);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
@@ -752,15 +819,5 @@ private Q_SLOTS:
 
 } // namespace parvane
 
-int main(int argc, char** argv)
-{
-    parvane::test::SetUpTestEnvironment();
-    QApplication app(argc, argv);
-    // Qt's painting borrows threads from its global pool and waits for them; with a single one
-    // there, as on a one-core machine, a walk or repair of ours holding it would stall the window.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    parvane::CompareWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+PARVANE_WINDOW_TEST_MAIN(parvane::CompareWindowTest)
 #include "CompareWindowTest.moc"

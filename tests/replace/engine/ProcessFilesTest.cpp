@@ -142,7 +142,7 @@ TEST_F(ProcessFilesTest, FilesThatCannotBeReadAreSaidSoAndTheRunGoesOn)
 
 TEST_F(ProcessFilesTest, StopsAfterTheCurrentFileWhenAsked)
 {
-    run.progress.stopWhen = [&] { return run.progress.Saw("done 1"); };
+    run.progress.stopOn = "done 1";
     RunEngine(run, dir.path(), "txt", "", true, "foo", "Bar", ReplaceMode::FindAndReplace);
     EXPECT_EQ(run.total, 3);
     EXPECT_FALSE(run.progress.Saw("started 2"));

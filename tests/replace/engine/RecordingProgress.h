@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -12,40 +13,47 @@ namespace parvane::test {
 
 class RecordingProgress : public ReplaceProgress {
 public:
-    void StatusChanged(const std::string& text) override { events.push_back("status " + text); }
+    void StatusChanged(const std::string& text) override { Record("status " + text); }
     void FolderSkipped(const std::string& path, const std::string&) override
     {
-        events.push_back("skipped " + path);
+        Record("skipped " + path);
     }
-    void FileListed(const std::string& path) override { events.push_back("listed " + path); }
-    void FileStarted(int32_t index) override
+    void FileListed(const std::string& path) override { Record("listed " + path); }
+    void FileStarted(int32_t index) override { Record("started " + std::to_string(index)); }
+    void FileResult(int32_t index, const FileStepResult& result) override
     {
-        events.push_back("started " + std::to_string(index));
-    }
-    void FileResult(int32_t index, const std::string& text) override
-    {
-        events.push_back("result " + std::to_string(index) + " " + text);
-        results.push_back(text);
+        Record("result " + std::to_string(index) + " " + result.text);
+        results.push_back(result.text);
+        outcomes.push_back(result.outcome);
     }
     void RewriteFailed(const std::string& path, const std::string&) override
     {
-        events.push_back("rewrite failed " + path);
+        Record("rewrite failed " + path);
     }
     void FileDone(int32_t index) override
     {
-        events.push_back("done " + std::to_string(index));
+        Record("done " + std::to_string(index));
         if (onFileDone)
             onFileDone(index);
     }
-    bool StopRequested() override { return stopWhen && stopWhen(); }
 
     std::vector<std::string> events;
     std::vector<std::string> results; // the result texts, in order
+    std::vector<FileOutcome> outcomes;
     std::function<void(int32_t)> onFileDone;
-    std::function<bool()> stopWhen;
+    std::string stopOn; // a stop is asked for right after this event
+    std::stop_source stop;
     bool Saw(const std::string& event) const
     {
         return std::find(events.begin(), events.end(), event) != events.end();
+    }
+
+private:
+    void Record(std::string event)
+    {
+        if (event == stopOn)
+            stop.request_stop();
+        events.push_back(std::move(event));
     }
 };
 
@@ -68,8 +76,9 @@ inline void RunEngine(RunOutcome& outcome, const std::string& folder, const std:
     const std::string& replacement, ReplaceMode mode)
 {
     ScanFolder(folder, ParseValueList(extensions), ParseValueList(exclude), subfolders,
-        outcome.files, outcome.progress);
-    outcome.total = ProcessFiles(outcome.files, phrase, replacement, mode, outcome.progress);
+        outcome.files, outcome.progress, outcome.progress.stop.get_token());
+    outcome.total = ProcessFiles(outcome.files, phrase, replacement, mode, outcome.progress,
+        outcome.progress.stop.get_token());
 }
 
 } // namespace parvane::test

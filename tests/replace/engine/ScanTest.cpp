@@ -32,7 +32,7 @@ protected:
         const std::string& extensions, const std::string& exclude, bool subfolders)
     {
         ScanFolder(dir.path(), ParseValueList(extensions), ParseValueList(exclude), subfolders,
-            files, progress);
+            files, progress, progress.stop.get_token());
         std::vector<std::string> relative;
         for (const clsFile& file : files)
             relative.push_back(file.FilePath().substr(dir.path().size() + 1));
@@ -84,7 +84,7 @@ TEST_F(ScanTest, AFolderThatCannotBeListedIsReportedAndSkipped)
 
 TEST_F(ScanTest, StopsBeforeTheNextFolderWhenAsked)
 {
-    progress.stopWhen = [&] { return progress.Saw("status Scanning - " + dir("sub")); };
+    progress.stopOn = "status Scanning - " + dir("sub");
     EXPECT_THAT(Scan("txt;htm", "temp", true),
         ElementsAre("a.txt", "alias.txt", "b.TXT", "c.htm", "My Temp/i.txt", "sub/e.txt"));
 }

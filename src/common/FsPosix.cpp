@@ -1,0 +1,435 @@
+#include "common/FsPosix.h"
+
+#include "common/Shell.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <linux/openat2.h>
+#include <random>
+#include <sys/syscall.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace parvane::fs {
+
+Fd& Fd::operator=(Fd&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+Fd::~Fd()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int Fd::Close()
+{
+    const int fd = Release();
+    return fd < 0 || ::close(fd) == 0 ? 0 : errno;
+}
+
+std::string Reason(int err)
+{
+    return std::generic_category().message(err);
+}
+
+void Fail(int err, std::string_view verb, std::string_view path, FsStep step, FsFault fault,
+    std::string folder)
+{
+    std::string text = "cannot ";
+    text.append(verb).append(" ").append(path).append(": ").append(Reason(err));
+    throw FsError(err, text, fault, step, std::move(folder));
+}
+
+void Fail2(int err, std::string_view verb, std::string_view from, std::string_view to, FsStep step,
+    FsFault fault, std::string folder)
+{
+    std::string text = "cannot ";
+    text.append(verb).append(" ").append(from).append(" to ").append(to).append(": ");
+    text.append(Reason(err));
+    throw FsError(err, text, fault, step, std::move(folder));
+}
+
+FsStep WriteStep(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+    case EFBIG:
+        return FsStep::Disk;
+    default:
+        return FsStep::File;
+    }
+}
+
+std::string_view BaseName(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentFolder(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return std::string(path.substr(0, slash));
+}
+
+const char* KindText(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFIFO:
+        return "a named pipe";
+    case S_IFSOCK:
+        return "a socket";
+    case S_IFCHR:
+    case S_IFBLK:
+        return "a device";
+    case S_IFDIR:
+        return "a folder";
+    case S_IFLNK:
+        return "a symbolic link";
+    default:
+        return "not a regular file";
+    }
+}
+
+namespace {
+
+// The names of a relative path; "." and ".." are refused (they could leave the tree).
+std::vector<std::string_view> Components(std::string_view relative, const std::string& shown)
+{
+    std::vector<std::string_view> names;
+    while (!relative.empty()) {
+        const size_t slash = relative.find('/');
+        const std::string_view name = relative.substr(0, slash);
+        if (name == "." || name == "..")
+            Fail(EINVAL, "walk to", shown, FsStep::Folder);
+        if (!name.empty())
+            names.push_back(name);
+        if (slash == std::string_view::npos)
+            break;
+        relative.remove_prefix(slash + 1);
+    }
+    return names;
+}
+
+std::string Joined(const std::vector<std::string_view>& names, size_t count)
+{
+    std::string path;
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            path += '/';
+        path.append(names[i]);
+    }
+    return path;
+}
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// openat2 refuses every link on the way in one call; kernels before 5.6 (or a sandbox that
+// forbids it) get the walk one component at a time.
+int OpenBeneath(int rootFd, const std::string& relative)
+{
+    static std::atomic<bool> unavailable {false};
+    if (!unavailable) {
+        struct open_how how { };
+        how.flags = kFolderFlags;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+        const long fd = ::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+            return static_cast<int>(fd);
+        unavailable = true;
+    }
+    return -2; // walk by hand
+}
+
+} // namespace
+
+FsFault NoFollowFault(int err, int dir, const std::string& name)
+{
+    if (err == ELOOP)
+        return FsFault::LinkRefused;
+    struct stat st;
+    if (err == ENOTDIR && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISLNK(st.st_mode))
+        return FsFault::LinkRefused;
+    return FsFault::System;
+}
+
+Fd OpenFolderBelow(const std::string& root, std::string_view relative, const std::string& shown)
+{
+    Fd rootFd(::open(root.c_str(), kFolderFlags));
+    if (!rootFd.ok())
+        Fail(errno, "open folder", shown, FsStep::Folder);
+    const std::vector<std::string_view> names = Components(relative, shown);
+    if (names.empty())
+        return rootFd;
+    const std::string path = Joined(names, names.size());
+    const int fd = OpenBeneath(rootFd.get(), path);
+    if (fd >= 0)
+        return Fd(fd);
+    if (fd == -1) {
+        const int err = errno;
+        Fail(err, "open folder", shown, FsStep::Folder,
+            err == ELOOP || err == EXDEV ? FsFault::LinkRefused : FsFault::System);
+    }
+    Fd current = std::move(rootFd);
+    for (const std::string_view name : names) {
+        const std::string component(name);
+        Fd next(::openat(current.get(), component.c_str(), kFolderFlags | O_NOFOLLOW));
+        if (!next.ok()) {
+            const int err = errno;
+            const FsFault fault = NoFollowFault(err, current.get(), component);
+            Fail(fault == FsFault::LinkRefused ? ELOOP : err, "open folder", shown, FsStep::Folder,
+                fault);
+        }
+        current = std::move(next);
+    }
+    return current;
+}
+
+Place PlaceOf(const std::string& path)
+{
+    Place place;
+    place.name = path;
+    place.shown = path;
+    return place;
+}
+
+Place PlaceOf(const TreePath& path)
+{
+    Place place;
+    place.shown = path.Full();
+    const std::vector<std::string_view> names = Components(path.relative, place.shown);
+    if (names.empty()) { // the root itself, as the user gave it
+        place.name = path.root;
+        return place;
+    }
+    place.owned = OpenFolderBelow(path.root, Joined(names, names.size() - 1), place.shown);
+    place.dir = place.owned.get();
+    place.name = std::string(names.back());
+    return place;
+}
+
+int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName)
+{
+    static constexpr char kDigits[]
+        = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random {std::random_device {}() ^ static_cast<uint64_t>(getpid())};
+    std::string stem;
+    if (place.dir == AT_FDCWD) {
+        stem = ParentFolder(place.name);
+        if (stem.back() != '/')
+            stem += '/';
+    }
+    // The temporary name must fit where the target's own name just fits, so a long name is
+    // shortened in it (at a character boundary).
+    constexpr size_t kAdded = 1 + 9 + 6; // ".", ".parvane-", the random part
+    std::string_view base = BaseName(place.name);
+    if (base.size() > NAME_MAX - kAdded) {
+        size_t cut = NAME_MAX - kAdded;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base = base.substr(0, cut);
+    }
+    stem.append(".").append(base).append(".parvane-");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = stem;
+        uint64_t bits = random();
+        for (int i = 0; i < 6; ++i, bits /= 62)
+            tempName += kDigits[bits % 62];
+        const int fd = ::openat(
+            place.dir, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+Fd CreatePrivateFile(const char* purpose, std::string& path)
+{
+    std::string folder;
+    try {
+        folder = GetTempFolder();
+    } catch (const FsError& e) {
+        throw FsError(e.number(), e.description(), FsFault::System, FsStep::Backup);
+    }
+    path = folder + purpose + "-XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        Fail(errno, "create file", path, FsStep::Backup);
+    return Fd(fd);
+}
+
+int WriteAll(int fd, std::string_view bytes, int64_t offset)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, p, left, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return 0;
+}
+
+namespace {
+
+// Copies [offset, offset + length) of in to the same place in out.
+int CopyRange(int in, int out, int64_t offset, int64_t length)
+{
+    loff_t from = offset;
+    loff_t to = offset;
+    bool kernel = true;
+    while (kernel && length > 0) {
+        const ssize_t n = ::copy_file_range(in, &from, out, &to,
+            static_cast<size_t>(std::min<int64_t>(length, int64_t {1} << 30)), 0);
+        if (n > 0) {
+            length -= n;
+            continue;
+        }
+        if (n == 0)
+            break; // the source ended early, or a file system that reports nothing
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP
+            && errno != EBADF && errno != EPERM)
+            return errno;
+        kernel = false;
+    }
+    std::array<char, 128 * 1024> buffer;
+    while (length > 0) {
+        const ssize_t n = ::pread(
+            in, buffer.data(), static_cast<size_t>(std::min<int64_t>(length, buffer.size())), from);
+        if (n == 0)
+            return 0; // shorter than it said: what is there is copied
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (const int err
+            = WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n)), from))
+            return err;
+        from += n;
+        length -= n;
+    }
+    return 0;
+}
+
+int ZeroRange(int out, int64_t offset, int64_t length)
+{
+    if (::fallocate(out, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length) == 0)
+        return 0;
+    static const std::array<char, 64 * 1024> zeros {};
+    while (length > 0) {
+        const int64_t n = std::min<int64_t>(length, zeros.size());
+        if (const int err
+            = WriteAll(out, std::string_view(zeros.data(), static_cast<size_t>(n)), offset))
+            return err;
+        offset += n;
+        length -= n;
+    }
+    return 0;
+}
+
+} // namespace
+
+int CopyContent(int in, int out, int64_t size, bool outHasOldData)
+{
+    int64_t position = 0;
+    while (position < size) {
+        off_t data = ::lseek(in, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno != ENXIO)
+                data = position; // no hole map here: all data
+            else
+                data = size; // only a hole is left
+        }
+        data = std::min<off_t>(data, size);
+        if (data > position && outHasOldData)
+            if (const int err = ZeroRange(out, position, data - position))
+                return err;
+        if (data >= size)
+            break;
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > size)
+            hole = size;
+        if (const int err = CopyRange(in, out, data, hole - data))
+            return err;
+        position = hole;
+    }
+    return 0;
+}
+
+int RenameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to)
+{
+    if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    struct stat st;
+    if (::fstatat(fromDir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0)
+            return errno;
+        if (::unlinkat(fromDir, from.c_str(), 0) != 0) {
+            const int err = errno;
+            ::unlinkat(toDir, to.c_str(), 0);
+            return err;
+        }
+        return 0;
+    }
+    if (::fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
+}
+
+int64_t Nanoseconds(const struct timespec& t)
+{
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void FillFromStat(EntryInfo& info, const struct stat& st)
+{
+    info.isFolder = S_ISDIR(st.st_mode);
+    info.size = st.st_size;
+    info.modifiedNs = Nanoseconds(st.st_mtim);
+    info.accessedNs = Nanoseconds(st.st_atim);
+    info.changedNs = Nanoseconds(st.st_ctim);
+    info.mode = st.st_mode;
+    info.device = st.st_dev;
+    info.inode = st.st_ino;
+    info.links = st.st_nlink;
+    info.owner = st.st_uid;
+    info.group = st.st_gid;
+}
+
+} // namespace parvane::fs

@@ -1,0 +1,810 @@
+// The real file-system layer over POSIX calls. Listing is the hot path of a comparison of a
+// million files: one fstatat per entry relative to the open folder, no allocation per entry
+// beyond its name. Every operation finds its entry as a Place (parent folder and name), so the
+// plain-path and the TreePath forms share one implementation.
+
+#include "common/FileSystem.h"
+#include "common/FsPosix.h"
+#include "common/FsReplace.h"
+#include "common/TextCase.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace parvane::fs {
+
+namespace {
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+void SortByName(std::vector<EntryInfo>& entries)
+{
+    std::sort(entries.begin(), entries.end(),
+        [](const EntryInfo& a, const EntryInfo& b) { return NameLess(a.name, b.name); });
+}
+
+[[noreturn]] void NotRegular(const std::string& verb, const std::string& shown, mode_t mode)
+{
+    throw FsError(S_ISDIR(mode) ? EISDIR : EINVAL,
+        "cannot " + verb + " " + shown + ": it is " + KindText(mode) + ", not a regular file",
+        FsFault::NotRegular, FsStep::File);
+}
+
+// One stat of an entry; a final link is followed for the properties and marked.
+EntryInfo StatEntry(int dir, const std::string& name, const std::string& shown)
+{
+    EntryInfo info;
+    info.name = BaseName(shown);
+    struct statx sx;
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    if (::statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) != 0)
+        Fail(errno, "read the properties of", shown, FsStep::File);
+    if (S_ISLNK(sx.stx_mode)) {
+        info.isLink = true;
+        if (::statx(dir, name.c_str(), 0, mask, &sx) != 0)
+            Fail(errno, "read the properties of", shown, FsStep::File);
+    }
+    const auto ns = [](const struct statx_timestamp& t) {
+        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    info.isFolder = S_ISDIR(sx.stx_mode);
+    info.size = static_cast<int64_t>(sx.stx_size);
+    info.modifiedNs = ns(sx.stx_mtime);
+    info.accessedNs = ns(sx.stx_atime);
+    info.changedNs = ns(sx.stx_ctime);
+    info.createdNs = (sx.stx_mask & STATX_BTIME) ? ns(sx.stx_btime) : 0;
+    info.mode = sx.stx_mode;
+    info.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    info.inode = sx.stx_ino;
+    info.links = sx.stx_nlink;
+    info.owner = sx.stx_uid;
+    info.group = sx.stx_gid;
+    return info;
+}
+
+// One entry whose kind or properties need a stat. A link is followed; a link whose target is
+// gone is listed as a file with the error.
+void AddStatted(FolderListing& listing, int dirFd, const char* name, unsigned char type)
+{
+    struct stat st;
+    bool isLink = type == DT_LNK;
+    int err = 0;
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            err = errno;
+        else
+            isLink = S_ISLNK(st.st_mode);
+    }
+    if (!err && (type != DT_UNKNOWN || isLink) && ::fstatat(dirFd, name, &st, 0) != 0)
+        err = errno;
+    if (err) {
+        EntryInfo& entry = (type == DT_DIR ? listing.folders : listing.files).emplace_back();
+        entry.name = name;
+        entry.isFolder = type == DT_DIR;
+        entry.isLink = isLink;
+        entry.error = err;
+        return;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return; // sockets, pipes, devices
+    EntryInfo& entry = (S_ISDIR(st.st_mode) ? listing.folders : listing.files).emplace_back();
+    entry.name = name;
+    entry.isLink = isLink;
+    FillFromStat(entry, st);
+}
+
+FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail detail)
+{
+    DIR* dir = ::fdopendir(folder.get());
+    if (!dir)
+        Fail(errno, "open folder", shown, FsStep::Folder);
+    const int dirFd = folder.Release();
+    struct DirCloser {
+        DIR* dir;
+        ~DirCloser() { ::closedir(dir); }
+    } closer {dir};
+
+    FolderListing listing;
+    listing.files.reserve(64);
+    listing.folders.reserve(16);
+    const bool full = detail == ListDetail::Full;
+    while (true) {
+        errno = 0;
+        const struct dirent* de = ::readdir(dir);
+        if (!de) {
+            if (errno != 0)
+                Fail(errno, "read folder", shown, FsStep::Folder);
+            break;
+        }
+        if (IsDotOrDotDot(de->d_name))
+            continue;
+        const unsigned char type = de->d_type;
+        if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
+            continue; // sockets, pipes, devices
+        if (!full && type != DT_LNK && type != DT_UNKNOWN) {
+            if (type == DT_REG) {
+                EntryInfo& entry = listing.files.emplace_back();
+                entry.name = de->d_name;
+                entry.inode = de->d_ino;
+            } else {
+                EntryInfo& entry = listing.folders.emplace_back();
+                entry.name = de->d_name;
+                entry.isFolder = true;
+                entry.inode = de->d_ino;
+            }
+            continue;
+        }
+        AddStatted(listing, dirFd, de->d_name, type);
+    }
+    SortByName(listing.files);
+    SortByName(listing.folders);
+    return listing;
+}
+
+class RealReadHandle final : public ReadHandle {
+public:
+    RealReadHandle(Fd fd, EntryInfo info, std::string shown)
+        : fd_(std::move(fd))
+        , info_(std::move(info))
+        , shown_(std::move(shown))
+    { }
+    const EntryInfo& Info() const override { return info_; }
+    size_t Read(char* data, size_t size) override
+    {
+        while (true) {
+            const ssize_t n = ::read(fd_.get(), data, size);
+            if (n >= 0)
+                return static_cast<size_t>(n);
+            if (errno == EINTR)
+                continue;
+            Fail(errno, "read file", shown_, errno == EIO ? FsStep::Disk : FsStep::File);
+        }
+    }
+
+private:
+    Fd fd_;
+    EntryInfo info_;
+    std::string shown_;
+};
+
+std::unique_ptr<ReadHandle> OpenReadOn(const Place& place, bool followFinal)
+{
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followFinal ? 0 : O_NOFOLLOW);
+    Fd fd(::openat(place.dir, place.name.c_str(), flags));
+    if (!fd.ok()) {
+        const int err = errno;
+        const FsFault fault
+            = followFinal ? FsFault::System : NoFollowFault(err, place.dir, place.name);
+        Fail(err, "open file", place.shown, FsStep::File, fault);
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        Fail(errno, "read file", place.shown, FsStep::File);
+    if (!S_ISREG(st.st_mode))
+        NotRegular("read", place.shown, st.st_mode);
+    EntryInfo info;
+    info.name = BaseName(place.shown);
+    FillFromStat(info, st);
+    return std::make_unique<RealReadHandle>(std::move(fd), std::move(info), place.shown);
+}
+
+// Runs of zeros this long, at this alignment, become holes in a copy of a sparse file.
+constexpr size_t kHoleBlock = 4096;
+
+bool AllZero(const char* data, size_t size)
+{
+    return size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
+}
+
+class RealRewrite final : public RewriteHandle {
+public:
+    RealRewrite(Place place, Fd original, const struct stat& st, const FileIdentity& expected,
+        const RealLayerSeams* seams)
+        : place_(std::move(place))
+        , original_(std::move(original))
+        , st_(st)
+        , expected_(expected)
+        , sparse_(st.st_blocks * 512 < st.st_size)
+    {
+        Existing existing {original_.get(), st_};
+        Prepared prepared
+            = Prepare(place_, &existing, Model {original_.get(), st_}, seams, "rewrite file");
+        way_ = prepared.way;
+        if (way_ == RewriteWay::Rename) {
+            out_ = std::move(prepared.temp);
+            outName_ = std::move(prepared.tempName);
+        } else {
+            out_ = CreatePrivateFile("rewrite", outName_);
+        }
+    }
+    ~RealRewrite() override { Abort(); }
+
+    RewriteWay Way() const override { return way_; }
+
+    void Write(std::string_view bytes) override
+    {
+        if (done_)
+            throw std::logic_error("write after the end of a rewrite");
+        while (!bytes.empty()) {
+            // Up to the next block boundary of the output, or a whole block.
+            const size_t inBlock = kHoleBlock - static_cast<size_t>(written_ % kHoleBlock);
+            size_t piece = std::min(bytes.size(), inBlock);
+            if (!(sparse_ && piece == kHoleBlock && AllZero(bytes.data(), piece))) {
+                // Write everything up to the next zero block in one call.
+                piece = bytes.size();
+                if (sparse_) {
+                    size_t at = std::min(bytes.size(), inBlock);
+                    while (
+                        at + kHoleBlock <= bytes.size() && !AllZero(bytes.data() + at, kHoleBlock))
+                        at += kHoleBlock;
+                    piece = at + kHoleBlock <= bytes.size() ? at : bytes.size();
+                }
+                if (const int err = WriteAll(out_.get(), bytes.substr(0, piece), written_)) {
+                    Abort();
+                    Fail(err, "rewrite file", place_.shown, WriteStep(err));
+                }
+            }
+            written_ += static_cast<int64_t>(piece);
+            bytes.remove_prefix(piece);
+        }
+    }
+
+    void Commit() override
+    {
+        if (done_)
+            throw std::logic_error("commit after the end of a rewrite");
+        int err = ::ftruncate(out_.get(), written_) == 0 ? 0 : errno;
+        if (!err && way_ == RewriteWay::Rename) {
+            // A write by an ordinary user clears set-ID bits; the owner gets them back.
+            ::fchmod(out_.get(), SafeMode(st_, st_.st_uid, st_.st_gid));
+            if (::fsync(out_.get()) != 0)
+                err = errno;
+        }
+        if (err) {
+            Abort();
+            Fail(err, "rewrite file", place_.shown, WriteStep(err));
+        }
+        try {
+            CheckUnchanged();
+            if (way_ == RewriteWay::Rename)
+                PlaceTemp();
+            else
+                ReplaceInPlace();
+        } catch (...) {
+            Abort();
+            throw;
+        }
+        done_ = true;
+    }
+
+    void Abort() noexcept override
+    {
+        if (done_)
+            return;
+        done_ = true;
+        out_ = Fd();
+        if (way_ == RewriteWay::Rename)
+            ::unlinkat(place_.dir, outName_.c_str(), 0);
+        else
+            ::unlink(outName_.c_str());
+    }
+
+private:
+    // The file must still be the one read, under the same name.
+    void CheckUnchanged()
+    {
+        struct stat now;
+        struct stat named;
+        const bool same = ::fstat(original_.get(), &now) == 0
+            && ::fstatat(place_.dir, place_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_ino == now.st_ino && named.st_dev == now.st_dev;
+        FileIdentity identity;
+        if (same) {
+            EntryInfo info;
+            FillFromStat(info, now);
+            identity = IdentityOf(info);
+        }
+        if (!same || !(identity == expected_))
+            throw FsError(EAGAIN,
+                "cannot rewrite file " + place_.shown + ": it was changed during the run",
+                FsFault::Changed, FsStep::File);
+    }
+
+    void PlaceTemp()
+    {
+        if (const int err = out_.Close())
+            Fail(err, "rewrite file", place_.shown, WriteStep(err));
+        if (::renameat(place_.dir, outName_.c_str(), place_.dir, place_.name.c_str()) != 0)
+            Fail(errno, "rewrite file", place_.shown, FsStep::Folder, FsFault::System,
+                place_.Folder());
+    }
+
+    void ReplaceInPlace()
+    {
+        const int spool = out_.get();
+        const int64_t size = written_;
+        WriteInPlace(
+            Existing {original_.get(), st_}, [this] { CheckUnchanged(); },
+            [spool, size](int fd) { return CopyContent(spool, fd, size, true); }, size,
+            place_.shown, "rewrite file");
+        // Writing cleared the set-ID bits unless we are the owner, who may put them back.
+        ::fchmod(original_.get(), st_.st_mode & 07777);
+        out_ = Fd();
+        ::unlink(outName_.c_str());
+    }
+
+    Place place_;
+    Fd original_;
+    struct stat st_;
+    FileIdentity expected_;
+    bool sparse_;
+    RewriteWay way_ = RewriteWay::Rename;
+    Fd out_;
+    std::string outName_; // the temporary beside the file, or the spool in the private folder
+    int64_t written_ = 0;
+    bool done_ = false;
+};
+
+std::string RealPath(const std::string& path)
+{
+    std::string resolved;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    }
+    return resolved;
+}
+
+bool IsBelow(const std::string& path, const std::string& folder)
+{
+    if (path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+
+// Whether `to` is `folder` or lies below it, links resolved (`to` itself need not exist yet).
+bool IsSameOrBelow(const std::string& to, const std::string& folder)
+{
+    const std::string real = RealPath(folder);
+    std::string target = RealPath(to);
+    if (target.empty()) {
+        target = RealPath(ParentFolder(to));
+        if (target.empty())
+            return false;
+        target = JoinPath(target, BaseName(to));
+    }
+    return !real.empty() && IsBelow(target, real);
+}
+
+std::string ReadLinkText(const Place& place, const std::string& to)
+{
+    std::string text(256, '\0');
+    while (true) {
+        const ssize_t n = ::readlinkat(place.dir, place.name.c_str(), text.data(), text.size());
+        if (n < 0)
+            Fail2(errno, "copy", place.shown, to, FsStep::File);
+        if (static_cast<size_t>(n) < text.size()) {
+            text.resize(static_cast<size_t>(n));
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+// Whether something is at the destination of a copy (its lstat in there); refuses it when
+// it may not be replaced, or is a folder.
+bool CheckDestination(const Place& from, const Place& to, bool overwrite, struct stat& there)
+{
+    if (::fstatat(to.dir, to.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!overwrite)
+        Fail2(EEXIST, "copy", from.shown, to.shown, FsStep::File);
+    if (S_ISDIR(there.st_mode))
+        Fail2(EISDIR, "copy", from.shown, to.shown, FsStep::File, FsFault::NotRegular);
+    return true;
+}
+
+// May the user change the entry at place (a file someone else may not lose to a rename)?
+int MayReplace(const Place& place, const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return 0;
+    if (::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+        return 0;
+    return errno == ENOENT ? 0 : errno;
+}
+
+} // namespace
+
+class RealFileSystem final : public FileSystem {
+public:
+    explicit RealFileSystem(std::shared_ptr<const RealLayerSeams> seams)
+        : seams_(std::move(seams))
+    { }
+
+    bool FileExists(const std::string& path) override
+    {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+
+    bool FolderExists(const std::string& path) override
+    {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    EntryInfo GetInfo(const std::string& path) override { return StatEntry(AT_FDCWD, path, path); }
+
+    EntryInfo GetInfoAt(const TreePath& entry) override
+    {
+        const Place place = PlaceOf(entry);
+        return StatEntry(place.dir, place.name, place.shown);
+    }
+
+    FolderListing ListFolder(const std::string& path, ListDetail detail) override
+    {
+        Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.ok())
+            Fail(errno, "open folder", path, FsStep::Folder);
+        return ListOpenFolder(std::move(folder), path, detail);
+    }
+
+    FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
+    {
+        const std::string shown = folder.Full();
+        return ListOpenFolder(OpenFolderBelow(folder.root, folder.relative, shown), shown, detail);
+    }
+
+    std::string ReadFile(const std::string& path) override
+    {
+        std::string bytes;
+        ReadRest(*OpenRead(path), bytes);
+        return bytes;
+    }
+
+    std::unique_ptr<ReadHandle> OpenRead(const std::string& path) override
+    {
+        return OpenReadOn(PlaceOf(path), true);
+    }
+
+    std::unique_ptr<ReadHandle> OpenReadAt(const TreePath& file, FinalLink link) override
+    {
+        return OpenReadOn(PlaceOf(file), link == FinalLink::Follow);
+    }
+
+    void WriteFile(const std::string& path, std::string_view bytes, bool overwrite) override
+    {
+        Write(PlaceOf(path), bytes, overwrite);
+    }
+
+    void WriteFileAt(const TreePath& file, std::string_view bytes, bool overwrite) override
+    {
+        Write(PlaceOf(file), bytes, overwrite);
+    }
+
+    void RewriteFile(const std::string& path, std::string_view bytes) override
+    {
+        const EntryInfo info = GetInfo(path);
+        auto rewrite = OpenRewrite(path, IdentityOf(info));
+        rewrite->Write(bytes);
+        rewrite->Commit();
+    }
+
+    std::unique_ptr<RewriteHandle> OpenRewrite(
+        const std::string& path, const FileIdentity& expected) override
+    {
+        // Through a link, the file it names is rewritten and the link stays.
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            Fail(errno, "rewrite file", path, FsStep::File);
+        if (!S_ISLNK(st.st_mode))
+            return StartRewrite(PlaceOf(path), expected);
+        const std::string target = RealPath(path);
+        if (target.empty())
+            Fail(errno, "rewrite file", path, FsStep::File);
+        Place place = PlaceOf(target);
+        place.shown = path;
+        return StartRewrite(std::move(place), expected);
+    }
+
+    std::unique_ptr<RewriteHandle> OpenRewriteAt(
+        const TreePath& file, const FileIdentity& expected) override
+    {
+        return StartRewrite(PlaceOf(file), expected);
+    }
+
+    void CopyFile(const std::string& from, const std::string& to, bool overwrite) override
+    {
+        Copy(PlaceOf(from), PlaceOf(to), overwrite);
+    }
+
+    void CopyFileAt(const TreePath& from, const TreePath& to, bool overwrite) override
+    {
+        Copy(PlaceOf(from), PlaceOf(to), overwrite);
+    }
+
+    void CopyFolder(const std::string& from, const std::string& to, bool overwrite) override
+    {
+        // Both ends as the last component below their parents: a link there is not followed.
+        CopyFolderAt(TreePath {ParentFolder(from), std::string(BaseName(from))},
+            TreePath {ParentFolder(to), std::string(BaseName(to))}, overwrite);
+    }
+
+    void CopyFolderAt(const TreePath& from, const TreePath& to, bool overwrite) override
+    {
+        const Place source = PlaceOf(from);
+        struct stat st;
+        if (::fstatat(source.dir, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            Fail2(errno, "copy", source.shown, to.Full(), FsStep::File);
+        if (S_ISLNK(st.st_mode)) {
+            CopyLink(source, PlaceOf(to), overwrite);
+            return;
+        }
+        if (!S_ISDIR(st.st_mode))
+            Fail2(ENOTDIR, "copy", source.shown, to.Full(), FsStep::File);
+        if (IsSameOrBelow(to.Full(), source.shown)) // a copy into itself would never end
+            Fail2(EINVAL, "copy", source.shown, to.Full());
+
+        // The parts go through the installed layer, so a layer set over this one sees each.
+        FileSystem& fs = gFSO();
+        {
+            const Place target = PlaceOf(to);
+            struct stat existing;
+            if (::fstatat(target.dir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+                try {
+                    fs.CreateFolderAt(to);
+                } catch (const FsError& e) {
+                    if (e.number() != EEXIST)
+                        throw;
+                }
+            } else if (S_ISLNK(existing.st_mode)) {
+                Fail2(ELOOP, "copy", source.shown, target.shown, FsStep::Folder,
+                    FsFault::LinkRefused);
+            } else if (!S_ISDIR(existing.st_mode)) {
+                Fail2(ENOTDIR, "copy", source.shown, target.shown, FsStep::Folder);
+            }
+        }
+        const FolderListing listing = fs.ListFolderAt(from, ListDetail::Kinds);
+        for (const EntryInfo& file : listing.files)
+            fs.CopyFileAt(from.Child(file.name), to.Child(file.name), overwrite);
+        for (const EntryInfo& folder : listing.folders)
+            fs.CopyFolderAt(from.Child(folder.name), to.Child(folder.name), overwrite);
+
+        // Last, so that creating the entries does not move the folder's time again.
+        const Fd folderFrom = OpenFolderBelow(from.root, from.relative, source.shown);
+        const Fd folderTo = OpenFolderBelow(to.root, to.relative, to.Full());
+        int chmodError = 0;
+        ApplyMetadata(folderTo.get(), Model {folderFrom.get(), st}, seams_.get(), chmodError);
+        if (chmodError)
+            Fail2(chmodError, "copy", source.shown, to.Full(), FsStep::Folder);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(folderTo.get(), times) != 0)
+            Fail2(errno, "copy", source.shown, to.Full(), FsStep::Folder);
+    }
+
+    void MoveFile(const std::string& from, const std::string& to) override
+    {
+        Move(PlaceOf(from), PlaceOf(to));
+    }
+
+    void MoveFileAt(const TreePath& from, const TreePath& to) override
+    {
+        Move(PlaceOf(from), PlaceOf(to));
+    }
+
+    void CreateFolder(const std::string& path) override { MakeFolder(PlaceOf(path)); }
+
+    void CreateFolderAt(const TreePath& folder) override { MakeFolder(PlaceOf(folder)); }
+
+    std::optional<TreePath> LinkTargetInside(const TreePath& link) override
+    {
+        const std::string shown = link.Full();
+        const std::string root = RealPath(link.root);
+        if (root.empty())
+            Fail(errno, "open folder", link.root, FsStep::Folder);
+        const std::string target = RealPath(shown);
+        if (target.empty())
+            Fail(errno, "follow the link", shown, FsStep::File);
+        if (!IsBelow(target, root))
+            return std::nullopt;
+        std::string relative = target.substr(root.size());
+        while (!relative.empty() && relative.front() == '/')
+            relative.erase(0, 1);
+        return TreePath {link.root, relative};
+    }
+
+private:
+    std::unique_ptr<RewriteHandle> StartRewrite(Place place, const FileIdentity& expected)
+    {
+        struct stat st;
+        Fd original = OpenForReplace(place, st, "rewrite file");
+        EntryInfo info;
+        FillFromStat(info, st);
+        if (!(IdentityOf(info) == expected))
+            throw FsError(EAGAIN,
+                "cannot rewrite file " + place.shown + ": it was changed during the run",
+                FsFault::Changed, FsStep::File);
+        return std::make_unique<RealRewrite>(
+            std::move(place), std::move(original), st, expected, seams_.get());
+    }
+
+    void Write(const Place& place, std::string_view bytes, bool overwrite)
+    {
+        struct stat st;
+        const bool exists = ::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && !overwrite)
+            Fail(EEXIST, "create file", place.shown, FsStep::File);
+        if (exists && S_ISDIR(st.st_mode))
+            NotRegular("write", place.shown, st.st_mode);
+        if (exists)
+            if (const int denied = MayReplace(place, st))
+                Fail(denied, "write file", place.shown, FsStep::File);
+        std::string temp;
+        Fd fd(CreateTempBeside(place, 0666, temp));
+        if (!fd.ok()) {
+            const int err = errno;
+            Fail(err, "create file", place.shown,
+                WriteStep(err) == FsStep::Disk ? FsStep::Disk : FsStep::Folder, FsFault::System,
+                place.Folder());
+        }
+        int err = WriteAll(fd.get(), bytes, 0);
+        if (!err && ::fsync(fd.get()) != 0)
+            err = errno;
+        const int closeErr = fd.Close();
+        if (!err)
+            err = closeErr;
+        if (err) {
+            ::unlinkat(place.dir, temp.c_str(), 0);
+            Fail(err, "write file", place.shown, WriteStep(err));
+        }
+        PlaceNew(place, temp, overwrite, "write file", place.shown);
+    }
+
+    // Moves a finished temporary file to its real name; removes it when that fails.
+    static void PlaceNew(const Place& place, const std::string& temp, bool overwrite,
+        std::string_view verb, const std::string& shown)
+    {
+        const int err = overwrite
+            ? (::renameat(place.dir, temp.c_str(), place.dir, place.name.c_str()) == 0 ? 0 : errno)
+            : RenameNoReplace(place.dir, temp, place.dir, place.name);
+        if (err) {
+            ::unlinkat(place.dir, temp.c_str(), 0);
+            Fail(err, verb, shown, err == EEXIST ? FsStep::File : FsStep::Folder, FsFault::System,
+                place.Folder());
+        }
+    }
+
+    void Copy(const Place& from, const Place& to, bool overwrite)
+    {
+        Fd in(::openat(from.dir, from.name.c_str(),
+            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!in.ok()) {
+            const int err = errno;
+            if (NoFollowFault(err, from.dir, from.name) == FsFault::LinkRefused) {
+                CopyLink(from, to, overwrite); // a link is copied as a link
+                return;
+            }
+            Fail2(err, "copy", from.shown, to.shown, FsStep::File);
+        }
+        struct stat st;
+        if (::fstat(in.get(), &st) != 0)
+            Fail2(errno, "copy", from.shown, to.shown, FsStep::File);
+        if (!S_ISREG(st.st_mode))
+            NotRegular("copy", from.shown + " to " + to.shown, st.st_mode);
+
+        struct stat there;
+        const bool exists = CheckDestination(from, to, overwrite, there);
+        if (exists && S_ISREG(there.st_mode) && there.st_ino == st.st_ino
+            && there.st_dev == st.st_dev)
+            return; // the same file under both names: nothing to copy
+
+        const Model model {in.get(), st};
+        Fd current;
+        Existing existing;
+        if (exists && S_ISREG(there.st_mode)) {
+            try {
+                current = OpenForReplace(to, existing.st, "copy to");
+            } catch (const FsError& e) {
+                throw FsError(e.number(),
+                    "cannot copy " + from.shown + " to " + to.shown + ": " + Reason(e.number()),
+                    e.fault(), e.step());
+            }
+            existing.fd = current.get();
+        }
+        Prepared prepared
+            = Prepare(to, existing.fd >= 0 ? &existing : nullptr, model, seams_.get(), "copy to");
+        if (prepared.way == RewriteWay::InPlace) {
+            WriteInPlace(
+                existing, [] {},
+                [&](int fd) { return CopyContent(in.get(), fd, st.st_size, true); }, st.st_size,
+                to.shown, "copy to");
+            // The file keeps its owner; its mode and times follow the source where we may.
+            ::fchmod(existing.fd, SafeMode(st, existing.st.st_uid, existing.st.st_gid));
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            ::futimens(existing.fd, times);
+            return;
+        }
+        const int out = prepared.temp.get();
+        int err = CopyContent(in.get(), out, st.st_size, false);
+        if (!err && ::ftruncate(out, st.st_size) != 0)
+            err = errno;
+        struct stat made;
+        if (!err && ::fstat(out, &made) == 0
+            && ::fchmod(out, SafeMode(st, made.st_uid, made.st_gid)) != 0)
+            err = errno;
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (!err && ::futimens(out, times) != 0)
+            err = errno;
+        if (!err && ::fsync(out) != 0) // flushed before it takes the real name
+            err = errno;
+        const int closeErr = prepared.temp.Close();
+        if (!err)
+            err = closeErr;
+        if (err) {
+            ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
+            Fail2(err, "copy", from.shown, to.shown, WriteStep(err));
+        }
+        PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+    }
+
+    // Recreates a link as a link with the same text (never followed).
+    void CopyLink(const Place& from, const Place& to, bool overwrite)
+    {
+        const std::string text = ReadLinkText(from, to.shown);
+        struct stat there;
+        const bool exists = CheckDestination(from, to, overwrite, there);
+        if (exists)
+            if (const int denied = MayReplace(to, there))
+                Fail2(denied, "copy", from.shown, to.shown, FsStep::File);
+        // Made under a temporary name and renamed, so what was there is replaced at once.
+        std::string temp;
+        {
+            Fd reserve(CreateTempBeside(to, 0600, temp));
+            if (!reserve.ok())
+                Fail2(errno, "copy", from.shown, to.shown, FsStep::Folder, FsFault::System,
+                    to.Folder());
+        }
+        ::unlinkat(to.dir, temp.c_str(), 0);
+        if (::symlinkat(text.c_str(), to.dir, temp.c_str()) != 0)
+            Fail2(
+                errno, "copy", from.shown, to.shown, FsStep::Folder, FsFault::System, to.Folder());
+        struct stat link;
+        if (::fstatat(from.dir, from.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0)
+            ::fchownat(to.dir, temp.c_str(), link.st_uid, link.st_gid, AT_SYMLINK_NOFOLLOW);
+        PlaceNew(to, temp, overwrite, "copy to", to.shown);
+    }
+
+    static void Move(const Place& from, const Place& to)
+    {
+        if (const int err = RenameNoReplace(from.dir, from.name, to.dir, to.name))
+            Fail2(err, "move", from.shown, to.shown,
+                err == EACCES || err == EPERM ? FsStep::Folder : FsStep::File, FsFault::System,
+                from.Folder());
+    }
+
+    static void MakeFolder(const Place& place)
+    {
+        if (::mkdirat(place.dir, place.name.c_str(), 0777) != 0)
+            Fail(errno, "create folder", place.shown, FsStep::Folder, FsFault::System,
+                place.Folder());
+    }
+
+    std::shared_ptr<const RealLayerSeams> seams_;
+};
+
+std::unique_ptr<FileSystem> MakeRealLayer(std::shared_ptr<const RealLayerSeams> seams)
+{
+    return std::make_unique<RealFileSystem>(std::move(seams));
+}
+
+} // namespace parvane::fs

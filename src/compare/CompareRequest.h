@@ -1,0 +1,41 @@
+#pragma once
+// One comparison as the window and the command line ask for it: the two folders and the options,
+// the values a new comparison window starts with, the folder checks in their order with their
+// messages, and what the window remembers.
+
+#include "common/ToolRequest.h"
+#include "compare/CompareEngine.h"
+
+#include <string>
+
+namespace parvane {
+
+struct CompareRequest {
+    std::string sourceRoot; // as the folder selector shows it
+    std::string targetRoot;
+    CompareOptions options;
+
+    // What a new comparison window starts with: the remembered folders and options ("Compare"
+    // section), the built-in defaults where nothing is stored; showFullPath as it reads now.
+    static CompareRequest FromSettings();
+
+    // The four folder checks in order (source empty, source missing, target empty, target
+    // missing); the first that fails.
+    CheckResult Check() const;
+};
+
+// Read at the start of each comparison: full paths shown when "ShowFullPath" is exactly 1.
+bool ShowFullPathSetting();
+
+// What the window writes as the user changes an option.
+void SaveCompareFlag(size_t flag, bool on); // under the flag's key (kCompareFlagKeys)
+void SaveCompareSubfolders(bool on);
+void SaveCompareExtensions(const std::string& typed);
+void SaveComparePrefix(const std::string& typed);
+// When the window closes: the folders are kept while "SaveFolders" is on, else removed.
+void SaveCompareFolders(const std::string& source, const std::string& target);
+
+// The status text of a comparison that found nothing.
+inline constexpr const char* kNothingToCompareText = "No files or folders were found to compare.";
+
+} // namespace parvane

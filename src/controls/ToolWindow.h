@@ -1,0 +1,77 @@
+#pragma once
+// What every tool window is built on: its names and size, closing through the frame's
+// sub-window, the least size kept on that sub-window, "ChildMaximized", the input checks' messages
+// with the window's caption, and the window's own access keys winning over the frame's menus
+// while it is active (Alt+F is the window's "&Fix", not the frame's "&File").
+
+#include "common/Messages.h"
+#include "common/ToolRequest.h"
+
+#include <QColor>
+#include <QSize>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace parvane {
+
+struct ToolWindowDesign {
+    QString objectName; // "frmCompare"
+    QString caption; // "Directory Comparison"
+    QString iconKey; // the image store's key of its picture: "DirCompare"
+    QSize innerSize; // what it opens at, in pixels
+    QSize leastOuterSize {600, 400}; // kept on the frame around it
+    bool followChildMaximized = false; // open maximized when "General"/"ChildMaximized" is 1
+};
+
+class ToolWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToolWindow(const ToolWindowDesign& design, QWidget* parent = nullptr);
+
+    // The frame's sub-window around this window, or the window itself when it stands alone.
+    QWidget* Frame();
+    // Closes the window (its sub-window in the frame), as its Close button does.
+    void CloseWindow();
+
+    // A message box with the window's caption as title.
+    MsgAnswer Tell(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
+    // A check's refusal: its message (if any), then the focus to the control it names.
+    void ShowRefusal(const CheckMessage& refusal);
+    // Asks a check's question; true for Yes or OK.
+    bool Ask(const CheckMessage& question);
+    AskQuestion Asker();
+
+protected:
+    // Asked when the window is about to close; false keeps it open.
+    virtual bool MayClose() { return true; }
+    // The window closes: stop its work, save what it remembers. Called once.
+    virtual void Unload() { }
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* AccessKeyTarget(const QKeyEvent* event) const;
+
+    ToolWindowDesign design_;
+    bool shownOnce_ = false;
+    bool unloaded_ = false;
+};
+
+// The tool windows' buttons: bold, never the default button, on a background colour if given.
+QPushButton* MakeToolButton(
+    const QString& caption, const QString& objectName, QWidget* parent, QColor background = {});
+
+// A bold heading naming a field: the field's accessible name and its buddy.
+QLabel* MakeHeading(
+    const QString& text, const QString& objectName, QWidget* field, QWidget* parent);
+
+// A label that shows data (a path, a status, a count): screen readers read the text it shows,
+// and what it is comes as its description.
+void ShowsData(QLabel* label, const QString& whatItShows);
+
+} // namespace parvane

@@ -1,0 +1,217 @@
+#include "fonts/FontList.h"
+
+#include "common/TextCase.h"
+#include "common/Utf8.h"
+
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <fontconfig/fontconfig.h>
+
+namespace parvane {
+
+// The configuration and the faces of the one query; the items' character sets live in it.
+struct FontList::Catalog {
+    FcConfig* config = nullptr;
+    FcFontSet* faces = nullptr;
+    std::vector<const FcCharSet*> charsets; // per item, in list order; null when unknown
+
+    ~Catalog()
+    {
+        if (faces)
+            FcFontSetDestroy(faces);
+        if (config)
+            FcConfigDestroy(config);
+    }
+};
+
+FontList::FontList() = default;
+FontList::~FontList() = default;
+FontList::FontList(FontList&&) noexcept = default;
+FontList& FontList::operator=(FontList&&) noexcept = default;
+
+std::string TrimAtNull(std::string_view text)
+{
+    return std::string(text.substr(0, text.find('\0')));
+}
+
+std::string CleanFontName(std::string_view name)
+{
+    const size_t paren = name.find('(');
+    if (paren == std::string_view::npos)
+        return std::string(name);
+    std::string_view cut = name.substr(0, paren);
+    const size_t first = cut.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    cut = cut.substr(first, cut.find_last_not_of(' ') - first + 1);
+    return std::string(cut);
+}
+
+namespace {
+
+// Style names fonts give their regular face.
+bool IsRegularStyle(std::string_view style)
+{
+    const std::string lower = ToLowerUtf8(style);
+    return lower.empty() || lower == "regular" || lower == "book" || lower == "normal"
+        || lower == "roman";
+}
+
+// A string value of the face, preferring the English one where the face names itself in
+// several languages (the language list runs parallel to the values).
+std::string_view EnglishValue(FcPattern* face, const char* object, const char* langObject)
+{
+    FcChar8* value = nullptr;
+    FcChar8* lang = nullptr;
+    for (int n = 0; FcPatternGetString(face, object, n, &value) == FcResultMatch; ++n) {
+        if (FcPatternGetString(face, langObject, n, &lang) == FcResultMatch
+            && std::string_view(reinterpret_cast<const char*>(lang)) == "en")
+            return reinterpret_cast<const char*>(value);
+    }
+    if (FcPatternGetString(face, object, 0, &value) == FcResultMatch)
+        return reinterpret_cast<const char*>(value);
+    return {};
+}
+
+std::string_view StringValue(FcPattern* face, const char* object)
+{
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(face, object, 0, &value) == FcResultMatch)
+        return reinterpret_cast<const char*>(value);
+    return {};
+}
+
+FcConfig* LoadConfig(const std::string& configFile)
+{
+    // A configuration of our own, loaded afresh (from fontconfig's cache): fonts installed
+    // since the last list show, and the configuration Qt draws with is never touched.
+    if (configFile.empty())
+        return FcInitLoadConfigAndFonts();
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return nullptr;
+    if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue)
+        || !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+// The text's characters that a face has to draw. A blank is shown as a no-break space on the
+// sample page, so that is the character asked of the face.
+FcCharSet* SampleCharacters(std::string_view text)
+{
+    FcCharSet* set = FcCharSetCreate();
+    for (const char32_t c : FromUtf8(text).toUcs4()) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
+            continue;
+        FcCharSetAddChar(set, c == U' ' ? 0xA0 : c);
+    }
+    return set;
+}
+
+} // namespace
+
+std::string FaceName(std::string_view family, std::string_view style, std::string_view format)
+{
+    std::string name(family);
+    if (!IsRegularStyle(style))
+        name.append(" ").append(style);
+    if (!format.empty())
+        name.append(" (").append(format).append(")");
+    return name;
+}
+
+std::string FontsHeading(int count, bool withAccessKey)
+{
+    return std::string(withAccessKey ? "&" : "") + "Fonts - " + std::to_string(count);
+}
+
+std::string LacksTooltip(int missing)
+{
+    if (missing <= 0)
+        return {};
+    return "Lacks " + std::to_string(missing) + " of the sample's characters";
+}
+
+FontList LoadFontList(const std::string& configFile)
+{
+    FontList list;
+    auto catalog = std::make_unique<FontList::Catalog>();
+    catalog->config = LoadConfig(configFile);
+    if (!catalog->config)
+        return list;
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG,
+        FC_FONTFORMAT, FC_FILE, FC_INDEX, FC_CHARSET, nullptr);
+    catalog->faces = FcFontList(catalog->config, all, wanted);
+    FcObjectSetDestroy(wanted);
+    FcPatternDestroy(all);
+    if (!catalog->faces)
+        return list;
+
+    struct Entry {
+        FontListItem item;
+        const FcCharSet* charset = nullptr;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(catalog->faces->nfont));
+    for (int i = 0; i < catalog->faces->nfont; ++i) {
+        FcPattern* face = catalog->faces->fonts[i];
+        Entry entry;
+        entry.item.faceName = TrimAtNull(FaceName(EnglishValue(face, FC_FAMILY, FC_FAMILYLANG),
+            EnglishValue(face, FC_STYLE, FC_STYLELANG), StringValue(face, FC_FONTFORMAT)));
+        entry.item.text = CleanFontName(entry.item.faceName);
+        entry.item.file = StringValue(face, FC_FILE);
+        FcPatternGetInteger(face, FC_INDEX, 0, &entry.item.index);
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) == FcResultMatch)
+            entry.charset = charset;
+        entries.push_back(std::move(entry));
+    }
+    // Sorting positions, not the entries, spares moving their texts about.
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&entries](size_t x, size_t y) {
+        const FontListItem& a = entries[x].item;
+        const FontListItem& b = entries[y].item;
+        if (a.faceName != b.faceName)
+            return NameLess(a.faceName, b.faceName);
+        if (a.file != b.file)
+            return a.file < b.file;
+        return a.index < b.index;
+    });
+    list.items_.reserve(entries.size());
+    catalog->charsets.reserve(entries.size());
+    for (const size_t i : order) {
+        list.items_.push_back(std::move(entries[i].item));
+        catalog->charsets.push_back(entries[i].charset);
+    }
+    list.catalog_ = std::move(catalog);
+    return list;
+}
+
+std::optional<std::vector<int>> FontList::MissingCharacterCounts(
+    std::string_view text, const RunHooks& hooks) const
+{
+    std::vector<int> counts(items_.size(), 0);
+    if (!catalog_)
+        return counts;
+    FcCharSet* sample = SampleCharacters(text);
+    const int wanted = static_cast<int>(FcCharSetCount(sample));
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (i % 256 == 0 && hooks.StopRequested()) {
+            FcCharSetDestroy(sample);
+            return std::nullopt;
+        }
+        const FcCharSet* has = catalog_->charsets[i];
+        counts[i] = has ? static_cast<int>(FcCharSetSubtractCount(sample, has)) : wanted;
+    }
+    FcCharSetDestroy(sample);
+    return counts;
+}
+
+} // namespace parvane

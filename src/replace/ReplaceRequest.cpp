@@ -1,0 +1,164 @@
+#include "replace/ReplaceRequest.h"
+
+#include "common/FileSystem.h"
+#include "common/Settings.h"
+#include "common/TextCase.h"
+#include "common/Utf8.h"
+
+namespace parvane {
+
+namespace {
+
+const QString kSection = QStringLiteral("Replace");
+
+std::string Remembered(const char* key)
+{
+    return ToUtf8(ReadSetting(kSection, QString::fromLatin1(key), QString()));
+}
+
+CheckMessage Refuse(const char* text, const char* focus = "")
+{
+    return Refusal(text, MsgIcon::Exclamation, focus);
+}
+
+} // namespace
+
+ReplaceRequest ReplaceRequest::FromSettings()
+{
+    ReplaceRequest request;
+    request.folder = Remembered("Folder");
+    request.extensions = Remembered("Extensions");
+    request.exclude = Remembered("Exclude");
+    return request;
+}
+
+CheckResult ReplaceRequest::Check(const AskQuestion& ask) const
+{
+    const bool findOnly = mode == ReplaceMode::FindOnly;
+    if (folder.empty())
+        return Refuse("Please select the path to find files in.");
+    if (!gFSO().FolderExists(folder))
+        return Refuse("Please path you selected does not exist.");
+    if (extensions.empty())
+        return Refuse(
+            "Please select the extensions of the files you want to search in.", "txtExtensions");
+    if (findOnly && extensions.find('*') != std::string::npos)
+        return Refuse(
+            "Do not use the asterisk wildcard when specifying extensions.", "txtExtensions");
+    if (findOnly && extensions.find(',') != std::string::npos)
+        return Refuse(
+            "Separate multiple file extensions with semi-colons, not commas.", "txtExtensions");
+    if (findPhrase.empty())
+        return Refuse("Please specify the text string to find.", "txtFind");
+    if (findOnly)
+        return std::nullopt;
+
+    const CheckMessage declined = Refusal({});
+    if (replacement.empty()
+        && !ask(Question(
+            "Are you sure you want to replace the 'find string' with nothing?", MsgButtons::YesNo)))
+        return declined;
+    // The same lower-case mapping the engine matches with.
+    if (ToLowerUtf8(findPhrase) == ToLowerUtf8(replacement))
+        return Refuse("Your find and replace text strings are the same.", "txtReplace");
+    if (!ask(Question("Please verify that you want to do the replacement.", MsgButtons::OkCancel)))
+        return declined;
+    return std::nullopt;
+}
+
+namespace {
+
+// Passes every notification on and notes what the summary needs.
+class SummaryProgress final : public ReplaceProgress {
+public:
+    SummaryProgress(ReplaceProgress& inner, ReplaceRunSummary& summary)
+        : inner_(inner)
+        , summary_(summary)
+    { }
+    void StatusChanged(const std::string& text) override { inner_.StatusChanged(text); }
+    void FolderSkipped(const std::string& path, const std::string& description) override
+    {
+        summary_.skippedFolders.push_back(description);
+        inner_.FolderSkipped(path, description);
+    }
+    void FileListed(const std::string& path) override { inner_.FileListed(path); }
+    void ScanFinished(int32_t count) override { inner_.ScanFinished(count); }
+    void FileStarted(int32_t index) override { inner_.FileStarted(index); }
+    void FileResult(int32_t index, const FileStepResult& result) override
+    {
+        if (result.outcome == FileOutcome::Unreadable)
+            ++summary_.unreadableFiles;
+        else if (result.outcome == FileOutcome::RewriteFailed)
+            ++summary_.rewriteFailures;
+        inner_.FileResult(index, result);
+    }
+    void RewriteFailed(const std::string& path, const std::string& description) override
+    {
+        inner_.RewriteFailed(path, description);
+    }
+    void FileDone(int32_t index) override { inner_.FileDone(index); }
+
+private:
+    ReplaceProgress& inner_;
+    ReplaceRunSummary& summary_;
+};
+
+} // namespace
+
+ReplaceRunSummary RunReplace(
+    const ReplaceRequest& request, colFiles& list, ReplaceProgress& progress, std::stop_token stop)
+{
+    ReplaceRunSummary summary;
+    SummaryProgress noting(progress, summary);
+    ScanFolder(request.folder, ParseValueList(request.extensions), ParseValueList(request.exclude),
+        request.includeSubfolders, list, noting, stop);
+    noting.ScanFinished(list.Count());
+    if (!stop.stop_requested())
+        summary.total = ProcessFiles(
+            list, request.findPhrase, request.replacement, request.mode, noting, stop);
+    summary.stopped = stop.stop_requested();
+    return summary;
+}
+
+void SaveReplaceFormValue(const char* key, const std::string& value)
+{
+    if (SettingTrueFalse(ReadSetting(kSection, QStringLiteral("SaveFormValues"), 1)))
+        WriteSetting(kSection, QString::fromLatin1(key), FromUtf8(value));
+}
+
+const char* ResultColumnCaption(ReplaceMode mode)
+{
+    return mode == ReplaceMode::FindOnly ? "Finds" : "Replaces";
+}
+
+std::string RewriteFailedMessage(const std::string& path)
+{
+    return "Can't open " + path
+        + ". It is possibly open in another application or you don't have permissions to "
+          "modify the file.";
+}
+
+std::string LeftOutMessage(const ReplaceRunSummary& summary)
+{
+    constexpr size_t kShown = 10;
+    std::string text;
+    const auto line = [&text](const std::string& part) {
+        if (!text.empty())
+            text += '\n';
+        text += part;
+    };
+    const std::vector<std::string>& folders = summary.skippedFolders;
+    if (!folders.empty()) {
+        line(std::to_string(folders.size()) + " folder(s) could not be searched:");
+        for (size_t i = 0; i < folders.size() && i < kShown; ++i)
+            line(folders[i]);
+        if (folders.size() > kShown)
+            line("and " + std::to_string(folders.size() - kShown) + " more.");
+    }
+    if (summary.unreadableFiles > 0)
+        line(std::to_string(summary.unreadableFiles)
+            + " file(s) could not be read; their rows say why.");
+    return text;
+}
+
+} // namespace parvane

@@ -1,0 +1,66 @@
+#pragma once
+// One find and replace run as the window and the command line ask for it: the folder, the
+// filters, the phrase and its replacement; the values a new window starts with, the input checks
+// in their order with their messages and questions, and the texts of the run.
+
+#include "common/ToolRequest.h"
+#include "replace/ReplaceEngine.h"
+
+#include <string>
+#include <vector>
+
+namespace parvane {
+
+struct ReplaceRequest {
+    std::string folder;
+    std::string extensions; // as typed: "txt;htm"
+    std::string exclude; // name beginnings to leave out, as typed
+    bool includeSubfolders = true;
+    std::string findPhrase;
+    std::string replacement;
+    ReplaceMode mode = ReplaceMode::FindOnly;
+
+    // What a new window starts with: the remembered folder, extensions and exclusions ("Replace"
+    // section), sub-folders included, empty phrases.
+    static ReplaceRequest FromSettings();
+
+    // The input checks of the mode in their fixed order; the two questions of Find and replace
+    // are asked through ask. The first refusal, or nothing when the run may start.
+    CheckResult Check(const AskQuestion& ask) const;
+};
+
+// What a run came to, beyond the rows.
+struct ReplaceRunSummary {
+    int32_t total = 0; // the closing total
+    std::vector<std::string> skippedFolders; // the folders that could not be listed: path, reason
+    int32_t unreadableFiles = 0;
+    int32_t rewriteFailures = 0;
+    bool stopped = false; // a stop was asked for: the rows are incomplete
+
+    // Something was skipped or failed (the command line's exit status 1).
+    bool AnythingFailed() const
+    {
+        return !skippedFolders.empty() || unreadableFiles > 0 || rewriteFailures > 0;
+    }
+};
+
+// The run of a checked request: lists the files into list, tells ScanFinished, then (unless a
+// stop was asked for) counts or replaces in each, with every notification sent to progress.
+ReplaceRunSummary RunReplace(const ReplaceRequest& request, colFiles& list,
+    ReplaceProgress& progress, std::stop_token stop = {});
+
+// Remembers a value of the window ("Folder", "Extensions", "Exclude") while "SaveFormValues" is
+// on; read before every write, since the options dialog may change it while the window is open.
+void SaveReplaceFormValue(const char* key, const std::string& value);
+
+// "Finds" or "Replaces": the result column's caption after a run of the mode.
+const char* ResultColumnCaption(ReplaceMode mode);
+
+// "Can't open {path}. It is possibly open in another application or you don't have permissions
+// to modify the file."
+std::string RewriteFailedMessage(const std::string& path);
+
+// What a run had to leave out, for the message at its end; empty when nothing was.
+std::string LeftOutMessage(const ReplaceRunSummary& summary);
+
+} // namespace parvane

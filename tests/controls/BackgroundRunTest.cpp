@@ -1,0 +1,143 @@
+// The background helper: progress reaches the window in order and the last text before the end;
+// a stop ends the work at its next step; an owner gone before the end gets nothing and the work
+// is not waited for; a question asked from the work is answered on the user-interface thread.
+
+#include "WindowTestMain.h"
+
+#include "controls/BackgroundRun.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+using namespace parvane;
+
+class BackgroundRunTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void progressThenTheEndOnTheOwnersThread()
+    {
+        QObject owner;
+        auto* run = new BackgroundRun(&owner);
+        QStringList shown;
+        QThread* progressThread = nullptr;
+        connect(run, &BackgroundRun::Progress, &owner, [&](const QString& text) {
+            shown << text;
+            progressThread = QThread::currentThread();
+        });
+        QSignalSpy finished(run, &BackgroundRun::Finished);
+        QThread* workThread = nullptr;
+        run->Start([&workThread](RunContext& context) {
+            workThread = QThread::currentThread();
+            for (int i = 1; i <= 1000; ++i)
+                context.Hooks().Report("step " + std::to_string(i));
+        });
+        QVERIFY(run->IsRunning());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(!run->IsRunning());
+        QVERIFY(workThread != QThread::currentThread());
+        QCOMPARE(progressThread, QThread::currentThread());
+        // Fast texts are merged, never reordered, and the last one always arrives.
+        QVERIFY(!shown.isEmpty() && shown.size() < 1000);
+        QCOMPARE(shown.last(), QStringLiteral("step 1000"));
+        int previous = 0;
+        for (const QString& text : shown) {
+            const int step = text.mid(5).toInt();
+            QVERIFY(step > previous);
+            previous = step;
+        }
+    }
+
+    void aStopEndsTheWorkAtItsNextStep()
+    {
+        QObject owner;
+        auto* run = new BackgroundRun(&owner);
+        QSignalSpy finished(run, &BackgroundRun::Finished);
+        auto steps = std::make_shared<std::atomic<int>>(0);
+        run->Start([steps](RunContext& context) {
+            while (!context.StopRequested() && *steps < 10'000'000) {
+                ++*steps;
+                QThread::usleep(100);
+            }
+        });
+        QTRY_VERIFY(*steps > 0);
+        run->RequestStop();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(*steps < 10'000'000);
+    }
+
+    void anOwnerGoneBeforeTheEndGetsNothing()
+    {
+        auto owner = std::make_unique<QObject>();
+        auto* run = new BackgroundRun(owner.get());
+        bool delivered = false;
+        connect(run, &BackgroundRun::Finished, owner.get(), [&delivered] { delivered = true; });
+        connect(run, &BackgroundRun::Progress, owner.get(), [&delivered] { delivered = true; });
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        auto sawStop = std::make_shared<std::atomic<bool>>(false);
+        run->Start([release, sawStop](RunContext& context) {
+            while (!*release)
+                QThread::msleep(1);
+            *sawStop = context.StopRequested();
+            context.Progress("late");
+        });
+        owner.reset(); // deletes the run: the work is asked to stop, not waited for
+        *release = true;
+        ToolWorkers().waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(*sawStop);
+        QVERIFY(!delivered);
+    }
+
+    void aQuestionIsAnsweredOnTheUserInterfaceThreadBeforeTheWorkGoesOn()
+    {
+        QObject owner;
+        auto* run = new BackgroundRun(&owner);
+        QStringList order;
+        connect(run, &BackgroundRun::Progress, &owner, [&](const QString& text) { order << text; });
+        QSignalSpy finished(run, &BackgroundRun::Finished);
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        auto askedOn = std::make_shared<QThread*>(nullptr);
+        auto goneOn = std::make_shared<bool>(false);
+        run->Start([&order, answered, askedOn, goneOn](RunContext& context) {
+            context.Progress("before the question");
+            const bool asked = context.AskAndWait([&order, askedOn] {
+                *askedOn = QThread::currentThread();
+                order << QStringLiteral("asked");
+            });
+            *answered = asked;
+            *goneOn = true;
+        });
+        QVERIFY(finished.wait(5000));
+        QVERIFY(*answered);
+        QCOMPARE(*askedOn, QThread::currentThread());
+        // The window is brought up to date before it asks.
+        QCOMPARE(order, (QStringList {"before the question", "asked"}));
+    }
+
+    void aQuestionAfterTheOwnerIsGoneIsNotAsked()
+    {
+        auto owner = std::make_unique<QObject>();
+        auto* run = new BackgroundRun(owner.get());
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        auto result = std::make_shared<std::atomic<int>>(-1);
+        bool asked = false;
+        run->Start([release, result, &asked](RunContext& context) {
+            while (!*release)
+                QThread::msleep(1);
+            *result = context.AskAndWait([&asked] { asked = true; }) ? 1 : 0;
+        });
+        owner.reset();
+        *release = true;
+        ToolWorkers().waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(result->load(), 0);
+        QVERIFY(!asked);
+    }
+};
+
+PARVANE_WINDOW_TEST_MAIN(BackgroundRunTest)
+#include "BackgroundRunTest.moc"

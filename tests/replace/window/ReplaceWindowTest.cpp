@@ -1,0 +1,699 @@
+// The find and replace window: its input checks, runs, settings, report and closing mid-run.
+
+#include "FaultyFileSystem.h"
+#include "FindChild.h"
+#include "ScriptedMessages.h"
+#include "TestDir.h"
+#include "TestEnvironment.h"
+#include "WindowTestMain.h"
+
+#include "common/Settings.h"
+#include "common/Shell.h"
+#include "controls/BackgroundRun.h"
+#include "controls/ToolRegistry.h"
+#include "controls/uctSelectDir.h"
+#include "replace/ReplaceTools.h"
+#include "replace/frmReplace.h"
+#include "shell/frmMain.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTreeView>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+using namespace parvane;
+using test::ScopedScriptedMessages;
+
+namespace {
+
+const QString kNoFolder = QStringLiteral("Please select the path to find files in.");
+const QString kFolderMissing = QStringLiteral("Please path you selected does not exist.");
+const QString kNoExtensions
+    = QStringLiteral("Please select the extensions of the files you want to search in.");
+const QString kAsterisk
+    = QStringLiteral("Do not use the asterisk wildcard when specifying extensions.");
+const QString kComma
+    = QStringLiteral("Separate multiple file extensions with semi-colons, not commas.");
+const QString kNoPhrase = QStringLiteral("Please specify the text string to find.");
+const QString kReplaceWithNothing
+    = QStringLiteral("Are you sure you want to replace the 'find string' with nothing?");
+const QString kSame = QStringLiteral("Your find and replace text strings are the same.");
+const QString kVerify = QStringLiteral("Please verify that you want to do the replacement.");
+
+// "icon/buttons: text", so a whole conversation compares as one list.
+QString Describe(const MessageRequest& request)
+{
+    static const char* icons[] = {"none", "critical", "exclamation", "question", "information"};
+    static const char* buttons[] = {"ok", "okcancel", "yesno"};
+    return QStringLiteral("%1/%2: %3")
+        .arg(QLatin1String(icons[static_cast<int>(request.icon)]),
+            QLatin1String(buttons[static_cast<int>(request.buttons)]), request.text);
+}
+
+QStringList Conversation(const test::ScriptedMessages& service)
+{
+    QStringList asked;
+    for (const MessageRequest& request : service.asked)
+        asked << Describe(request);
+    return asked;
+}
+
+QString Utf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// Holds the first rewrite until the test releases it, and counts them all.
+class HeldRewrites : public test::FaultyFileSystem {
+public:
+    void RewriteFile(const std::string& path, std::string_view bytes) override
+    {
+        if (rewrites.fetch_add(1) == 0) {
+            held = true;
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return open_; });
+        }
+        FaultyFileSystem::RewriteFile(path, bytes);
+    }
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        released_.notify_all();
+    }
+    std::atomic<bool> held {false};
+    std::atomic<int> rewrites {0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool open_ = false;
+};
+
+// A find and replace window, driven through its controls.
+class Window {
+public:
+    explicit Window(QWidget* parent = nullptr)
+        : form(new frmReplace(parent))
+    { }
+    ~Window() { delete form.data(); }
+
+    template<typename T> T* Find(const char* name) const { return test::Child<T>(form, name); }
+    QLineEdit* Text(const char* name) const { return Find<QLineEdit>(name); }
+    QString Panel(const char* key) const { return Find<QLabel>(key)->text(); }
+
+    void Type(const char* box, const QString& text) const
+    {
+        QLineEdit* edit = Text(box);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    void SetFolder(const std::string& folder) const
+    {
+        Find<uctSelectDir>("uctSelectDir")->SetFolder(Utf8(folder));
+    }
+    // Clicks a button and, when that started a run, waits for it to end.
+    void Click(const char* button) const
+    {
+        QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->IsRunning(), 20000);
+    }
+
+    QAbstractItemModel* Results() const { return Find<QTreeView>("lvwResults")->model(); }
+    QString ResultCaption() const
+    {
+        return Results()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    // Each row as "path | result".
+    QStringList Rows() const
+    {
+        QStringList rows;
+        QAbstractItemModel* model = Results();
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 0).data().toString() + QStringLiteral(" | ")
+                    + model->index(row, 1).data().toString();
+        return rows;
+    }
+
+    QPointer<frmReplace> form;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+} // namespace
+
+class ReplaceWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { test::ClearSettings(); }
+
+    // The checks run in order and stop at the first failure, with its message and focus move;
+    // a refused command leaves list, caption and files as they were.
+    void inputChecks_data()
+    {
+        QTest::addColumn<QString>("folder"); // "" none, "missing", "tree"
+        QTest::addColumn<QString>("extensions");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("focus"); // the control with the focus afterwards, or ""
+        QTest::addColumn<QString>("closing"); // MESSAGE after a run; "" when nothing ran
+
+        const auto warn
+            = [](const QString& text) { return QStringLiteral("exclamation/ok: ") + text; };
+        const QString yes = QStringLiteral("question/yesno: ") + kReplaceWithNothing;
+        const QString verify = QStringLiteral("question/okcancel: ") + kVerify;
+        const int Yes = static_cast<int>(MsgAnswer::Yes);
+        const int No = static_cast<int>(MsgAnswer::No);
+        const int Ok = static_cast<int>(MsgAnswer::Ok);
+        const int Cancel = static_cast<int>(MsgAnswer::Cancel);
+
+        QTest::newRow("nothing entered")
+            << ""
+            << ""
+            << ""
+            << ""
+            << "cmdFind" << QList<int> {} << QStringList {warn(kNoFolder)} << ""
+            << "";
+        QTest::newRow("folder missing")
+            << "missing"
+            << "txt"
+            << "foo"
+            << ""
+            << "cmdReplace" << QList<int> {} << QStringList {warn(kFolderMissing)} << ""
+            << "";
+        QTest::newRow("no extensions")
+            << "tree"
+            << ""
+            << "foo"
+            << "bar"
+            << "cmdReplace" << QList<int> {} << QStringList {warn(kNoExtensions)} << "txtExtensions"
+            << "";
+        QTest::newRow("asterisk") << "tree"
+                                  << "*"
+                                  << "foo"
+                                  << ""
+                                  << "cmdFind" << QList<int> {} << QStringList {warn(kAsterisk)}
+                                  << "txtExtensions"
+                                  << "";
+        QTest::newRow("comma") << "tree"
+                               << "txt,htm"
+                               << "foo"
+                               << ""
+                               << "cmdFind" << QList<int> {} << QStringList {warn(kComma)}
+                               << "txtExtensions"
+                               << "";
+        QTest::newRow("no phrase")
+            << "tree"
+            << "txt"
+            << ""
+            << ""
+            << "cmdFind" << QList<int> {} << QStringList {warn(kNoPhrase)} << "txtFind"
+            << "";
+        QTest::newRow("nothing as replacement, No")
+            << "tree"
+            << "txt"
+            << "foo"
+            << ""
+            << "cmdReplace" << QList<int> {No} << QStringList {yes} << ""
+            << "";
+        QTest::newRow("nothing as replacement, Yes then Cancel")
+            << "tree"
+            << "txt"
+            << "foo"
+            << ""
+            << "cmdReplace" << QList<int> {Yes, Cancel} << QStringList {yes, verify} << ""
+            << "";
+        QTest::newRow("same but for case")
+            << "tree"
+            << "txt"
+            << "Foo"
+            << "foo"
+            << "cmdReplace" << QList<int> {} << QStringList {warn(kSame)} << "txtReplace"
+            << "";
+        // Find and Replace takes the extension text as it stands: txt,htm is no .txt or .htm.
+        QTest::newRow("comma taken literally by Find and Replace")
+            << "tree"
+            << "txt,htm"
+            << "foo"
+            << "bar"
+            << "cmdReplace" << QList<int> {Ok} << QStringList {verify} << ""
+            << "0 total matches were replaced";
+    }
+    void inputChecks()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, extensions);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(QString, button);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, focus);
+        QFETCH(QString, closing);
+
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "foo Foo");
+        dir.MakeFile("b.htm", "foo");
+        ScopedScriptedMessages messages;
+        for (int answer : answers)
+            messages->answers.push_back(static_cast<MsgAnswer>(answer));
+
+        Window window;
+        window.form->show();
+        QApplication::setActiveWindow(window.form);
+        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.SetFolder(folder == QLatin1String("tree") ? dir.path()
+                : folder == QLatin1String("missing")     ? dir("nowhere")
+                                                         : std::string());
+        window.Type("txtExtensions", extensions);
+        window.Type("txtFind", find);
+        window.Type("txtReplace", replacement);
+        window.Find<QPushButton>("cmdSelect")->setFocus();
+        window.Click(button.toLatin1().constData());
+
+        QCOMPARE(Conversation(*messages), asked);
+        for (const MessageRequest& request : messages->asked)
+            QCOMPARE(request.title, QStringLiteral("Find and Replace"));
+        if (!focus.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), window.Text(focus.toLatin1().constData()));
+        QCOMPARE(window.Panel("MESSAGE"), closing);
+        QCOMPARE(window.ResultCaption(),
+            closing.isEmpty() ? QStringLiteral("Replacements") : QStringLiteral("Replaces"));
+        QCOMPARE(dir.Read("a.txt"), std::string("foo Foo"));
+        QCOMPARE(dir.Read("b.htm"), std::string("foo"));
+    }
+
+    // A Find Only and then a Find and Replace over the same tree: rows in listing order, the
+    // result caption of each mode, the status panels, and the files rewritten.
+    void findThenReplace()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "Foo foo FOO");
+        dir.MakeFile("B.TXT", "nothing here");
+        dir.MakeFile("empty.txt", "");
+        dir.MakeFile("page.htm", "foo");
+        dir.MakeFile("sub/c.txt", "line foo\r\nend");
+        dir.MakeFile("tmp/d.txt", "foo");
+        ScopedScriptedMessages messages;
+
+        Window window;
+        window.form->show();
+        QCOMPARE(window.ResultCaption(), QStringLiteral("Replacements"));
+        QCOMPARE(window.Panel("OF"), QStringLiteral("of"));
+        window.SetFolder(dir.path() + "/");
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtExclude", QStringLiteral("tm"));
+        window.Type("txtFind", QStringLiteral("foo"));
+
+        window.Click("cmdFind");
+        QVERIFY(messages->asked.empty());
+        QCOMPARE(window.ResultCaption(), QStringLiteral("Finds"));
+        const QString root = Utf8(dir.path()) + QLatin1Char('/');
+        QCOMPARE(window.Rows(),
+            (QStringList {root + "a.txt | 3 matches found", root + "B.TXT | 0 matches found",
+                root + "empty.txt | File has 0 size", root + "sub/c.txt | 1 matches found"}));
+        QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("4 total matches were found"));
+        QCOMPARE(window.Panel("NUM1"), QStringLiteral("4"));
+        QCOMPARE(window.Panel("OF"), QStringLiteral("of"));
+        QCOMPARE(window.Panel("NUM2"), QStringLiteral("4"));
+        QCOMPARE(dir.Read("a.txt"), std::string("Foo foo FOO"));
+
+        window.Type("txtReplace", QStringLiteral("Bar"));
+        window.Click("cmdReplace");
+        QCOMPARE(Conversation(*messages), QStringList {"question/okcancel: " + kVerify});
+        QCOMPARE(window.ResultCaption(), QStringLiteral("Replaces"));
+        QCOMPARE(window.Rows().size(), 4); // the first run's rows are gone
+        QCOMPARE(window.Rows().first(), root + "a.txt | 3 matches replaced");
+        QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("4 total matches were replaced"));
+        QCOMPARE(dir.Read("a.txt"), std::string("Bar Bar Bar"));
+        QCOMPARE(dir.Read("sub/c.txt"), std::string("line Bar\r\nend"));
+        QCOMPARE(dir.Read("B.TXT"), std::string("nothing here"));
+        QCOMPARE(dir.Read("page.htm"), std::string("foo"));
+        QCOMPARE(dir.Read("tmp/d.txt"), std::string("foo"));
+        QVERIFY(window.Find<QPushButton>("cmdFind")->isEnabled());
+        QVERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());
+    }
+
+    // What a run could not do is shown: a file that cannot be rewritten at once, with its path
+    // (it keeps its content and the run goes on), an unreadable file in its row, and a folder
+    // that could not be listed in a message at the end.
+    void problemsAreReported()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "foo");
+        dir.MakeFile("b.txt", "foo");
+        dir.MakeFile("c.txt", "foo");
+        dir.MakeFile("locked/d.txt", "foo");
+        test::ScopedFaultyFileSystem fs;
+        fs->Fail(test::FsOp::RewriteFile, dir("a.txt"), EACCES);
+        fs->Fail(test::FsOp::ReadFile, dir("c.txt"), EACCES);
+        fs->Fail(test::FsOp::ListFolder, dir("locked"), EACCES);
+        ScopedScriptedMessages messages;
+
+        Window window;
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Type("txtReplace", QStringLiteral("bar"));
+        window.Click("cmdReplace");
+
+        const QStringList asked = Conversation(*messages);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[1],
+            "exclamation/ok: Can't open " + Utf8(dir("a.txt"))
+                + ". It is possibly open in another application or you don't have "
+                  "permissions to modify the file.");
+        QVERIFY2(asked[2].startsWith("exclamation/ok: 1 folder(s) could not be searched:\n")
+                && asked[2].contains(Utf8(dir("locked")))
+                && asked[2].endsWith("\n1 file(s) could not be read; their rows say why."),
+            qPrintable(asked[2]));
+        for (const MessageRequest& request : messages->asked)
+            QCOMPARE(request.title, QStringLiteral("Find and Replace"));
+        QCOMPARE(dir.Read("a.txt"), std::string("foo"));
+        QCOMPARE(dir.Read("b.txt"), std::string("bar"));
+        QVERIFY(window.Rows()[2].contains(QStringLiteral("| Could not read the file: ")));
+        QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("1 total matches were replaced"));
+    }
+
+    // The extension and exclusion texts are stored as typed and the folder on closing, only
+    // while SaveFormValues reads true; a new window restores what was stored.
+    void formValues_data()
+    {
+        QTest::addColumn<QString>("saveFormValues"); // "" when not stored
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("first use") << "" << true;
+        QTest::newRow("on") << "1" << true;
+        QTest::newRow("off") << "0" << false;
+    }
+    void formValues()
+    {
+        QFETCH(QString, saveFormValues);
+        QFETCH(bool, stored);
+        if (!saveFormValues.isEmpty())
+            WriteSetting("Replace", "SaveFormValues", saveFormValues);
+        test::TestDir dir;
+        {
+            Window window;
+            window.form->show();
+            window.SetFolder(dir.path());
+            window.Type("txtExtensions", QStringLiteral("txt;htm"));
+            window.Type("txtExclude", QStringLiteral("temp"));
+            window.Type("txtFind", QStringLiteral("phrase"));
+            const QString unset = QStringLiteral("<unset>");
+            QCOMPARE(ReadSetting("Replace", "Folder", unset), unset); // only on closing
+            window.Click("cmdClose");
+            QVERIFY(window.form->isHidden());
+        }
+        const QString none = QStringLiteral("<none>");
+        QCOMPARE(
+            ReadSetting("Replace", "Extensions", none), stored ? QStringLiteral("txt;htm") : none);
+        QCOMPARE(ReadSetting("Replace", "Exclude", none), stored ? QStringLiteral("temp") : none);
+        QCOMPARE(ReadSetting("Replace", "Folder", none), stored ? Utf8(dir.path()) : none);
+
+        Window next;
+        QCOMPARE(
+            next.Text("txtExtensions")->text(), stored ? QStringLiteral("txt;htm") : QString());
+        QCOMPARE(next.Find<uctSelectDir>("uctSelectDir")->Folder(),
+            stored ? Utf8(dir.path()) : QString());
+        QVERIFY(next.Text("txtFind")->text().isEmpty());
+        QVERIFY(next.Find<QCheckBox>("chkSubdir")->isChecked());
+    }
+
+    // The report: the five texts (escaped), the column captions as they stand and one row per
+    // listed file, written to the temporary folder and handed to the opener.
+    void printedReport()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a<1>.txt", "x a<b y A<B");
+        ScopedScriptedMessages messages;
+
+        Window window;
+        window.form->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtExclude", QStringLiteral("x&y"));
+        window.Type("txtFind", QStringLiteral("a<b"));
+        window.Click("cmdFind");
+        window.Type("txtReplace", QStringLiteral("\"c\""));
+        window.form->PrintData();
+
+        const std::string path = GetTempFolder() + "replace.htm";
+        QTRY_COMPARE(Utf8(ReadAll(test::OpenedFilesLog())), Utf8(path) + QLatin1Char('\n'));
+        const QString report = Utf8(ReadAll(path));
+        const QString folder = Utf8(dir.path());
+        QVERIFY(report.startsWith(QStringLiteral("<html><head>")));
+        QVERIFY(report.contains(QStringLiteral("<title>Find and Replace</title>")));
+        const QString paragraphs = "<body><p><b>Folder to Search</b>: " + folder
+            + "</p>"
+              "<p><b>Search in files with these extensions</b>: txt</p>"
+              "<p><b>Exclude files/subfolders that begin with</b>: x&amp;y</p>"
+              "<p><b>Phrase to find within the files</b>: a&lt;b</p>"
+              "<p><b>Phrase to replace the found text with</b>: &quot;c&quot;</p><table";
+        QVERIFY2(report.contains(paragraphs), qPrintable(report));
+        QVERIFY(report.contains(QRegularExpression(
+            "<tr><td width=\"\\d+%\" bgcolor=\"silver\" nowrap=\"nowrap\">File</td>"
+            "<td width=\"\\d+%\" bgcolor=\"silver\" nowrap=\"nowrap\">Finds</td></tr>")));
+        QVERIFY2(report.contains(QRegularExpression("<tr><td width=\"\\d+%\" nowrap=\"nowrap\">"
+                     + QRegularExpression::escape(folder)
+                     + "/a&lt;1&gt;.txt</td><td width=\"\\d+%\" nowrap=\"nowrap\">2 matches "
+                       "found&nbsp;</td></tr>")),
+            qPrintable(report));
+        QVERIFY(report.endsWith(QStringLiteral("</table></body></html>")));
+    }
+
+    // Tab walks the controls top to bottom, then the buttons, then the list, and round.
+    void tabOrder()
+    {
+        Window window;
+        window.form->show();
+        QApplication::setActiveWindow(window.form);
+        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.Find<QPushButton>("cmdSelect")->setFocus();
+        QStringList visited;
+        for (int step = 0; step < 11; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        // Stop is passed over while no run goes on.
+        QCOMPARE(visited,
+            (QStringList {"chkSubdir", "txtExtensions", "txtExclude", "txtFind", "txtReplace",
+                "chkMatchesOnly", "cmdFind", "cmdReplace", "cmdClose", "lvwResults", "cmdSelect"}));
+    }
+
+    // Inside the frame: opens maximized when ChildMaximized is 1, springs back to its minimum
+    // size, and Esc closes the subwindow.
+    void insideTheFrame()
+    {
+        WriteSetting("General", "ChildMaximized", "1");
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        Window window;
+        QPointer<QMdiSubWindow> sub = area.addSubWindow(window.form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        QVERIFY(sub->isMaximized());
+
+        sub->showNormal();
+        sub->resize(300, 200);
+        QCOMPARE(sub->size(), QSize(600, 400));
+        // The path column keeps 60 and the result column 40 per cent of the list's width.
+        const QHeaderView* header = window.Find<QTreeView>("lvwResults")->header();
+        QCOMPARE(qRound(10.0 * header->sectionSize(0) / header->sectionSize(1)), 15);
+
+        window.Text("txtFind")->setFocus();
+        QTest::keyClick(window.Text("txtFind"), Qt::Key_Escape);
+        QTRY_VERIFY(!sub);
+        QVERIFY(!window.form);
+    }
+
+    // Enter in the phrase field runs Find Only; "Show only files with matches" hides the rows
+    // of files without one (those that could not be read stay) and the report keeps them all.
+    void enterFindsAndOnlyFilesWithMatchesShow()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "foo");
+        dir.MakeFile("b.txt", "nothing");
+        dir.MakeFile("c.txt", "");
+        dir.MakeFile("d.txt", "foo foo");
+        dir.MakeFile("e.txt", "foo");
+        test::ScopedFaultyFileSystem fs;
+        fs->Fail(test::FsOp::ReadFile, dir("e.txt"), EACCES);
+        ScopedScriptedMessages messages;
+
+        Window window;
+        window.form->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        QTest::keyClick(window.Text("txtFind"), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.form->IsRunning(), 20000);
+        QCOMPARE(window.ResultCaption(), QStringLiteral("Finds"));
+        QCOMPARE(window.Rows().size(), 5);
+
+        auto* only = window.Find<QCheckBox>("chkMatchesOnly");
+        QVERIFY(!only->isChecked());
+        QTest::mouseClick(only, Qt::LeftButton);
+        const QString root = Utf8(dir.path()) + QLatin1Char('/');
+        QCOMPARE(window.Rows(),
+            (QStringList {root + "a.txt | 1 matches found", root + "d.txt | 2 matches found",
+                root + "e.txt | Could not read the file: Permission denied"}));
+        window.form->PrintData();
+        const QString report = Utf8(ReadAll(GetTempFolder() + "replace.htm"));
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+            QVERIFY2(report.contains(root + QLatin1String(name)), name);
+        QTest::mouseClick(only, Qt::LeftButton);
+        QCOMPARE(window.Rows().size(), 5);
+        test::WaitForOpeners();
+    }
+
+    // Stop ends a run after the file in hand: the files after it are untouched, the status says
+    // where it stopped, and the bar counted the files done.
+    void stopEndsTheRunAfterTheFileInHand()
+    {
+        test::TestDir dir;
+        for (int i = 0; i < 6; ++i)
+            dir.MakeFile("f" + std::to_string(i) + ".txt", "foo");
+        ScopedScriptedMessages messages;
+        test::ScopedFake<HeldRewrites, FileSystem> fs(SetFileSystem);
+
+        Window window;
+        window.form->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Type("txtReplace", QStringLiteral("bar"));
+        auto* stop = window.Find<QPushButton>("cmdStop");
+        QVERIFY(!stop->isEnabled());
+        QTest::mouseClick(window.Find<QPushButton>("cmdReplace"), Qt::LeftButton);
+        QTRY_VERIFY(fs->held);
+        QVERIFY(stop->isEnabled());
+        auto* bar = window.Find<QProgressBar>("prgFiles");
+        QTRY_COMPARE(bar->maximum(), 6);
+        QVERIFY(bar->isVisible());
+        QTest::mouseClick(stop, Qt::LeftButton);
+        fs->Release();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.form->IsRunning(), 20000);
+
+        QCOMPARE(dir.Read("f0.txt"), std::string("bar"));
+        for (int i = 1; i < 6; ++i)
+            QCOMPARE(dir.Read("f" + std::to_string(i) + ".txt"), std::string("foo"));
+        QCOMPARE(window.Panel("MESSAGE"),
+            QStringLiteral("Stopped after file 1 of 6. 1 total matches were replaced"));
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());
+    }
+
+    // In the frame, Alt+F is the window's "&Find Only", not the frame's "&File", and Alt+R its
+    // "Find and &Replace"; Alt+T, which the window does not use, opens the frame's Tools menu.
+    void accessKeysInTheFrame()
+    {
+        ClearToolRegistry();
+        RegisterReplaceTools();
+        frmMain frame;
+        frame.Start();
+        QApplication::setActiveWindow(&frame);
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frame.tlbMain_ButtonClick(QStringLiteral("Replace"));
+        QTRY_VERIFY(frame.mdiArea()->activeSubWindow());
+        auto* form = qobject_cast<frmReplace*>(frame.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(form);
+        ScopedScriptedMessages messages;
+        auto* find = form->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+        find->setFocus();
+
+        QTest::keyClick(find, Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(Conversation(*messages), QStringList {"exclamation/ok: " + kNoFolder});
+        QVERIFY(!frame.findChild<QMenu*>(QStringLiteral("mnuFile"))->isVisible());
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(Conversation(*messages),
+            (QStringList {"exclamation/ok: " + kNoFolder, "exclamation/ok: " + kNoFolder}));
+
+        auto* tools = frame.findChild<QMenu*>(QStringLiteral("mnuTools"));
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(tools->isVisible());
+        QTest::keyClick(tools, Qt::Key_Escape);
+        QTRY_VERIFY(!tools->isVisible());
+    }
+
+    // Closing the window while a run goes on closes it at once and stops the run after the
+    // current file: no file is left half done and none after it is touched.
+    void closedDuringRun()
+    {
+        test::TestDir dir;
+        constexpr int count = 20;
+        for (int i = 0; i < count; ++i)
+            dir.MakeFile("f" + std::to_string(1000 + i) + ".txt", "foo and foo");
+        ScopedScriptedMessages messages;
+        test::ScopedFake<HeldRewrites, FileSystem> fs(SetFileSystem);
+
+        QMdiArea area;
+        area.show();
+        Window window;
+        QPointer<QMdiSubWindow> sub = area.addSubWindow(window.form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Type("txtReplace", QStringLiteral("bar"));
+        QTest::mouseClick(window.Find<QPushButton>("cmdReplace"), Qt::LeftButton);
+        QTRY_VERIFY(fs->held);
+        QVERIFY(window.form->IsRunning());
+        QVERIFY(!window.Find<QPushButton>("cmdFind")->isEnabled());
+        QVERIFY(!window.Find<QPushButton>("cmdReplace")->isEnabled());
+        QVERIFY(QGuiApplication::overrideCursor());
+
+        sub->close();
+        QTRY_VERIFY(!sub);
+        QVERIFY(!window.form);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        fs->Release();
+        ToolWorkers().waitForDone();
+        QCOMPARE(dir.Read("f1000.txt"), std::string("bar and bar")); // the file in hand
+        for (int i = 1; i < count; ++i)
+            QCOMPARE(dir.Read("f" + std::to_string(1000 + i) + ".txt"), std::string("foo and foo"));
+        QCOMPARE(fs->rewrites.load(), 1);
+    }
+};
+
+PARVANE_WINDOW_TEST_MAIN(ReplaceWindowTest)
+#include "ReplaceWindowTest.moc"

@@ -1,0 +1,46 @@
+#pragma once
+// Runs the built parvane-cli as a program and keeps what it printed. The test's CMake gives
+// PARVANE_CLI_PATH.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace parvane::test {
+
+struct CliRun {
+    int status = -1; // the exit status; -1 when it crashed or did not end
+    std::string out; // standard output, whole
+    std::vector<std::string> lines; // standard output by line
+    std::string err;
+};
+
+// parvane-cli {args}, with the variables of extraEnvironment set on top of the test's own.
+inline CliRun RunCli(const QString& program, const QStringList& args,
+    const QProcessEnvironment& extraEnvironment = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extraEnvironment);
+    process.setProcessEnvironment(environment);
+    process.start(program, args);
+    CliRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    size_t start = 0;
+    while (start < run.out.size()) {
+        const size_t end = run.out.find('\n', start);
+        run.lines.push_back(run.out.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+} // namespace parvane::test
