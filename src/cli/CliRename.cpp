@@ -4,15 +4,16 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliArgs.h"
+#include "cli/CliFields.h"
 
 #include "common/TextCase.h"
 #include "rename/NameIndex.h"
 #include "rename/RenameNaming.h"
 #include "rename/RenameRequest.h"
 
-#include <algorithm>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace parvane::cli {
 
@@ -30,9 +31,10 @@ const char* const kRenameUsage
       "in place; --dry-run only shows the new names.\n"
       "Prints OriginalName<TAB>NewName per listed file, then the completion message.\n";
 
-const std::set<std::string> kValued
-    = {"--ext", "--other0", "--other1", "--prefix", "--start", "--skip"};
-const std::set<std::string> kFlags = {"--preserve", "--dry-run"};
+const OptionSpec kOptions = {{"--ext", OptionKind::Value}, {"--other0", OptionKind::Value},
+    {"--other1", OptionKind::Value}, {"--prefix", OptionKind::Value},
+    {"--start", OptionKind::Value}, {"--skip", OptionKind::Value},
+    {"--preserve", OptionKind::Switch}, {"--dry-run", OptionKind::Switch}};
 
 struct RenameOptions {
     RenameRequest request;
@@ -62,30 +64,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Takes the switches without a value out of args (the argument reader knows only options with
-// one), leaving the values of the other options where they are.
-std::string TakeSwitches(const Args& args, Args& rest, std::set<std::string>& seen)
-{
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--") {
-            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-            break;
-        }
-        const std::string name = arg.substr(0, arg.find('='));
-        if (kFlags.contains(name)) {
-            if (name != arg)
-                return name + " takes no value";
-            seen.insert(name);
-            continue;
-        }
-        rest.push_back(arg);
-        if (kValued.contains(arg) && i + 1 < args.size())
-            rest.push_back(args[++i]);
-    }
-    return {};
-}
-
 // The known extensions named in LIST, matched without regard to case.
 std::string ReadExtensions(const std::string& list, ExtensionSelection& selection)
 {
@@ -107,22 +85,20 @@ std::string ReadExtensions(const std::string& list, ExtensionSelection& selectio
 // Fills the options from the arguments; returns the usage error, or the empty text.
 std::string ReadOptions(const Args& args, RenameOptions& options)
 {
-    Args rest;
-    std::set<std::string> switches;
-    if (std::string usage = TakeSwitches(args, rest, switches); !usage.empty())
-        return usage;
     ParsedArgs parsed;
-    if (std::string usage = ParseArgs(rest, kValued, parsed); !usage.empty())
+    if (std::string usage = ParseArgs(args, kOptions, parsed); !usage.empty())
         return usage;
     options.help = parsed.help;
-    options.dryRun = switches.contains("--dry-run");
     RenameRequest& request = options.request;
-    request.preserve = switches.contains("--preserve");
     std::set<std::string> given;
     for (const auto& [name, value] : parsed.options) {
         if (!given.insert(name).second)
             return "the option " + name + " is given twice";
-        if (name == "--ext") {
+        if (name == "--preserve") {
+            request.preserve = true;
+        } else if (name == "--dry-run") {
+            options.dryRun = true;
+        } else if (name == "--ext") {
             if (std::string usage = ReadExtensions(value, request.extensions); !usage.empty())
                 return usage;
         } else if (name == "--other0" || name == "--other1") {
@@ -161,71 +137,13 @@ std::string Untick(RenameList& list, const std::vector<std::string>& names)
     return {};
 }
 
-// Whether the bytes from text[i] start a well-formed UTF-8 character; its length, or 0.
-size_t Utf8Length(std::string_view text, size_t i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else
-        return 0;
-    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (size_t k = 2; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-// A name as one field of an output line: tab, newline, backslash and bytes that are not UTF-8
-// written as escapes.
-void AppendField(std::string& line, std::string_view name)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const auto plain = [](char c) { return c != '\t' && c != '\n' && c != '\\' && c > 0; };
-    if (std::all_of(name.begin(), name.end(), plain)) {
-        line.append(name);
-        return;
-    }
-    for (size_t i = 0; i < name.size();) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c == '\t' || c == '\n' || c == '\\') {
-            line += '\\';
-            line += c == '\t' ? 't' : c == '\n' ? 'n' : '\\';
-            ++i;
-        } else if (c < 0x80) {
-            line += static_cast<char>(c);
-            ++i;
-        } else if (const size_t length = Utf8Length(name, i)) {
-            line.append(name.substr(i, length));
-            i += length;
-        } else {
-            line.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 0xF]);
-            ++i;
-        }
-    }
-}
-
 std::string PlanLines(const RenameList& list)
 {
     std::string lines;
     lines.reserve(list.size() * 40);
     for (const RenameEntry& entry : list) {
-        AppendField(lines, entry.OriginalName);
-        lines += '\t';
-        AppendField(lines, entry.NewName);
-        lines += '\n';
+        lines.append(CliField(entry.OriginalName)).append("\t");
+        lines.append(CliField(entry.NewName)).append("\n");
     }
     return lines;
 }

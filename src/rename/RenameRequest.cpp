@@ -61,12 +61,12 @@ CheckResult RenameRequest::CheckSetNames() const
 {
     switch (CheckNamingInput(prefix, startNumber, locale)) {
     case NamingProblem::NoPrefix:
-        return CheckMessage {"Please specify the prefix for the new filenames.",
-            MsgIcon::Exclamation, MsgButtons::Ok, "txtPrefix"};
+        return Refusal(
+            "Please specify the prefix for the new filenames.", MsgIcon::Exclamation, "txtPrefix");
     case NamingProblem::NotANumber:
-        return CheckMessage {"The filename starting number must be a valid number preceeded with "
-                             "the number of zeroes you desire.",
-            MsgIcon::Exclamation, MsgButtons::Ok, "txtStartNum"};
+        return Refusal("The filename starting number must be a valid number preceeded with the "
+                       "number of zeroes you desire.",
+            MsgIcon::Exclamation, "txtStartNum");
     case NamingProblem::None:
         break;
     }
@@ -76,18 +76,15 @@ CheckResult RenameRequest::CheckSetNames() const
 CheckResult RenameRequest::CheckRename(const RenameList& list, const AskQuestion& ask) const
 {
     if (!HasNewNames(list))
-        return CheckMessage {
-            "There is nothing to rename!", MsgIcon::Exclamation, MsgButtons::Ok, {}};
-    const CheckMessage question {
-        "Are you sure you want to rename these files?", MsgIcon::Question, MsgButtons::YesNo, {}};
-    if (!ask(question))
+        return Refusal("There is nothing to rename!");
+    if (!ask(Question("Are you sure you want to rename these files?", MsgButtons::YesNo)))
         return CheckMessage {{}, MsgIcon::None, MsgButtons::Ok, {}};
     return std::nullopt;
 }
 
 CheckMessage RenameRequest::FolderUnreadableMessage()
 {
-    return {"Cannot access specified folder.", MsgIcon::Critical, MsgButtons::Ok, {}};
+    return Refusal("Cannot access specified folder.", MsgIcon::Critical);
 }
 
 CheckMessage RenameRequest::CompletionMessage(const RenameRunResult& result)

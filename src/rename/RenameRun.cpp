@@ -88,7 +88,7 @@ public:
             try {
                 listing = gFSO().ListFolder(folder, ListDetail::Kinds);
             } catch (const FsError& error) {
-                problems.push_back(error.description());
+                problems.push_back("The folder " + folder + " cannot be read: " + FsCause(error));
                 return problems;
             }
             for (const EntryInfo& info : listing.files)
@@ -131,14 +131,16 @@ private:
     std::vector<Taken> taken_;
 };
 
-// Copies every ticked entry into the target folder, replacing older copies there.
-void RunCopies(const std::string& folder, const std::string& target, const RenameList& list,
-    RenameRunResult& result, const RunHooks& hooks)
+// Copies every ticked entry into "Renamed Files", replacing older copies there. Both ends are
+// tree paths below the chosen folder, so a link swapped in for "Renamed Files" during the run is
+// never written through.
+void RunCopies(const std::string& folder, const RenameList& list, RenameRunResult& result,
+    const RunHooks& hooks)
 {
     FileSystem& fs = gFSO();
-    const std::string sourcePrefix = JoinPath(folder, {});
-    const std::string targetPrefix = JoinPath(target, {});
-    std::string from, to;
+    const std::string targetPrefix = JoinPath(kRenamedFilesFolder, {});
+    TreePath from {folder, {}};
+    TreePath to {folder, {}};
     for (size_t row = 0; row < list.size(); ++row) {
         const RenameEntry& entry = list[row];
         if (!TakesPart(entry))
@@ -150,14 +152,40 @@ void RunCopies(const std::string& folder, const std::string& target, const Renam
             continue;
         }
         hooks.Report(entry.OriginalName);
+        from.relative = entry.OriginalName;
+        to.relative.assign(targetPrefix).append(entry.NewName);
         try {
-            from.assign(sourcePrefix).append(entry.OriginalName);
-            to.assign(targetPrefix).append(entry.NewName);
-            fs.CopyFile(from, to, true);
+            fs.CopyFileAt(from, to, true);
             Record(result, row, RenameOutcome::Renamed);
         } catch (const FsError& error) {
-            Record(result, row, RenameOutcome::Failed, error.description());
+            Record(result, row, RenameOutcome::Failed,
+                entry.OriginalName + " could not be copied to " + to.relative + ": "
+                    + FsCause(error));
         }
+    }
+}
+
+// Makes "Renamed Files" unless it is there; the reason when it cannot be had as a folder of
+// the chosen folder's own (a link to one elsewhere would take the copies out of it).
+std::string MakeRenamedFilesFolder(const std::string& folder)
+{
+    const TreePath target {folder, kRenamedFilesFolder};
+    try {
+        gFSO().CreateFolderAt(target);
+        return {};
+    } catch (const FsError& error) {
+        if (error.number() != EEXIST)
+            return target.Full() + " cannot be made: " + FsCause(error);
+    }
+    try {
+        const EntryInfo info = gFSO().GetInfoAt(target);
+        if (info.isLink)
+            return target.Full() + " is a symbolic link, and nothing is written through a link.";
+        if (!info.isFolder)
+            return target.Full() + " is not a folder.";
+        return {};
+    } catch (const FsError& error) {
+        return target.Full() + " cannot be read: " + FsCause(error);
     }
 }
 
@@ -225,6 +253,9 @@ private:
     const std::string& Original(size_t slot) const { return list_[rows_[slot]].OriginalName; }
     const std::string& New(size_t slot) const { return list_[rows_[slot]].NewName; }
     // Moves one name of the folder to another, the paths made in buffers kept between moves.
+    // Plain paths serve here: both are direct entries of the chosen folder, and a rename never
+    // follows its final names, so no link inside the folder is passed (and no folder is opened
+    // per move, as a tree path would).
     void MoveInFolder(std::string_view from, std::string_view to)
     {
         from_.assign(prefix_).append(from);
@@ -264,7 +295,8 @@ private:
             Set(slot, State::Renamed, RenameOutcome::Renamed);
             return true;
         } catch (const FsError& error) {
-            Set(slot, State::NotRenamed, RenameOutcome::Failed, error.description());
+            Set(slot, State::NotRenamed, RenameOutcome::Failed,
+                Original(slot) + " could not be renamed to " + New(slot) + ": " + FsCause(error));
             return false;
         }
     }
@@ -307,7 +339,9 @@ private:
                 return name;
             } catch (const FsError& error) {
                 if (error.number() != EEXIST || attempt == 15) {
-                    Set(slot, State::NotRenamed, RenameOutcome::Failed, error.description());
+                    Set(slot, State::NotRenamed, RenameOutcome::Failed,
+                        Original(slot) + " could not be given a temporary name to trade names: "
+                            + FsCause(error));
                     return std::nullopt;
                 }
             }
@@ -338,7 +372,9 @@ private:
                 Set(first, State::Renamed, RenameOutcome::Renamed);
             } catch (const FsError& error) {
                 Set(first, State::NotRenamed, RenameOutcome::Failed,
-                    Original(first) + " is now named " + *parked + ": " + error.description());
+                    Original(first) + " is now named " + *parked
+                        + ", because it could not be renamed to " + New(first) + ": "
+                        + FsCause(error));
             }
             return;
         }
@@ -359,7 +395,7 @@ private:
                 Set(slot, State::NotRenamed, RenameOutcome::Undone, Original(slot) + keeps);
                 moved.pop_back();
             } catch (const FsError& error) {
-                stuck = error.description(); // the members still in `moved` keep their new names
+                stuck = FsCause(error); // the members still in `moved` keep their new names
             }
         }
         for (size_t slot = waitedForBy_[failed]; slot != first; slot = waitedForBy_[slot])
@@ -370,7 +406,7 @@ private:
                 Set(first, State::NotRenamed, RenameOutcome::Undone, Original(first) + keeps);
                 return;
             } catch (const FsError& error) {
-                stuck = error.description();
+                stuck = FsCause(error);
             }
         }
         Set(first, State::NotRenamed, RenameOutcome::Failed,
@@ -411,17 +447,11 @@ RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, b
         result.outcome = RunOutcome::Refused;
         return result;
     }
-    std::string target = folder;
     if (preserve) {
-        target = JoinPath(folder, kRenamedFilesFolder);
-        try {
-            gFSO().CreateFolder(target);
-        } catch (const FsError& error) {
-            if (!gFSO().FolderExists(target)) {
-                result.problems.push_back(error.description());
-                result.outcome = RunOutcome::Refused;
-                return result;
-            }
+        if (std::string problem = MakeRenamedFilesFolder(folder); !problem.empty()) {
+            result.problems.push_back(std::move(problem));
+            result.outcome = RunOutcome::Refused;
+            return result;
         }
     }
     for (size_t row = 0; row < list.size(); ++row) {
@@ -433,7 +463,7 @@ RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, b
             Record(result, row, RenameOutcome::NoNewName, entry.OriginalName + " has no new name.");
     }
     if (preserve)
-        RunCopies(folder, target, list, result, hooks);
+        RunCopies(folder, list, result, hooks);
     else
         InPlaceRun(folder, list, check.ByOriginal(), result, hooks).Run();
     for (const EntryResult& entry : result.entries)

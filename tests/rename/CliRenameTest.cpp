@@ -1,11 +1,11 @@
 // parvane-cli rename, run as a program: its lines, exit statuses, the settings it starts from,
 // the dry run, the rename in place and with --preserve.
 
+#include "CliRun.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "common/Settings.h"
 
-#include <QProcess>
 #include <QStringList>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,26 +18,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-struct CliRun {
-    int status = -1;
-    std::vector<std::string> lines;
-    std::string err;
-};
-
-CliRun RunCli(const QStringList& args)
+CliRun Rename(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(PARVANE_CLI_PATH), QStringList {QStringLiteral("rename")} + args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    CliRun run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    const QByteArray out = process.readAllStandardOutput();
-    for (const QByteArray& line : out.split('\n'))
-        run.lines.push_back(line.toStdString());
-    if (!run.lines.empty() && run.lines.back().empty())
-        run.lines.pop_back();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return RunCli(QStringLiteral(PARVANE_CLI_PATH), QStringList {QStringLiteral("rename")} + args);
 }
 
 QString Q(const std::string& text)
@@ -80,13 +63,13 @@ TEST_F(CliRename, RefusesWithTheWindowsMessagesAndBadUsage)
         {{folder, "--ext", "JPG", "--prefix", "H", "--skip", "z.jpg"},
             "--skip: 'z.jpg' is not among the listed files"},
         {{folder, "--ext", "JPG;XYZ", "--prefix", "H"}, "--ext: 'XYZ' is not one of"},
-        {{folder, "--prefix", "H", "--preserve=1"}, "--preserve takes no value"},
+        {{folder, "--prefix", "H", "--preserve=1"}, "option --preserve takes no value"},
         {{folder, "--prefix", "H", "--prefix", "I"}, "the option --prefix is given twice"},
         {{folder, "--colour", "1"}, "unknown option --colour"},
         {{folder, folder}, "more than one folder"},
     };
     for (const auto& c : cases) {
-        const CliRun run = RunCli(c.args);
+        const CliRun run = Rename(c.args);
         EXPECT_EQ(run.status, 2) << c.args.join(' ').toStdString();
         EXPECT_THAT(run.err, HasSubstr(c.message)) << c.args.join(' ').toStdString();
         EXPECT_THAT(run.lines, IsEmpty());
@@ -98,21 +81,21 @@ TEST_F(CliRename, DryRunPrintsThePlanFromTheRememberedExtensions)
 {
     WriteSetting("Rename", "JPG", "1");
     WriteSetting("Rename", "other0", "gif");
-    const CliRun run = RunCli({folder, "--prefix", "Holiday", "--skip", "b.gif", "--dry-run"});
+    const CliRun run = Rename({folder, "--prefix", "Holiday", "--skip", "b.gif", "--dry-run"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(
         run.lines, ElementsAre("a.jpg\tHoliday001.JPG", "b.gif\t", "c.JPG\tHoliday002.JPG"));
     EXPECT_TRUE(dir.Exists("a.jpg"));
 
     // --ext replaces the remembered ticks
-    const CliRun gifs = RunCli(
+    const CliRun gifs = Rename(
         {folder, "--ext", "gif", "--other0", "", "--prefix", "G", "--start", "9", "--dry-run"});
     EXPECT_THAT(gifs.lines, ElementsAre("b.gif\tG9.GIF"));
 }
 
 TEST_F(CliRename, RenamesInPlaceThenWithPreserve)
 {
-    const CliRun copies = RunCli({folder, "--ext", "JPG;GIF", "--prefix", "P", "--preserve"});
+    const CliRun copies = Rename({folder, "--ext", "JPG;GIF", "--prefix", "P", "--preserve"});
     EXPECT_EQ(copies.status, 0) << copies.err;
     EXPECT_THAT(copies.lines,
         ElementsAre("a.jpg\tP001.JPG", "b.gif\tP002.GIF", "c.JPG\tP003.JPG",
@@ -121,7 +104,7 @@ TEST_F(CliRename, RenamesInPlaceThenWithPreserve)
     EXPECT_EQ(dir.Read("Renamed Files/P002.GIF"), "B");
     EXPECT_TRUE(dir.Exists("b.gif"));
 
-    const CliRun moves = RunCli({folder, "--ext", "JPG", "--prefix", "H", "--start", "1"});
+    const CliRun moves = Rename({folder, "--ext", "JPG", "--prefix", "H", "--start", "1"});
     EXPECT_EQ(moves.status, 0) << moves.err;
     EXPECT_THAT(
         moves.lines, ElementsAre("a.jpg\tH1.JPG", "c.JPG\tH2.JPG", "2 files have been renamed."));
@@ -133,14 +116,15 @@ TEST_F(CliRename, RenamesInPlaceThenWithPreserve)
 TEST_F(CliRename, AFileThatCouldNotBeRenamedIsReportedWithStatusOne)
 {
     dir.MakeFolder("Renamed Files/P002.JPG"); // a copy cannot replace a folder
-    const CliRun run = RunCli({folder, "--ext", "JPG", "--prefix", "P", "--preserve"});
+    const char* const kFailure
+        = "c.JPG could not be copied to Renamed Files/P002.JPG: It is not a regular file.";
+    const CliRun run = Rename({folder, "--ext", "JPG", "--prefix", "P", "--preserve"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.lines,
         ElementsAre("a.jpg\tP001.JPG", "c.JPG\tP002.JPG",
             "Files have been renamed and can be found in the 'Renamed Files' sub-folder.", "",
-            "1 of 2 files have been renamed.", "",
-            "These could not be renamed:", ::testing::StartsWith("cannot copy " + dir("c.JPG"))));
-    EXPECT_THAT(run.err, ::testing::StartsWith("cannot copy " + dir("c.JPG")));
+            "1 of 2 files have been renamed.", "", "These could not be renamed:", kFailure));
+    EXPECT_EQ(run.err, std::string(kFailure) + "\n");
     EXPECT_EQ(dir.Read("Renamed Files/P001.JPG"), "A");
 }
 
@@ -148,25 +132,25 @@ TEST_F(CliRename, AClashIsRefusedAndNamesAreEscaped)
 {
     dir.MakeFile("H1.GIF", "in the way");
     const QStringList args = {folder, "--ext", "GIF", "--skip", "H1.GIF", "--prefix", "H"};
-    const CliRun clash = RunCli(args + QStringList {"--start", "1"});
+    const CliRun clash = Rename(args + QStringList {"--start", "1"});
     EXPECT_EQ(clash.status, 2);
     EXPECT_EQ(clash.err,
         "Nothing has been renamed:\nH1.GIF is already the name of a file that is not being "
         "renamed.\n");
     EXPECT_TRUE(dir.Exists("b.gif"));
     // the dry run says so too
-    EXPECT_EQ(RunCli(args + QStringList {"--start", "1", "--dry-run"}).status, 2);
+    EXPECT_EQ(Rename(args + QStringList {"--start", "1", "--dry-run"}).status, 2);
 
     dir.MakeFile("tab\there\\.png");
     dir.MakeFile("bad\xff.png");
-    const CliRun odd = RunCli({folder, "--ext", "PNG", "--prefix", "O", "--dry-run"});
+    const CliRun odd = Rename({folder, "--ext", "PNG", "--prefix", "O", "--dry-run"});
     EXPECT_THAT(odd.lines, ElementsAre("bad\\xFF.png\tO001.PNG", "tab\\there\\\\.png\tO002.PNG"));
     ::unlink(dir("bad\xff.png").c_str()); // a name Qt cannot remove
 }
 
 TEST_F(CliRename, HelpShowsTheUsage)
 {
-    const CliRun run = RunCli({"--help"});
+    const CliRun run = Rename({"--help"});
     EXPECT_EQ(run.status, 0);
     ASSERT_FALSE(run.lines.empty());
     EXPECT_THAT(run.lines[0], HasSubstr("parvane-cli rename FOLDER"));

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace parvane::test {
 namespace {
@@ -144,7 +145,8 @@ TEST(RenameInPlace, AFailingMoveIsRecordedAndTheRunGoesOn)
     EXPECT_EQ(result.outcome, RunOutcome::Done);
     EXPECT_THAT(Outcomes(result),
         ElementsAre(kRenamed, RenameOutcome::Failed, RenameOutcome::Blocked, kRenamed));
-    EXPECT_THAT(result.entries[1].reason, HasSubstr("Permission denied"));
+    EXPECT_EQ(result.entries[1].reason,
+        "b could not be renamed to B: You have no right to change the file.");
     EXPECT_EQ(result.entries[2].reason,
         "c was not renamed: b is still the name of b, which could not be renamed.");
     EXPECT_EQ(result.renamed, 2u);
@@ -247,7 +249,8 @@ TEST(RenamePreserve, AFailingCopyIsRecordedAndTwoCopiesOfOneNameAreRefused)
         const RenameRunResult result
             = RenameFiles(dir.path(), Plan({{"a.jpg", "H1.JPG"}, {"b.jpg", "H2.JPG"}}), true);
         EXPECT_THAT(Outcomes(result), ElementsAre(RenameOutcome::Failed, kRenamed));
-        EXPECT_THAT(result.entries[0].reason, HasSubstr("No space left on device"));
+        EXPECT_EQ(result.entries[0].reason,
+            "a.jpg could not be copied to Renamed Files/H1.JPG: The disk is full.");
     }
     const RenameRunResult clash
         = RenameFiles(dir.path(), Plan({{"a.jpg", "X.JPG"}, {"b.jpg", "X.JPG"}}), true);
@@ -255,15 +258,32 @@ TEST(RenamePreserve, AFailingCopyIsRecordedAndTwoCopiesOfOneNameAreRefused)
     EXPECT_FALSE(dir.Exists("Renamed Files/X.JPG"));
 }
 
-TEST(RenamePreserve, ARenamedFilesFolderThatCannotBeMadeRefusesTheRun)
+TEST(RenamePreserve, ARenamedFilesThatIsNoFolderOfItsOwnRefusesTheRun)
 {
     TestDir dir;
     dir.MakeFile("a.jpg", "A");
+    const std::string renamed = dir("Renamed Files");
+    const auto refusal = [&] {
+        const RenameRunResult result = RenameFiles(dir.path(), Plan({{"a.jpg", "H1.JPG"}}), true);
+        EXPECT_EQ(result.outcome, RunOutcome::Refused);
+        EXPECT_EQ(result.renamed, 0u);
+        return result.problems.empty() ? std::string() : result.problems[0];
+    };
+
     dir.MakeFile("Renamed Files", "a file in the way");
-    const RenameRunResult result = RenameFiles(dir.path(), Plan({{"a.jpg", "H1.JPG"}}), true);
-    EXPECT_EQ(result.outcome, RunOutcome::Refused);
-    ASSERT_EQ(result.problems.size(), 1u);
-    EXPECT_THAT(result.problems[0], HasSubstr("Renamed Files"));
+    EXPECT_EQ(refusal(), renamed + " is not a folder.");
+    ::unlink(renamed.c_str());
+
+    // a link to a folder elsewhere: the copies would land outside the chosen folder
+    TestDir elsewhere;
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), renamed.c_str()), 0);
+    EXPECT_EQ(refusal(), renamed + " is a symbolic link, and nothing is written through a link.");
+    EXPECT_TRUE(Contents(elsewhere).empty());
+    ::unlink(renamed.c_str());
+
+    ScopedFaultyFileSystem fs;
+    fs->Fail(FsOp::CreateFolder, renamed, EROFS);
+    EXPECT_EQ(refusal(), renamed + " cannot be made: The file system is read-only.");
 }
 
 } // namespace
