@@ -11,9 +11,10 @@
 #include "rename/RenameNaming.h"
 #include "rename/RenameRequest.h"
 
-#include <optional>
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace parvane::cli {
 
