@@ -1,6 +1,8 @@
 #include "common/MessageBoxService.h"
 #include "common/Messages.h"
 #include "compare/CompareTools.h"
+#include "drives/DriveTools.h"
+#include "fonts/FontTools.h"
 #include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
 
@@ -15,6 +17,8 @@ int main(int argc, char** argv)
     parvane::SetMessages(parvane::MakeMessageBoxService());
     parvane::RegisterCompareTools();
     parvane::RegisterReplaceTools();
+    parvane::RegisterFontTools();
+    parvane::RegisterDriveTools();
     parvane::frmMain window;
     QApplication::setWindowIcon(window.windowIcon());
     window.Start();
