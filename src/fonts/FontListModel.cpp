@@ -98,16 +98,16 @@ void FontListModel::SetAllChecked(bool checked)
     Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
 }
 
-std::vector<std::string> FontListModel::CheckedNames() const
+std::vector<const FontListItem*> FontListModel::CheckedItems() const
 {
-    std::vector<std::string> names;
+    std::vector<const FontListItem*> checked;
     if (!fonts_)
-        return names;
+        return checked;
     const std::vector<FontListItem>& items = fonts_->items();
     for (size_t row = 0; row < items.size(); ++row)
         if (checked_[row])
-            names.push_back(items[row].text);
-    return names;
+            checked.push_back(&items[row]);
+    return checked;
 }
 
 void FontListModel::SetMissingCounts(std::vector<int> counts)

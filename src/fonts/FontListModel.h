@@ -13,6 +13,7 @@
 namespace parvane {
 
 class FontList;
+struct FontListItem;
 
 class FontListModel : public QAbstractListModel {
     Q_OBJECT
@@ -30,8 +31,8 @@ public:
     const std::shared_ptr<const FontList>& Fonts() const { return fonts_; }
 
     void SetAllChecked(bool checked);
-    // The checked faces' names, in list order.
-    std::vector<std::string> CheckedNames() const;
+    // The checked faces, in list order (they live as long as Fonts()).
+    std::vector<const FontListItem*> CheckedItems() const;
 
     // Per row, how many of the sample's characters the face lacks; ignored unless it holds one
     // count per row.

@@ -1,11 +1,14 @@
 #include "fonts/frmFontDisplay.h"
 
+#include "common/FileSystem.h"
 #include "common/FormStuff.h"
 #include "common/Shell.h"
 #include "common/Utf8.h"
 #include "controls/frmImages.h"
 #include "fonts/FontList.h"
 #include "fonts/FontListModel.h"
+#include "fonts/PageFiller.h"
+#include "fonts/SampleDocument.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -26,8 +30,6 @@
 namespace parvane {
 
 namespace {
-
-const QString kBlankPage = QStringLiteral("about:blank");
 
 ToolWindowDesign Design()
 {
@@ -263,6 +265,8 @@ void frmFontDisplay::LoadFonts(FontLoader load)
 void frmFontDisplay::Unload()
 {
     closing_ = true;
+    if (filler_)
+        filler_->Stop();
     for (BackgroundRun* run : {load_.data(), sample_.data(), marks_.data()})
         if (run)
             run->RequestStop();
@@ -290,9 +294,23 @@ FontSampleRequest frmFontDisplay::RequestFromControls() const
     request.style.italic = chkItalic_->isChecked();
     request.style.underline = chkUnderline_->isChecked();
     request.style.strikethru = chkStrikethru_->isChecked();
-    request.fonts = fonts_->CheckedNames();
+    for (const FontListItem* face : fonts_->CheckedItems())
+        request.fonts.push_back(face->text);
     return request;
 }
+
+// A page read into a document on the worker thread, handed to the user-interface thread. A
+// page the window never took is deleted on the thread it was handed to.
+struct SamplePage {
+    QTextDocument* document = nullptr;
+    std::string readError; // the page was written but could not be read back
+
+    ~SamplePage()
+    {
+        if (document)
+            document->deleteLater();
+    }
+};
 
 void frmFontDisplay::Sample()
 {
@@ -303,53 +321,78 @@ void frmFontDisplay::Sample()
         ShowRefusal(*refusal);
         return;
     }
+    if (filler_)
+        filler_->Stop(); // the page before is still coming in; the new one replaces it
     cmdSample_->setEnabled(false);
     waitCursor_.emplace();
     auto result = std::make_shared<FontSampleResult>();
+    auto page = std::make_shared<SamplePage>();
     auto* run = new BackgroundRun(this);
     sample_ = run;
-    connect(run, &BackgroundRun::Finished, this, [this, run, result](bool stopped) {
+    connect(run, &BackgroundRun::Finished, this, [this, run, result, page](bool stopped) {
         run->deleteLater();
         sample_ = nullptr;
         if (!stopped)
-            ShowPage(*result);
+            ShowPage(*result, *page);
         waitCursor_.reset();
         cmdSample_->setEnabled(true);
         Q_EMIT SampleFinished();
     });
-    run->Start([request, result](RunContext& context) {
+    // The page is read back as the browser would read it, but here: parsing the page of
+    // thousands of fonts would hold the user-interface thread long enough to be felt.
+    QThread* shownOn = thread();
+    // The faces are the list's, kept alive by the list the run holds.
+    run->Start([request, result, page, shownOn, fonts = fonts_->Fonts(),
+                   faces = fonts_->CheckedItems()](RunContext& context) {
         try {
             *result = request.WritePage(context.Hooks());
         } catch (const std::exception& failure) {
             result->outcome = FontSampleOutcome::WriteFailed;
             result->error = failure.what();
         }
+        if (result->outcome != FontSampleOutcome::Written || context.StopRequested())
+            return;
+        std::string html;
+        try {
+            html = gFSO().ReadFile(result->path);
+        } catch (const FsError& failure) {
+            page->readError = failure.description();
+            return;
+        }
+        page->document = ParseSamplePage(
+            FromUtf8(html), QUrl::fromLocalFile(FromUtf8(result->path)), faces, shownOn);
     });
 }
 
-void frmFontDisplay::ShowPage(const FontSampleResult& result)
+void frmFontDisplay::ShowPage(const FontSampleResult& result, SamplePage& page)
 {
-    if (result.outcome == FontSampleOutcome::WriteFailed) {
+    if (result.outcome == FontSampleOutcome::WriteFailed || !page.readError.empty()) {
         waitCursor_->Suspend();
-        Tell(FromUtf8(SamplePageNotWrittenMessage(result)), MsgIcon::Exclamation);
+        Tell(FromUtf8(page.readError.empty() ? SamplePageNotWrittenMessage(result)
+                                             : SamplePageNotShownMessage(page.readError)),
+            MsgIcon::Exclamation);
         waitCursor_->Resume();
         return;
     }
-    if (result.outcome != FontSampleOutcome::Written)
+    if (result.outcome != FontSampleOutcome::Written || !page.document)
         return;
-    const QUrl page = QUrl::fromLocalFile(FromUtf8(result.path));
-    if (webSample_->source() == page)
-        webSample_->reload(); // the same file, written anew
-    else
-        webSample_->setSource(page);
+    if (filler_)
+        filler_->deleteLater();
+    filler_ = new PageFiller(webSample_, page.document, this);
+    page.document = nullptr;
+    connect(filler_, &PageFiller::Filled, this, &frmFontDisplay::PageShown);
+    filler_->Start();
+    shownAddress_ = FromUtf8(result.path);
+}
+
+bool frmFontDisplay::IsSampling() const
+{
+    return sample_ != nullptr || (filler_ && filler_->IsFilling());
 }
 
 QString frmFontDisplay::ShownAddress() const
 {
-    const QUrl shown = webSample_->source();
-    if (shown.isEmpty())
-        return kBlankPage;
-    return shown.isLocalFile() ? shown.toLocalFile() : shown.toString();
+    return shownAddress_;
 }
 
 void frmFontDisplay::PrintData()

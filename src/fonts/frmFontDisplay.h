@@ -27,6 +27,8 @@ namespace parvane {
 
 class FontList;
 class FontListModel;
+class PageFiller;
+struct SamplePage;
 
 class frmFontDisplay : public ToolWindow, public Printable {
     Q_OBJECT
@@ -44,13 +46,17 @@ public:
     QString ShownAddress() const;
 
     bool IsLoading() const { return load_ != nullptr; }
-    bool IsSampling() const { return sample_ != nullptr; }
+    // A Sample runs, or its page is still coming into the browser.
+    bool IsSampling() const;
     bool IsMarking() const { return marks_ != nullptr || marksWanted_; }
 
 Q_SIGNALS:
     void FontsLoaded();
-    // A Sample has ended: the page is shown, or the reason it is not has been said.
+    // A Sample has ended: the page is on its way into the browser (the top of it shown), or
+    // the reason it is not has been said.
     void SampleFinished();
+    // The whole page is in the browser.
+    void PageShown();
     // The marks of the faces that lack characters are those of the text as it now stands.
     void MarksUpdated();
 
@@ -64,7 +70,7 @@ private:
     void ApplyPreset(const QString& key);
     FontSampleRequest RequestFromControls() const;
     void Sample();
-    void ShowPage(const FontSampleResult& result);
+    void ShowPage(const FontSampleResult& result, SamplePage& page);
     // The text changed: marks for the newest text, one run at a time.
     void MarkLackingFaces();
     void StartMarks();
@@ -83,10 +89,12 @@ private:
     QPushButton* cmdSample_;
     QPushButton* cmdClose_;
     QTextBrowser* webSample_;
+    QString shownAddress_ = QStringLiteral("about:blank");
 
     QPointer<BackgroundRun> load_;
     QPointer<BackgroundRun> sample_;
     QPointer<BackgroundRun> marks_;
+    QPointer<PageFiller> filler_;
     bool marksWanted_ = false; // the text changed since the marks run in progress took it
     bool closing_ = false;
     std::optional<WaitCursor> waitCursor_;

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeView>
@@ -55,11 +56,12 @@ std::string PagePath()
     return GetTempFolder() + "font_sample.htm";
 }
 
-// Three faces, in list order: DejaVu Math TeX Gyre (no Cyrillic), DejaVu Sans, DejaVu Sans Mono.
+// Four faces, in list order: DejaVu Math TeX Gyre (no Cyrillic), DejaVu Sans, DejaVu Sans Bold
+// (a name that is no family), DejaVu Sans Mono.
 const test::FontFixture& Faces()
 {
     static const test::FontFixture fixture(
-        {"DejaVuSans.ttf", "DejaVuSansMono.ttf", "DejaVuMathTeXGyre.ttf"});
+        {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuMathTeXGyre.ttf"});
     return fixture;
 }
 
@@ -68,7 +70,7 @@ frmFontDisplay::FontLoader FixtureFonts()
     return [config = Faces().ConfigFile()] { return LoadFontList(config); };
 }
 
-// A font sample window over the three faces, shown and loaded, driven through its controls.
+// A font sample window over the four faces, shown and loaded, driven through its controls.
 class Window {
 public:
     explicit Window(frmFontDisplay::FontLoader load = FixtureFonts())
@@ -186,9 +188,9 @@ private Q_SLOTS:
         QCOMPARE(window.Find<QLineEdit>("txtFontSize")->text(), QStringLiteral("12"));
         for (const char* style : {"chkBold", "chkItalic", "chkUnderline", "chkStrikethru"})
             QVERIFY(!window.Find<QToolButton>(style)->isChecked());
-        QCOMPARE(window.Find<QLabel>("hdgFonts")->text(), QStringLiteral("&Fonts - 3"));
-        QCOMPARE(window.Fonts()->index(1, 0).data().toString(), QStringLiteral("DejaVu Sans"));
-        QCOMPARE(window.Checked(), 3);
+        QCOMPARE(window.Find<QLabel>("hdgFonts")->text(), QStringLiteral("&Fonts - 4"));
+        QCOMPARE(window.Fonts()->index(2, 0).data().toString(), QStringLiteral("DejaVu Sans Bold"));
+        QCOMPARE(window.Checked(), 4);
         QCOMPARE(window.form->ShownAddress(), QStringLiteral("about:blank"));
         QVERIFY(window.Find<QPushButton>("cmdSample")->isEnabled());
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -270,6 +272,7 @@ private Q_SLOTS:
         window.Click("chkUnderline");
         window.Click("chkStrikethru");
         window.ToggleFont(0);
+        window.ToggleFont(2);
         QCOMPARE(window.Checked(), 2);
         window.Sample();
 
@@ -301,6 +304,42 @@ private Q_SLOTS:
         window.form->PrintData();
         QCOMPARE(test::OpenedFiles(), (QStringList {"about:blank", path}));
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // The window shows each sample in the face its name stands for (a name such as "DejaVu
+    // Sans Bold" is no family), keeping what the page sets itself; the captions stay Arial.
+    void sampleShownInItsFace()
+    {
+        Window window;
+        QVERIFY(window.Loaded());
+        window.Click("chkItalic");
+        window.Sample();
+        QTRY_VERIFY(!window.form->IsSampling());
+
+        QStringList shown;
+        for (QTextBlock block = window.Browser()->document()->begin(); block.isValid();
+             block = block.next()) {
+            QStringList runs;
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (it.fragment().text() == QString(QChar::LineSeparator))
+                    continue;
+                runs << QStringLiteral("%1:%2 %3%4")
+                            .arg(it.fragment().text(),
+                                format.fontFamilies().toStringList().join('|'))
+                            .arg(format.fontWeight())
+                            .arg(format.fontItalic() ? " italic" : "");
+            }
+            if (!runs.isEmpty())
+                shown << runs.join(QStringLiteral(" / "));
+        }
+        const QString sample = QStringLiteral("ABCDEFG\u00a0abcdefg\u00a01234567890:");
+        QCOMPARE(shown,
+            (QStringList {
+                "DejaVu Math TeX Gyre:Arial 400 / " + sample + "DejaVu Math TeX Gyre 400 italic",
+                "DejaVu Sans:Arial 400 / " + sample + "DejaVu Sans 400 italic",
+                "DejaVu Sans Bold:Arial 400 / " + sample + "DejaVu Sans 700 italic",
+                "DejaVu Sans Mono:Arial 400 / " + sample + "DejaVu Sans Mono 400 italic"}));
     }
 
     // A preset replaces the whole text and leaves the size and styles alone.
@@ -351,8 +390,8 @@ private Q_SLOTS:
         window.ToggleFont(2);
         QCOMPARE(window.Checked(), 1);
         window.Click("cmdAll_0");
-        QCOMPARE(window.Checked(), 3);
-        QCOMPARE(window.Find<QLabel>("hdgFonts")->text(), QStringLiteral("&Fonts - 3"));
+        QCOMPARE(window.Checked(), 4);
+        QCOMPARE(window.Find<QLabel>("hdgFonts")->text(), QStringLiteral("&Fonts - 4"));
     }
 
     // A face that lacks characters of the text is marked with a tooltip saying how many, and
@@ -362,7 +401,7 @@ private Q_SLOTS:
         Window window;
         QVERIFY(window.Loaded());
         QTRY_VERIFY(!window.form->IsMarking());
-        for (int row = 0; row < 3; ++row)
+        for (int row = 0; row < 4; ++row)
             QCOMPARE(window.Tooltip(row), QString());
 
         window.TypeText(QStringLiteral("x\u0416\u0436")); // Жж: no Cyrillic in the math face
