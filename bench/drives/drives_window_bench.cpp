@@ -11,6 +11,7 @@
 
 #include "FabricatedMachine.h"
 #include "StallMeter.h"
+#include "WindowBench.h"
 #include "drives/DriveListModel.h"
 #include "drives/frmDrives.h"
 
@@ -20,35 +21,26 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv)
 {
-    bool fabricated = false;
-    const char* screenshot = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fabricated") == 0)
-            fabricated = true;
-        else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
-            screenshot = argv[++i];
-    }
+    using namespace parvane;
+    const bench::WindowBenchOptions options
+        = bench::ReadWindowBenchOptions(argc, argv, "--fabricated");
     QTemporaryDir work;
-    qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("TMPDIR", work.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::KeepOutOfTheUsersProfile(work);
     QApplication app(argc, argv);
 
     parvane::DriveListRequest request = parvane::DriveListRequest::FromSettings();
     std::unique_ptr<parvane::test::FakeMachine> machine;
-    if (fabricated) {
+    if (options.flag) {
         machine = std::make_unique<parvane::test::FakeMachine>();
-        parvane::bench::FabricateMachine(*machine, true);
+        bench::FabricateMachine(*machine, true);
         request.sources = machine->Sources();
     }
 
-    parvane::bench::StallMeter stalls;
+    bench::StallMeter stalls;
     QElapsedTimer timer;
     timer.start();
     stalls.Start();
@@ -66,8 +58,8 @@ int main(int argc, char** argv)
                 "stall %.1f ms\n",
         shown, window->Model()->rowCount(), listed,
         static_cast<long long>(request.timeLimit.count()), stalls.Stop());
-    if (screenshot)
-        window->grab().save(QString::fromLocal8Bit(screenshot));
+    if (options.screenshot)
+        window->grab().save(QString::fromLocal8Bit(options.screenshot));
     delete window;
     if (machine)
         machine->space->Release(); // the dead mount's read may end now

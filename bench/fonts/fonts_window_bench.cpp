@@ -9,6 +9,7 @@
 // when done, so a whole-process timing of it is the time a user waits.
 
 #include "StallMeter.h"
+#include "WindowBench.h"
 #include "fonts/FontListModel.h"
 #include "fonts/frmFontDisplay.h"
 
@@ -24,7 +25,6 @@
 #include <QTreeView>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -44,19 +44,10 @@ template<class Signal> void WaitFor(parvane::frmFontDisplay* window, Signal sign
 
 int main(int argc, char** argv)
 {
-    bool sample = false;
-    const char* screenshot = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--sample") == 0)
-            sample = true;
-        else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
-            screenshot = argv[++i];
-    }
+    using namespace parvane;
+    const bench::WindowBenchOptions options = bench::ReadWindowBenchOptions(argc, argv, "--sample");
     QTemporaryDir work;
-    qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("TMPDIR", work.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::KeepOutOfTheUsersProfile(work);
     QApplication app(argc, argv);
 
     // Qt reads the installed fonts once per program, at the first text it draws: in Parvane
@@ -67,7 +58,7 @@ int main(int argc, char** argv)
     std::printf("Qt's font database: %lld families, %.1f ms\n", static_cast<long long>(families),
         Milliseconds(timer));
 
-    parvane::bench::StallMeter stalls;
+    bench::StallMeter stalls;
     timer.restart();
     stalls.Start();
     auto* window = new parvane::frmFontDisplay;
@@ -83,7 +74,7 @@ int main(int argc, char** argv)
     std::printf("list of %d faces shown %.1f ms, marked %.1f ms, longest stall %.1f ms\n",
         list->model()->rowCount(), listed, marked, listStall);
 
-    if (sample) {
+    if (options.flag) {
         auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("webSample"));
         timer.restart();
         stalls.Start();
@@ -104,8 +95,8 @@ int main(int argc, char** argv)
                     "%.1f ms; then a jump to its end %.1f ms, %d paragraphs\n",
             topShown, allShown, fillStall, toEnd, browser->document()->blockCount());
     }
-    if (screenshot)
-        window->grab().save(QString::fromLocal8Bit(screenshot));
+    if (options.screenshot)
+        window->grab().save(QString::fromLocal8Bit(options.screenshot));
     delete window;
     return 0;
 }
