@@ -443,6 +443,32 @@ private Q_SLOTS:
         QCOMPARE(window.form->ShownAddress(), QString::fromStdString(PagePath()));
     }
 
+    // Tab walks the fields top to bottom, the list, its buttons, Sample, Close and the page;
+    // every control without a caption is named for screen readers.
+    void tabOrderAndNames()
+    {
+        Window window;
+        QVERIFY(window.Loaded());
+        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.Find<QPlainTextEdit>("txtText")->setFocus();
+        QStringList visited;
+        for (int step = 0; step < 13; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited,
+            (QStringList {"Presets", "txtFontSize", "chkBold", "chkItalic", "chkUnderline",
+                "chkStrikethru", "lvwFonts", "cmdAll_0", "cmdAll_1", "cmdSample", "cmdClose",
+                "webSample", "txtText"}));
+        QStringList names;
+        for (const char* control :
+            {"txtText", "txtFontSize", "lvwFonts", "chkItalic", "cmdAll_1", "webSample"})
+            names << window.Find<QWidget>(control)->accessibleName();
+        QCOMPARE(names,
+            (QStringList {"Text to sample", "Size (points)", "Fonts - 4", "Italics",
+                "Uncheck all fonts", "Sample page"}));
+    }
+
     // In the frame: one shared window however often it is asked for, opened maximized when
     // ChildMaximized is 1, and Print there hands the page shown to the shell.
     void oneSharedWindowInTheFrame()
