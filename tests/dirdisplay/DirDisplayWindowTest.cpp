@@ -640,6 +640,16 @@ private Q_SLOTS:
         QTRY_COMPARE(tree->geometry().bottom(), window->height() - 1);
         QCOMPARE(folders->geometry(), frame);
         QCOMPARE(tree->width(), treeWidth);
+
+        // Made as small as it goes, every control is still whole and inside the window.
+        window->resize(200, 150);
+        QTRY_COMPARE(tree->geometry().bottom(), window->height() - 1);
+        for (QWidget* control : std::initializer_list<QWidget*> {close, display, folders,
+                 Child<QGroupBox>(window, "fraFiles"), Child<QGroupBox>(window, "fraFormat")}) {
+            QVERIFY2(
+                window->rect().contains(control->geometry()), qPrintable(control->objectName()));
+            QCOMPARE(control->size(), control->sizeHint().expandedTo(control->minimumSize()));
+        }
     }
 
     void inTheFrameItsButtonOpensANewWindowEachTimeWithItsAccessKeys()
