@@ -46,8 +46,20 @@ QModelIndex FolderTree::IndexOf(const QString& path) const
 void FolderTree::Reveal(const QString& path)
 {
     const QModelIndex index = IndexOf(path);
-    if (index.isValid())
-        scrollTo(index); // expands its parents
+    if (!index.isValid())
+        return;
+    scrollTo(index); // expands its parents
+    // The folders beside it arrive later and push it down; once they are in, look again.
+    const QString parent = model_->filePath(index.parent());
+    auto* once = new QObject(this);
+    connect(model_, &QFileSystemModel::directoryLoaded, once,
+        [this, once, parent, target = QPersistentModelIndex(index)](const QString& loaded) {
+            if (loaded != parent)
+                return;
+            if (target.isValid() && !selectionModel()->hasSelection())
+                scrollTo(target);
+            once->deleteLater();
+        });
 }
 
 } // namespace parvane
