@@ -1,39 +1,69 @@
 #include "cli/CliArgs.h"
 
+#include <charconv>
+#include <thread>
+
 namespace parvane::cli {
 
-std::string ParseArgs(const Args& args, const std::set<std::string>& names, ParsedArgs& parsed)
+std::string ParseArgs(const Args& args, const OptionSpec& spec, ParsedArgs& parsed)
 {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || !arg.starts_with("--")) {
-            if (!optionsEnded && arg == "-h")
-                parsed.help = true;
-            else
-                parsed.positional.push_back(arg);
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            parsed.positional.push_back(arg);
             continue;
         }
         if (arg == "--") {
             optionsEnded = true;
             continue;
         }
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             parsed.help = true;
             continue;
         }
-        const size_t equals = arg.find('=');
+        const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
-        if (!names.contains(name))
+        const auto known = spec.find(name);
+        if (known == spec.end())
             return "unknown option " + name;
-        if (equals != std::string::npos)
+        if (known->second == OptionKind::Switch) {
+            if (equals != std::string::npos)
+                return "option " + name + " takes no value";
+            parsed.options.emplace_back(name, std::string());
+        } else if (equals != std::string::npos) {
             parsed.options.emplace_back(name, arg.substr(equals + 1));
-        else if (i + 1 < args.size())
+        } else if (i + 1 < args.size()) {
             parsed.options.emplace_back(name, args[++i]);
-        else
+        } else {
             return "option " + name + " needs a value";
+        }
     }
     return {};
+}
+
+std::string ParseArgs(const Args& args, const std::set<std::string>& names, ParsedArgs& parsed)
+{
+    OptionSpec spec;
+    for (const std::string& name : names)
+        spec.emplace(name, OptionKind::Value);
+    return ParseArgs(args, spec, parsed);
+}
+
+std::optional<unsigned> ParseThreadCount(const std::string& value)
+{
+    unsigned count = 0;
+    const char* end = value.data() + value.size();
+    const auto [at, error] = std::from_chars(value.data(), end, count);
+    if (error != std::errc() || at != end || count < 1 || count > 1024)
+        return std::nullopt;
+    return count;
+}
+
+unsigned DefaultThreadCount()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
 }
 
 } // namespace parvane::cli

@@ -42,70 +42,37 @@ struct SampleOptions {
     bool help = false;
 };
 
-// Takes the style switches (which have no value) and "-o FILE" out of the arguments, leaving
-// the valued options for ParseArgs. A value that follows a valued option is never taken for a
-// switch.
-std::optional<std::string> TakeSwitches(
-    const Args& args, const std::set<std::string>& valued, SampleOptions& options, Args& rest)
-{
-    const std::map<std::string, bool SampleStyle::*> switches = {
-        {"--bold", &SampleStyle::bold},
-        {"--italic", &SampleStyle::italic},
-        {"--underline", &SampleStyle::underline},
-        {"--strike", &SampleStyle::strikethru},
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--") {
-            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-            break;
-        }
-        if (const auto found = switches.find(arg); found != switches.end()) {
-            options.style.*(found->second) = true;
-            continue;
-        }
-        const std::string name = arg.substr(0, arg.find('='));
-        if (switches.contains(name))
-            return name + " takes no value";
-        if (arg == "-o") {
-            rest.push_back("--output");
-            if (i + 1 < args.size())
-                rest.push_back(args[++i]);
-            continue;
-        }
-        rest.push_back(arg);
-        if (valued.contains(arg) && i + 1 < args.size())
-            rest.push_back(args[++i]);
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string> ParseSampleOptions(const Args& args, SampleOptions& options)
 {
     const std::map<std::string, std::optional<std::string> SampleOptions::*> valued = {
         {"--text", &SampleOptions::text},
         {"--size", &SampleOptions::size},
         {"--fonts", &SampleOptions::fonts},
-        {"--output", &SampleOptions::output},
+        {"-o", &SampleOptions::output},
     };
-    std::set<std::string> names;
+    const std::map<std::string, bool SampleStyle::*> switches = {
+        {"--bold", &SampleStyle::bold},
+        {"--italic", &SampleStyle::italic},
+        {"--underline", &SampleStyle::underline},
+        {"--strike", &SampleStyle::strikethru},
+    };
+    OptionSpec spec;
     for (const auto& entry : valued)
-        names.insert(entry.first);
-    Args rest;
-    if (auto problem = TakeSwitches(args, names, options, rest))
-        return problem;
+        spec.emplace(entry.first, OptionKind::Value);
+    for (const auto& entry : switches)
+        spec.emplace(entry.first, OptionKind::Switch);
     ParsedArgs parsed;
-    if (std::string usage = ParseArgs(rest, names, parsed); !usage.empty()) {
-        if (usage == "option --output needs a value")
-            return "option -o needs a value";
+    if (std::string usage = ParseArgs(args, spec, parsed); !usage.empty())
         return usage;
-    }
     options.help = parsed.help;
     for (const auto& [name, value] : parsed.options) {
+        if (const auto style = switches.find(name); style != switches.end()) {
+            options.style.*(style->second) = true;
+            continue;
+        }
         std::optional<std::string>& field = options.*(valued.at(name));
         if (field)
-            return "the option " + (name == "--output" ? std::string("-o") : name)
-                + " is given twice";
+            return "the option " + name + " is given twice";
         field = value;
     }
     if (!parsed.positional.empty())
@@ -161,7 +128,7 @@ std::optional<std::string> ChooseFonts(
 int RunFonts(const Args& args, std::ostream& out, std::ostream& err)
 {
     ParsedArgs parsed;
-    std::string usage = ParseArgs(args, {}, parsed);
+    std::string usage = ParseArgs(args, OptionSpec {}, parsed);
     if (usage.empty() && !parsed.positional.empty())
         usage = "unexpected argument '" + parsed.positional.front() + "'";
     if (!usage.empty()) {
