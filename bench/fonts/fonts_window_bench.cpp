@@ -1,7 +1,8 @@
 // The font sample window on the fonts fontconfig is configured with (run.sh makes 3,000
 // faces): the time from opening the window to the list shown and its faces marked, then
 // (with --sample) from pressing Sample with every face checked to the top of the page shown
-// and to all of it, and a jump to its end, with the longest time the window could not repaint.
+// and to all of it, a jump to its end, and the page laid out again for a wider window, with
+// the longest time the window could not repaint.
 //
 //   parvane_bench_fonts_window [--sample] [--screenshot FILE]
 //
@@ -94,6 +95,16 @@ int main(int argc, char** argv)
         std::printf("page of every face: top shown %.1f ms, all of it %.1f ms, longest stall "
                     "%.1f ms; then a jump to its end %.1f ms, %d paragraphs\n",
             topShown, allShown, fillStall, toEnd, browser->document()->blockCount());
+        // A wider window lays the whole page out again, with the fonts it has opened.
+        timer.restart();
+        stalls.Start();
+        window->resize(window->width() + 200, window->height());
+        QApplication::processEvents();
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        std::printf("laid out again for a wider window %.1f ms, longest stall %.1f ms\n",
+            Milliseconds(timer), stalls.Stop());
     }
     if (options.screenshot)
         window->grab().save(QString::fromLocal8Bit(options.screenshot));

@@ -6,7 +6,8 @@
 # file a family of its own ("Face 12"), so the faces' names are 3,000 different families and
 # styles, as on a desktop with many fonts installed.
 #   bench/fonts/run.sh [BUILD_DIR]            (default: build)
-#   bench/fonts/run.sh BUILD_DIR COMMAND...   set up, then run COMMAND with FONTCONFIG_FILE set
+#   bench/fonts/run.sh BUILD_DIR COMMAND...   set up, then run COMMAND with FONTCONFIG_FILE set,
+#       e.g. the window: bench/fonts/run.sh build build/bench/fonts/parvane_bench_fonts_window --sample
 # Needs parvane-cli and parvane_bench_fonts built, fontconfig's tools and hyperfine
 # (scripts/setup.sh --bench).
 set -euo pipefail
