@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
@@ -321,8 +322,6 @@ void frmFontDisplay::Sample()
         ShowRefusal(*refusal);
         return;
     }
-    if (filler_)
-        filler_->Stop(); // the page before is still coming in; the new one replaces it
     cmdSample_->setEnabled(false);
     waitCursor_.emplace();
     auto result = std::make_shared<FontSampleResult>();
@@ -376,8 +375,10 @@ void frmFontDisplay::ShowPage(const FontSampleResult& result, SamplePage& page)
     }
     if (result.outcome != FontSampleOutcome::Written || !page.document)
         return;
-    if (filler_)
+    if (filler_) {
+        filler_->Stop(); // the page before may still be coming in
         filler_->deleteLater();
+    }
     filler_ = new PageFiller(webSample_, page.document, this);
     page.document = nullptr;
     connect(filler_, &PageFiller::Filled, this, &frmFontDisplay::PageShown);
