@@ -502,13 +502,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window.form));
         window.Find<QPushButton>("cmdSelect")->setFocus();
         QStringList visited;
-        for (int step = 0; step < 10; ++step) {
+        for (int step = 0; step < 11; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
+        // Round to the folder selector: its field, then its button.
         QCOMPARE(visited,
             (QStringList {"chkSubdir", "txtExtensions", "txtExclude", "txtFind", "txtReplace",
-                "cmdFind", "cmdReplace", "cmdClose", "lvwResults", "cmdSelect"}));
+                "cmdFind", "cmdReplace", "cmdClose", "lvwResults", "lblDirectory", "cmdSelect"}));
     }
 
     // Inside the frame: opens maximized when ChildMaximized is 1, springs back to its minimum
