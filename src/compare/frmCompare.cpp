@@ -590,11 +590,11 @@ void frmCompare::ShowTickMenu(int column, const QPoint& globalPos)
     menu->popup(globalPos);
 }
 
-bool frmCompare::GridContextMenu(QContextMenuEvent* event, bool fromKeyboard)
+bool frmCompare::GridContextMenu(QContextMenuEvent* event)
 {
     // From the keyboard the menu belongs to the current cell, from the mouse to the one under it.
     const QModelIndex current = grdCompare_->currentIndex();
-    if (fromKeyboard) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
         const QRect cell = grdCompare_->visualRect(current);
         const QPoint at = current.isValid() ? cell.center() : QPoint(0, 0);
         ShowTickMenu(current.column(), grdCompare_->viewport()->mapToGlobal(at));
@@ -619,8 +619,7 @@ bool frmCompare::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ContextMenu
         && (watched == grdCompare_ || watched == grdCompare_->viewport())) {
-        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-        return GridContextMenu(menuEvent, menuEvent->reason() == QContextMenuEvent::Keyboard);
+        return GridContextMenu(static_cast<QContextMenuEvent*>(event));
     }
     if (watched == grdCompare_) {
         if (event->type() == QEvent::Resize) {

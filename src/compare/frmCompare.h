@@ -80,7 +80,7 @@ private:
     void KeepCurrentRowInView();
     // The Tick All / Untick All menu of a fix column, or of both when column is another.
     void ShowTickMenu(int column, const QPoint& globalPos);
-    bool GridContextMenu(QContextMenuEvent* event, bool fromKeyboard);
+    bool GridContextMenu(QContextMenuEvent* event);
 
     uctSelectDir* uctSelSource_ = nullptr;
     uctSelectDir* uctSelTarget_ = nullptr;
