@@ -121,6 +121,8 @@ void frmCompare::BuildControls()
     cmdFix_
         = MakeToolButton(QStringLiteral("&Fix"), QStringLiteral("cmdFix"), this, QColor(0, 255, 0));
     cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
+    cmdStop_->setToolTip(
+        QStringLiteral("Stop the comparison or the repair after the item in hand"));
     cmdStop_->setEnabled(false);
     cmdCompare_ = MakeToolButton(
         QStringLiteral("Co&mpare"), QStringLiteral("cmdCompare"), this, QColor(128, 255, 128));

@@ -3,12 +3,12 @@
 
 #include "FaultyFileSystem.h"
 #include "FindChild.h"
+#include "GateFileSystem.h"
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "WindowTestMain.h"
 #include "common/AppPaths.h"
-#include "common/ForwardingFileSystem.h"
 #include "common/General.h"
 #include "common/Html.h"
 #include "common/MountPoints.h"
@@ -49,10 +49,7 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,79 +155,7 @@ public:
     std::function<void(const MessageRequest&)> whileShown;
 };
 
-// Lets the test hold the work at one call: the first folder listing (or copy) whose path ends
-// in the given text, any path when it is empty.
-class GateFileSystem : public ForwardingFileSystem {
-public:
-    enum class Hold { Listing, Copy };
-    explicit GateFileSystem(Hold what = Hold::Listing, std::string at = {})
-        : what_(what)
-        , at_(std::move(at))
-    { }
-
-    FolderListing ListFolder(const std::string& path, ListDetail detail) override
-    {
-        ++listings;
-        Maybe(Hold::Listing, path);
-        return inner().ListFolder(path, detail);
-    }
-    FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
-    {
-        ++listings;
-        Maybe(Hold::Listing, folder.Full());
-        return inner().ListFolderAt(folder, detail);
-    }
-    void CopyFile(const std::string& from, const std::string& to, bool overwrite) override
-    {
-        Maybe(Hold::Copy, to);
-        inner().CopyFile(from, to, overwrite);
-    }
-    void CopyFolder(const std::string& from, const std::string& to, bool overwrite) override
-    {
-        Maybe(Hold::Copy, to);
-        inner().CopyFolder(from, to, overwrite);
-    }
-    void CopyFileAt(const TreePath& from, const TreePath& to, bool overwrite) override
-    {
-        Maybe(Hold::Copy, to.Full());
-        inner().CopyFileAt(from, to, overwrite);
-    }
-    void CopyFolderAt(const TreePath& from, const TreePath& to, bool overwrite) override
-    {
-        Maybe(Hold::Copy, to.Full());
-        inner().CopyFolderAt(from, to, overwrite);
-    }
-
-    void Release()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        released_.notify_all();
-    }
-
-    std::atomic<int> listings {0};
-    std::atomic<bool> entered {false};
-
-private:
-    void Maybe(Hold what, const std::string& path)
-    {
-        if (what != what_ || !std::string_view(path).ends_with(at_))
-            return;
-        std::unique_lock lock(mutex_);
-        if (held_)
-            return;
-        held_ = true;
-        entered = true;
-        released_.wait(lock, [this] { return open_; });
-    }
-
-    const Hold what_;
-    const std::string at_;
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool held_ = false;
-    bool open_ = false;
-};
+using test::GateFileSystem;
 
 // The grid row that shows the row of that name.
 int GridRow(const CompareGridModel* model, std::string_view name)
