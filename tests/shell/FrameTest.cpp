@@ -116,7 +116,9 @@ private Q_SLOTS:
             {QStringLiteral("Drive"), ToolInstancing::Shared, [] { return new PrintableTool; }});
         RegisterTool({QStringLiteral("Replace"), ToolInstancing::NewPerRequest,
             [] { return new BusyTool; }});
-        // "DirDisplay" and "FontDisplay" stay unregistered.
+        RegisterTool({QStringLiteral("DirDisplay"), ToolInstancing::NewPerRequest,
+            [] { return new PlainTool; }});
+        // "FontDisplay" stays unregistered.
     }
 
     void init()
@@ -196,8 +198,8 @@ private Q_SLOTS:
     {
         QVERIFY(!MenuItem("mnuTools_FontDisplay")->isEnabled());
         QVERIFY(!ButtonAction("FontDisplay")->isEnabled());
-        QVERIFY(!MenuItem("mnuTools_DirDisplay")->isEnabled());
-        QVERIFY(!ButtonAction("DirDisplay")->isEnabled());
+        QVERIFY(MenuItem("mnuTools_DirDisplay")->isEnabled());
+        QVERIFY(ButtonAction("DirDisplay")->isEnabled());
         QVERIFY(MenuItem("mnuTools_Compare")->isEnabled());
         frame->tlbMain_ButtonClick(QStringLiteral("FontDisplay"));
         frame->tlbMain_ButtonClick(QStringLiteral("dircompare"));
