@@ -4,6 +4,7 @@
 #include "dirdisplay/DirDisplayTools.h"
 #include "drives/DriveTools.h"
 #include "fonts/FontTools.h"
+#include "rename/RenameTools.h"
 #include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     parvane::RegisterDirDisplayTools();
     parvane::RegisterFontTools();
     parvane::RegisterDriveTools();
+    parvane::RegisterRenameTools();
     parvane::frmMain window;
     QApplication::setWindowIcon(window.windowIcon());
     window.Start();

@@ -8,6 +8,7 @@
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
+#include "WindowActions.h"
 #include "WindowTestMain.h"
 #include "common/FormStuff.h"
 #include "common/Settings.h"
@@ -41,6 +42,8 @@
 namespace parvane {
 
 using test::Child;
+using test::ClickBox;
+using test::ClickFolderOnce;
 using test::TestDir;
 
 namespace {
@@ -122,30 +125,9 @@ void ToggleEntry(QTreeView* list, const QString& name)
     QTest::keyClick(list, Qt::Key_Space);
 }
 
-// One click on the folder's row; false while the tree has not laid it out yet. Rows of a folder
-// that is still being read can shift, so the caller retries until the click lands.
-bool ClickFolderOnce(FolderTree* tree, const QString& path)
-{
-    const QModelIndex index = tree->IndexOf(path);
-    if (!index.isValid())
-        return false;
-    tree->scrollTo(index);
-    const QRect row = tree->visualRect(index);
-    if (row.isEmpty())
-        return false;
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
-    return tree->SelectedFolder() == path;
-}
-
 void Click(QWidget* window, const char* button)
 {
     QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
-}
-
-void ClickBox(QAbstractButton* box)
-{
-    // On the box itself: a check box laid out wide takes clicks on its box and caption only.
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
 QString ReadAll(const std::string& path)

@@ -9,6 +9,7 @@
 #include "dirdisplay/DirDisplayTools.h"
 #include "drives/DriveTools.h"
 #include "fonts/FontTools.h"
+#include "rename/RenameTools.h"
 #include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     parvane::RegisterDirDisplayTools();
     parvane::RegisterFontTools();
     parvane::RegisterDriveTools();
+    parvane::RegisterRenameTools();
     parvane::frmMain frame;
     frame.resize(1000, 640);
     frame.Start();

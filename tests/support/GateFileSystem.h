@@ -9,7 +9,8 @@
 //     ... start the walk; QTRY_VERIFY(walk->entered); act; walk->Release();
 //
 // GateFileSystem(Hold::Listing, "/src/zzz") holds the listing of the first folder whose path
-// ends so; Hold::Copy holds a copy (file or folder) by its destination instead.
+// ends so; Hold::Copy holds a copy (file or folder) by its destination instead, Hold::Move a move
+// by its destination.
 
 #include "ScopedServices.h"
 #include "common/ForwardingFileSystem.h"
@@ -24,7 +25,7 @@ namespace parvane::test {
 
 class GateFileSystem : public ForwardingFileSystem {
 public:
-    enum class Hold { Listing, Copy };
+    enum class Hold { Listing, Copy, Move };
     explicit GateFileSystem(Hold what = Hold::Listing, std::string pathEnd = {})
         : what_(what)
         , pathEnd_(std::move(pathEnd))
@@ -61,6 +62,17 @@ public:
     {
         Maybe(Hold::Copy, to.Full());
         inner().CopyFolderAt(from, to, overwrite);
+    }
+
+    void MoveFile(const std::string& from, const std::string& to) override
+    {
+        Maybe(Hold::Move, to);
+        inner().MoveFile(from, to);
+    }
+    void MoveFileAt(const TreePath& from, const TreePath& to) override
+    {
+        Maybe(Hold::Move, to.Full());
+        inner().MoveFileAt(from, to);
     }
 
     void Release()

@@ -4,6 +4,7 @@
 #include "ScopedServices.h"
 #include "common/Messages.h"
 
+#include <QStringList>
 #include <deque>
 #include <vector>
 
@@ -20,6 +21,21 @@ public:
             return answer;
         }
         return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    }
+
+    // Every message asked as "icon/buttons: text" ("question/yesno: Are you sure?"), so a whole
+    // conversation compares as one list.
+    QStringList Conversation() const
+    {
+        static const char* icons[] = {"none", "critical", "exclamation", "question", "information"};
+        static const char* buttons[] = {"ok", "okcancel", "yesno"};
+        QStringList lines;
+        for (const MessageRequest& request : asked)
+            lines << QStringLiteral("%1/%2: %3")
+                         .arg(QLatin1String(icons[static_cast<int>(request.icon)]),
+                             QLatin1String(buttons[static_cast<int>(request.buttons)]),
+                             request.text);
+        return lines;
     }
 
     std::vector<MessageRequest> asked; // every message, in order

@@ -1,0 +1,623 @@
+#include "rename/frmRename.h"
+
+#include "common/FormStuff.h"
+#include "common/Utf8.h"
+#include "controls/FolderTree.h"
+#include "controls/frmImages.h"
+#include "rename/RenameListModel.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace parvane {
+
+namespace {
+
+// The extension boxes fill the frame's grid column by column: BMP to FPX, GIF to PCD, PCX to
+// PSD, PSP to WMF.
+constexpr std::array<int, 4> kColumnStarts {0, 6, 12, 16};
+constexpr int kBoxRows = 6;
+// The most lines of skipped files a status tooltip lists.
+constexpr size_t kMostSkippedShown = 20;
+
+// Designed lengths, in twips.
+constexpr int kInnerWidth = 10920;
+constexpr int kInnerHeight = 6975;
+constexpr int kLeftWidth = 3465;
+constexpr int kFrameHeight = 1815;
+constexpr int kSmallButtonSide = 390;
+
+int Px(int twips)
+{
+    return qRound(twips / TwipsPerPixel());
+}
+
+ToolWindowDesign Design()
+{
+    ToolWindowDesign design;
+    design.objectName = QStringLiteral("frmRename");
+    design.caption = QString::fromLatin1(kRenameCaption);
+    design.iconKey = QStringLiteral("RenImages");
+    design.innerSize = QSize(Px(kInnerWidth), Px(kInnerHeight));
+    design.followChildMaximized = true;
+    return design;
+}
+
+bool SameSelection(const ExtensionSelection& a, const ExtensionSelection& b)
+{
+    return a.known == b.known && a.other == b.other;
+}
+
+// This window's labels are in the regular face; the kit's heading gives the buddy and the
+// field's accessible name.
+QLabel* Heading(const QString& text, const char* objectName, QWidget* field, QWidget* parent)
+{
+    QLabel* heading = MakeHeading(text, QLatin1String(objectName), field, parent);
+    heading->setFont(parent->font());
+    return heading;
+}
+
+QToolButton* SmallButton(
+    const QString& objectName, const QString& tip, const QIcon& icon, QWidget* parent, int side)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(icon);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFixedSize(side, side);
+    return button;
+}
+
+} // namespace
+
+frmRename::frmRename(QWidget* parent)
+    : ToolWindow(Design(), parent)
+{
+    BuildControls();
+    LayOut();
+    LoadSettings();
+    folderTree_->Reveal(QDir::homePath());
+}
+
+frmRename::~frmRename() = default;
+
+void frmRename::BuildControls()
+{
+    // Created in tab order.
+    folderTree_ = new FolderTree(this);
+    folderTree_->setObjectName(QStringLiteral("FolderTree"));
+    folderTree_->setAccessibleName(QStringLiteral("Folders"));
+
+    fraExtension_ = BuildExtensionFrame();
+    folderTree_->setFixedWidth(fraExtension_->width());
+
+    txtPrefix_ = new QLineEdit(this);
+    txtPrefix_->setObjectName(QStringLiteral("txtPrefix"));
+    txtPrefix_->setFixedWidth(Px(1140));
+    hdgPrefix_ = Heading(QStringLiteral("Filename Prefix"), "hdgPrefix", txtPrefix_, this);
+
+    txtStartNum_ = new QLineEdit(QStringLiteral("001"), this);
+    txtStartNum_->setObjectName(QStringLiteral("txtStartNum"));
+    txtStartNum_->setFixedWidth(Px(990));
+    hdgStartNum_ = Heading(QStringLiteral("Starting Number"), "hdgStartNum", txtStartNum_, this);
+
+    chkPreserve_ = new QCheckBox(QStringLiteral("Preserve original files"), this);
+    chkPreserve_->setObjectName(QStringLiteral("chkPreserve"));
+
+    cmdSetNames_
+        = MakeToolButton(QStringLiteral("Set New Names"), QStringLiteral("cmdSetNames"), this);
+    cmdSetNames_->setDefault(true); // Enter presses it (keyPressEvent)
+    cmdSetNames_->setMinimumSize(Px(990), Px(540));
+
+    files_ = new RenameListModel(this);
+    lvwFiles_ = new QTreeView(this);
+    lvwFiles_->setObjectName(QStringLiteral("lvwFiles"));
+    lvwFiles_->setModel(files_);
+    lvwFiles_->setRootIsDecorated(false);
+    lvwFiles_->setItemsExpandable(false);
+    lvwFiles_->setUniformRowHeights(true); // 100,000 rows stay cheap to lay out
+    lvwFiles_->setAllColumnsShowFocus(true);
+    lvwFiles_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvwFiles_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwFiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwFiles_->setTextElideMode(Qt::ElideMiddle);
+    // The column rule sets both widths; a stretching last column would undo it.
+    lvwFiles_->header()->setStretchLastSection(false);
+    lvwFiles_->installEventFilter(this);
+    hdgFiles_ = Heading(QStringLiteral("Files"), "hdgFiles", lvwFiles_, this);
+
+    const int side = Px(kSmallButtonSide);
+    const frmImages& images = frmImages::instance();
+    cmdCheck_[0] = SmallButton(QStringLiteral("cmdCheck_0"), QStringLiteral("Check All"),
+        images.GetIcon(QStringLiteral("CheckAll")), this, side);
+    cmdCheck_[1] = SmallButton(QStringLiteral("cmdCheck_1"), QStringLiteral("Uncheck All"),
+        images.GetIcon(QStringLiteral("UncheckAll")), this, side);
+    cmdMoveItem_[0]
+        = SmallButton(QStringLiteral("cmdMoveItem_0"), QStringLiteral("Move selected item up"),
+            style()->standardIcon(QStyle::SP_ArrowUp), this, side);
+    cmdMoveItem_[1]
+        = SmallButton(QStringLiteral("cmdMoveItem_1"), QStringLiteral("Move selected item down"),
+            style()->standardIcon(QStyle::SP_ArrowDown), this, side);
+
+    cmdRename_ = MakeToolButton(QStringLiteral("&Rename"), QStringLiteral("cmdRename"), this);
+    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
+    for (QPushButton* button : {cmdRename_, cmdClose_})
+        button->setMinimumSize(Px(1065), Px(390));
+
+    BuildStatusBar();
+
+    QWidget* previous = folderTree_;
+    for (QCheckBox* box : chkExtension_) {
+        setTabOrder(previous, box);
+        previous = box;
+    }
+    for (QWidget* next : std::initializer_list<QWidget*> {txtOtherExtension_[0],
+             txtOtherExtension_[1], txtPrefix_, txtStartNum_, chkPreserve_, cmdSetNames_, lvwFiles_,
+             cmdCheck_[0], cmdCheck_[1], cmdMoveItem_[0], cmdMoveItem_[1], cmdRename_, cmdClose_}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
+    connect(folderTree_, &FolderTree::FolderSelected, this, &frmRename::FolderChosen);
+    connect(files_, &RenameListModel::CheckChanged, this, &frmRename::AssignNewNames);
+    connect(lvwFiles_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &frmRename::UpdateMoveButtons);
+    for (size_t i = 0; i < cmdCheck_.size(); ++i)
+        connect(cmdCheck_[i], &QToolButton::clicked, this, [this, i] {
+            files_->SetAllChecked(i == 0);
+            AssignNewNames();
+        });
+    for (size_t i = 0; i < cmdMoveItem_.size(); ++i)
+        connect(cmdMoveItem_[i], &QToolButton::clicked, this, [this, i] { MoveSelected(i); });
+    connect(cmdSetNames_, &QPushButton::clicked, this, &frmRename::SetNames);
+    connect(cmdRename_, &QPushButton::clicked, this, &frmRename::Rename);
+    connect(cmdClose_, &QPushButton::clicked, this, &frmRename::CloseWindow);
+
+    // Esc is the window's cancel key; it must not reach the other windows of the frame.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
+}
+
+QGroupBox* frmRename::BuildExtensionFrame()
+{
+    auto* frame = new QGroupBox(QStringLiteral("Include these extensions"), this);
+    frame->setObjectName(QStringLiteral("fraExtension"));
+    auto* grid = new QGridLayout(frame);
+    grid->setHorizontalSpacing(Px(60));
+    grid->setVerticalSpacing(0);
+    for (size_t column = 0; column < kColumnStarts.size(); ++column) {
+        const size_t end = column + 1 < kColumnStarts.size() ? kColumnStarts[column + 1]
+                                                             : kKnownExtensions.size();
+        for (size_t i = kColumnStarts[column]; i < end; ++i) {
+            auto* box = new QCheckBox(FromUtf8(kKnownExtensions[i]), frame);
+            box->setObjectName(QStringLiteral("chkExtension_%1").arg(i));
+            grid->addWidget(
+                box, static_cast<int>(i - kColumnStarts[column]), static_cast<int>(column));
+            chkExtension_[i] = box;
+        }
+    }
+    // Below the shorter third and fourth columns.
+    for (size_t k = 0; k < txtOtherExtension_.size(); ++k) {
+        auto* box = new QLineEdit(frame);
+        box->setObjectName(QStringLiteral("txtOtherExtension_%1").arg(k));
+        // As wide as its column, which the boxes above it set.
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        box->setMinimumWidth(Px(690));
+        box->installEventFilter(this);
+        grid->addWidget(box, kBoxRows - 1, 2 + static_cast<int>(k));
+        txtOtherExtension_[k] = box;
+    }
+    hdgOtherExtension_
+        = Heading(QStringLiteral("Other"), "hdgOtherExtension", txtOtherExtension_[0], frame);
+    txtOtherExtension_[0]->setAccessibleName(QStringLiteral("Other extension 1"));
+    txtOtherExtension_[1]->setAccessibleName(QStringLiteral("Other extension 2"));
+    grid->addWidget(hdgOtherExtension_, kBoxRows - 2, 2, 1, 2, Qt::AlignBottom);
+    // The designed size, or what the captions need in the face they are shown in.
+    frame->setFixedSize(frame->sizeHint().expandedTo(QSize(Px(kLeftWidth), Px(kFrameHeight))));
+    return frame;
+}
+
+void frmRename::BuildStatusBar()
+{
+    stbRename_ = new QStatusBar(this);
+    stbRename_->setObjectName(QStringLiteral("stbRename"));
+    stbRename_->setSizeGripEnabled(false);
+    panelFolder_ = new QLabel(stbRename_);
+    panelFolder_->setObjectName(QStringLiteral("FOLDER"));
+    ShowsData(panelFolder_, QStringLiteral("Selected folder"));
+    panelMessage_ = new QLabel(stbRename_);
+    panelMessage_->setObjectName(QStringLiteral("MESSAGE"));
+    ShowsData(panelMessage_, QStringLiteral("Status"));
+    for (QLabel* panel : {panelFolder_, panelMessage_}) {
+        // A long path is clipped rather than widening the window; the tooltip shows it all.
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stbRename_->addWidget(panel, 1);
+    }
+}
+
+void frmRename::LayOut()
+{
+    // The tree runs down to the frame, which sits above the status bar; the list takes the
+    // spare room to the right, with its small buttons against its bottom edge and Rename and
+    // Close in the bottom-right corner.
+    auto* frameRow = new QHBoxLayout;
+    frameRow->setContentsMargins(Px(75), 0, 0, 0);
+    frameRow->addWidget(fraExtension_);
+
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, Px(60));
+    left->setSpacing(Px(60));
+    left->addWidget(folderTree_, 1);
+    left->addLayout(frameRow);
+
+    auto* naming = new QGridLayout;
+    naming->setContentsMargins(0, 0, Px(60), 0);
+    naming->setHorizontalSpacing(Px(60));
+    naming->setVerticalSpacing(Px(15));
+    naming->addWidget(hdgPrefix_, 0, 0);
+    naming->addWidget(txtPrefix_, 1, 0);
+    naming->addWidget(hdgStartNum_, 0, 1);
+    naming->addWidget(txtStartNum_, 1, 1);
+    naming->addWidget(chkPreserve_, 1, 2);
+    naming->addWidget(hdgFiles_, 2, 0, 1, 2, Qt::AlignBottom);
+    naming->setColumnStretch(3, 1);
+    naming->addWidget(cmdSetNames_, 1, 4, 2, 1, Qt::AlignTop);
+    naming->setColumnMinimumWidth(2, chkPreserve_->sizeHint().width() + Px(150));
+
+    auto* closing = new QHBoxLayout;
+    closing->setContentsMargins(0, Px(120), Px(60), 0);
+    closing->setSpacing(Px(120));
+    closing->addWidget(cmdRename_);
+    closing->addWidget(cmdClose_);
+
+    auto* below = new QHBoxLayout;
+    below->setContentsMargins(Px(75), 0, 0, 0);
+    below->setSpacing(0);
+    below->addWidget(cmdCheck_[0], 0, Qt::AlignTop);
+    below->addWidget(cmdCheck_[1], 0, Qt::AlignTop);
+    below->addSpacing(Px(210));
+    below->addWidget(cmdMoveItem_[0], 0, Qt::AlignTop);
+    below->addWidget(cmdMoveItem_[1], 0, Qt::AlignTop);
+    below->addStretch(1);
+    below->addLayout(closing);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, Px(75), Px(60), Px(120));
+    right->setSpacing(0);
+    right->addLayout(naming);
+    right->addSpacing(Px(30));
+    right->addWidget(lvwFiles_, 1);
+    right->addLayout(below);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(Px(135));
+    body->addLayout(left);
+    body->addLayout(right, 1);
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    form->addLayout(body, 1);
+    form->addWidget(stbRename_);
+}
+
+void frmRename::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    // Never smaller than the controls need, so none is cut off or overlaps another.
+    QWidget* frame = Frame();
+    const QSize border = frame == this ? QSize() : frame->size() - frame->contentsRect().size();
+    frame->setMinimumSize(frame->minimumSize().expandedTo(layout()->minimumSize() + border));
+}
+
+void frmRename::LoadSettings()
+{
+    const RenameRequest start = RenameRequest::FromSettings();
+    for (size_t i = 0; i < chkExtension_.size(); ++i)
+        chkExtension_[i]->setChecked(start.extensions.known[i]);
+    for (size_t k = 0; k < txtOtherExtension_.size(); ++k)
+        txtOtherExtension_[k]->setText(FromUtf8(start.extensions.other[k]));
+    UpdateMoveButtons();
+
+    // Connected only now, so restoring the choices writes nothing back.
+    for (size_t i = 0; i < chkExtension_.size(); ++i)
+        connect(chkExtension_[i], &QCheckBox::clicked, this, [this, i](bool checked) {
+            RenameRequest::SaveKnownExtension(i, checked);
+            ListFiles();
+        });
+    // A key's release saves the box (eventFilter); an edit made without a key (a paste from
+    // the menu, a drop) saves it at once.
+    for (size_t k = 0; k < txtOtherExtension_.size(); ++k)
+        connect(txtOtherExtension_[k], &QLineEdit::textEdited, this, [this, k] {
+            if (!otherKeyDown_[k])
+                OtherExtensionChanged(k);
+        });
+}
+
+RenameRequest frmRename::RequestFromControls() const
+{
+    RenameRequest request;
+    request.folder = ToUtf8(folder_);
+    for (size_t i = 0; i < chkExtension_.size(); ++i)
+        request.extensions.known[i] = chkExtension_[i]->isChecked();
+    for (size_t k = 0; k < txtOtherExtension_.size(); ++k)
+        request.extensions.other[k] = ToUtf8(txtOtherExtension_[k]->text());
+    request.prefix = ToUtf8(txtPrefix_->text());
+    request.startNumber = ToUtf8(txtStartNum_->text());
+    request.preserve = chkPreserve_->isChecked();
+    return request;
+}
+
+void frmRename::FolderChosen(const QString& folder)
+{
+    folder_ = folder;
+    panelFolder_->setText(folder);
+    panelFolder_->setToolTip(folder);
+    ListFiles();
+}
+
+void frmRename::OtherExtensionChanged(size_t index)
+{
+    RenameRequest::SaveOtherExtension(index, ToUtf8(txtOtherExtension_[index]->text()));
+    // A key that changed nothing (an arrow, Shift) keeps the list and the user's work on it.
+    if (!SameSelection(RequestFromControls().extensions, listedWith_))
+        ListFiles();
+}
+
+void frmRename::ListFiles()
+{
+    const RenameRequest request = RequestFromControls();
+    if (request.folder.empty())
+        return; // no folder chosen yet: the list keeps its entries
+    listedWith_ = request.extensions;
+    delete listing_.data(); // a listing still going on stops, and its rows are never shown
+    files_->SetList({});
+    panelMessage_->clear();
+    panelMessage_->setToolTip(QString());
+
+    auto list = std::make_shared<RenameList>();
+    auto result = std::make_shared<ListResult>();
+    auto* run = new BackgroundRun(this);
+    listing_ = run;
+    connect(run, &BackgroundRun::Progress, this, [this](const QString& folder) {
+        panelMessage_->setText(QStringLiteral("Reading ") + folder);
+    });
+    connect(run, &BackgroundRun::Finished, this,
+        [this, run, list, result, folder = request.folder](bool stopped) {
+            run->deleteLater();
+            listing_ = nullptr;
+            UpdateBusy();
+            panelMessage_->clear();
+            if (stopped)
+                return;
+            const QPointer<frmRename> alive(this);
+            ShowListing(*result, std::move(*list), folder);
+            if (alive)
+                Q_EMIT ListingFinished();
+        });
+    UpdateBusy();
+    run->Start([folder = request.folder, extensions = request.extensions, list, result](
+                   RunContext& context) {
+        *result = ListImageFiles(folder, extensions, *list, context.Hooks());
+    });
+}
+
+void frmRename::ShowListing(const ListResult& result, RenameList list, const std::string& folder)
+{
+    listedFolder_ = folder;
+    if (result.outcome == ListOutcome::FolderUnreadable) {
+        // The box says what the user can do; the panel keeps the system's reason.
+        panelMessage_->setText(FromUtf8(result.error));
+        panelMessage_->setToolTip(FromUtf8(result.error));
+        ShowRefusal(RenameRequest::FolderUnreadableMessage());
+        return;
+    }
+    files_->SetList(std::move(list));
+    UpdateMoveButtons();
+    if (result.skipped.empty())
+        return;
+    const size_t count = result.skipped.size();
+    panelMessage_->setText(count == 1
+            ? QStringLiteral("1 file could not be read and is not listed.")
+            : QStringLiteral("%1 files could not be read and are not listed.").arg(count));
+    QStringList lines;
+    for (size_t i = 0; i < count && i < kMostSkippedShown; ++i)
+        lines << FromUtf8(result.skipped[i]);
+    if (count > kMostSkippedShown)
+        lines << QStringLiteral("... and %1 more.").arg(count - kMostSkippedShown);
+    panelMessage_->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+int frmRename::SelectedRow() const
+{
+    const QModelIndexList selected = lvwFiles_->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void frmRename::UpdateMoveButtons()
+{
+    const bool idle = !listing_ && !rename_;
+    const int row = SelectedRow();
+    const int last = files_->rowCount() - 1;
+    cmdMoveItem_[0]->setEnabled(idle && row >= 1);
+    cmdMoveItem_[1]->setEnabled(idle && row >= 0 && row != last);
+}
+
+void frmRename::MoveSelected(size_t buttonIndex)
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const std::optional<int> moved
+        = files_->MoveEntry(row, buttonIndex == 0 ? MoveDirection::Up : MoveDirection::Down);
+    if (!moved)
+        return;
+    const QModelIndex target = files_->index(*moved, RenameListModel::OriginalColumn);
+    lvwFiles_->setCurrentIndex(target);
+    lvwFiles_->scrollTo(target);
+    AssignNewNames();
+    UpdateMoveButtons();
+    // At the end of the list the pressed button goes off; the list keeps the keyboard.
+    if (!cmdMoveItem_[buttonIndex]->isEnabled())
+        lvwFiles_->setFocus(Qt::OtherFocusReason);
+}
+
+void frmRename::AssignNewNames()
+{
+    const RenameRequest request = RequestFromControls();
+    files_->AssignNewNames(request.prefix, request.startNumber, request.locale);
+}
+
+void frmRename::SetNames()
+{
+    if (listing_ || rename_)
+        return;
+    if (const CheckResult refusal = RequestFromControls().CheckSetNames()) {
+        ShowRefusal(*refusal);
+        return;
+    }
+    AssignNewNames();
+}
+
+void frmRename::Rename()
+{
+    if (listing_ || rename_)
+        return;
+    const RenameRequest request = RequestFromControls();
+    if (const CheckResult refusal = request.CheckRename(files_->List(), Asker())) {
+        ShowRefusal(*refusal);
+        return;
+    }
+    focusedAtRename_ = focusWidget();
+    auto result = std::make_shared<RenameRunResult>();
+    auto* run = new BackgroundRun(this);
+    rename_ = run;
+    connect(run, &BackgroundRun::Progress, this, [this](const QString& name) {
+        panelMessage_->setText(QStringLiteral("Renaming ") + name);
+    });
+    connect(run, &BackgroundRun::Finished, this, [this, run, result](bool stopped) {
+        run->deleteLater();
+        rename_ = nullptr;
+        UpdateBusy();
+        panelMessage_->clear();
+        if (!stopped)
+            FinishRename(*result);
+    });
+    UpdateBusy();
+    // The run works on a copy: the list on screen is the user's until the run has ended. The
+    // folder is listed again for the clash check, as it may have changed since it was listed.
+    run->Start([folder = listedFolder_, list = files_->List(), preserve = request.preserve, result](
+                   RunContext& context) {
+        *result = RenameFiles(folder, list, preserve, context.Hooks());
+    });
+}
+
+void frmRename::FinishRename(const RenameRunResult& result)
+{
+    if (focusedAtRename_ && focusedAtRename_->isEnabled())
+        focusedAtRename_->setFocus(Qt::OtherFocusReason);
+    const QPointer<frmRename> alive(this);
+    ShowRefusal(RenameRequest::CompletionMessage(result));
+    if (!alive)
+        return;
+    // A refused plan moved nothing: the list stays as the user made it, to be put right.
+    if (result.outcome != RunOutcome::Refused)
+        ListFiles();
+    Q_EMIT RenameFinished();
+}
+
+void frmRename::UpdateBusy()
+{
+    const bool renaming = rename_ != nullptr;
+    const bool busy = renaming || listing_ != nullptr;
+    if (busy && !waitCursor_)
+        waitCursor_.emplace();
+    else if (!busy)
+        waitCursor_.reset();
+    // A new folder or extension choice replaces a listing, but not a rename.
+    folderTree_->setEnabled(!renaming);
+    fraExtension_->setEnabled(!renaming);
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             lvwFiles_, cmdCheck_[0], cmdCheck_[1], cmdSetNames_, cmdRename_})
+        control->setEnabled(!busy);
+    UpdateMoveButtons();
+}
+
+void frmRename::Unload()
+{
+    // A rename stops after the file in hand (a trade of names is finished or put back first).
+    for (BackgroundRun* run : {listing_.data(), rename_.data()})
+        if (run)
+            run->RequestStop();
+}
+
+bool frmRename::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvwFiles_ && event->type() == QEvent::Resize)
+        ListView_ColumnResize(lvwFiles_, {0.5, 0.5});
+    if (watched == lvwFiles_ && event->type() == QEvent::KeyPress) {
+        // Space ticks the row, whichever of its columns has the focus.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = lvwFiles_->currentIndex();
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier
+            && current.isValid()) {
+            const QModelIndex box = current.siblingAtColumn(RenameListModel::OriginalColumn);
+            files_->setData(box,
+                box.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+                Qt::CheckStateRole);
+            return true;
+        }
+    }
+    for (size_t k = 0; k < txtOtherExtension_.size(); ++k) {
+        if (watched != txtOtherExtension_[k])
+            continue;
+        if (event->type() == QEvent::KeyPress) {
+            otherKeyDown_[k] = true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            otherKeyDown_[k] = false;
+            OtherExtensionChanged(k);
+        } else if (event->type() == QEvent::FocusOut) {
+            otherKeyDown_[k] = false; // the release goes to the box that has the focus now
+        }
+    }
+    return ToolWindow::eventFilter(watched, event);
+}
+
+void frmRename::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button, or else the default one; fields and the list pass it on.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            QPushButton* target = focused ? focused : cmdSetNames_;
+            if (target->isEnabled())
+                target->click();
+            event->accept();
+            return;
+        }
+    }
+    ToolWindow::keyPressEvent(event);
+}
+
+} // namespace parvane
