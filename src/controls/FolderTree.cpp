@@ -24,8 +24,13 @@ FolderTree::FolderTree(QWidget* parent)
     setSortingEnabled(true);
     sortByColumn(0, Qt::AscendingOrder);
 
+    // The selection model also reports a selection kept through a re-sort of the tree (the
+    // folders it holds change as they are read or changed on disk): only another folder counts.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QString folder = SelectedFolder();
+        if (folder == reported_)
+            return;
+        reported_ = folder;
         if (!folder.isEmpty())
             Q_EMIT FolderSelected(folder);
     });

@@ -22,11 +22,12 @@ public:
     void Reveal(const QString& path);
 
 Q_SIGNALS:
-    // A folder was selected (by the user, or by setting the current index).
+    // Another folder was selected (by the user, or by setting the current index).
     void FolderSelected(const QString& path);
 
 private:
     QFileSystemModel* model_;
+    QString reported_; // the folder FolderSelected last named; empty when none is selected
 };
 
 } // namespace parvane

@@ -388,8 +388,8 @@ void frmRename::OtherExtensionChanged(size_t index)
 void frmRename::ListFiles()
 {
     const RenameRequest request = RequestFromControls();
-    if (request.folder.empty())
-        return; // no folder chosen yet: the list keeps its entries
+    if (request.folder.empty() || rename_)
+        return; // no folder chosen yet: the list keeps its entries; a rename lists it at its end
     listedWith_ = request.extensions;
     delete listing_.data(); // a listing still going on stops, and its rows are never shown
     files_->SetList({});

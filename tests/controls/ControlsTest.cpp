@@ -4,12 +4,16 @@
 #include "TestDir.h"
 #include "WindowTestMain.h"
 
+#include "controls/FolderTree.h"
 #include "controls/frmImages.h"
 #include "controls/uctSelectDir.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -243,6 +247,42 @@ private Q_SLOTS:
         QCOMPARE(selector.Folder(), shown);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toString(), shown);
+    }
+
+    // A folder removed on disk above the selected one makes the selection model report a
+    // selection that did not change; a window listing the selected folder must not hear of a new
+    // choice, or it would drop the user's work on the list.
+    void folderTreeTellsOfAnotherFolderOnly()
+    {
+        test::TestDir dir;
+        dir.MakeFolder("parent/only");
+        dir.MakeFolder("parent/a soon gone");
+        dir.MakeFolder("other");
+        FolderTree tree;
+        tree.show();
+        auto* folders = qobject_cast<QFileSystemModel*>(tree.model());
+        QSignalSpy loaded(folders, &QFileSystemModel::directoryLoaded);
+        QSignalSpy selected(&tree, &FolderTree::FolderSelected);
+        const QString parent = QString::fromStdString(dir("parent"));
+        const QString only = QString::fromStdString(dir("parent/only"));
+        tree.Reveal(only);
+        QTRY_VERIFY(loaded.contains({parent}));
+        tree.setCurrentIndex(tree.IndexOf(only));
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0][0].toString(), only);
+
+        QSignalSpy reported(tree.selectionModel(), &QItemSelectionModel::selectionChanged);
+        QVERIFY(QDir(QString::fromStdString(dir("parent/a soon gone"))).removeRecursively());
+        QTRY_COMPARE(folders->rowCount(tree.IndexOf(parent)), 1);
+        QVERIFY(!reported.isEmpty()); // the selection model did speak
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(tree.SelectedFolder(), only);
+
+        const QString other = QString::fromStdString(dir("other"));
+        tree.setCurrentIndex(tree.IndexOf(other));
+        tree.setCurrentIndex(tree.IndexOf(only));
+        QCOMPARE(selected.size(), 3);
+        QCOMPARE(selected[2][0].toString(), only);
     }
 
     void buttonStaysAtTheRightEdge()
