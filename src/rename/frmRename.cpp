@@ -24,6 +24,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <memory>
 
 namespace parvane {
@@ -72,6 +73,12 @@ QLabel* Heading(const QString& text, const char* objectName, QWidget* field, QWi
     QLabel* heading = MakeHeading(text, QLatin1String(objectName), field, parent);
     heading->setFont(parent->font());
     return heading;
+}
+
+// A button is never made smaller than designed, nor than its caption needs.
+void KeepDesignedSize(QPushButton* button, int widthTwips, int heightTwips)
+{
+    button->setMinimumSize(QSize(Px(widthTwips), Px(heightTwips)).expandedTo(button->sizeHint()));
 }
 
 QToolButton* SmallButton(
@@ -126,7 +133,7 @@ void frmRename::BuildControls()
     cmdSetNames_
         = MakeToolButton(QStringLiteral("Set New Names"), QStringLiteral("cmdSetNames"), this);
     cmdSetNames_->setDefault(true); // Enter presses it (keyPressEvent)
-    cmdSetNames_->setMinimumSize(Px(990), Px(540));
+    KeepDesignedSize(cmdSetNames_, 990, 540);
 
     files_ = new RenameListModel(this);
     lvwFiles_ = new QTreeView(this);
@@ -161,7 +168,7 @@ void frmRename::BuildControls()
     cmdRename_ = MakeToolButton(QStringLiteral("&Rename"), QStringLiteral("cmdRename"), this);
     cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
     for (QPushButton* button : {cmdRename_, cmdClose_})
-        button->setMinimumSize(Px(1065), Px(390));
+        KeepDesignedSize(button, 1065, 390);
 
     BuildStatusBar();
 
@@ -419,7 +426,13 @@ void frmRename::ListFiles()
     UpdateBusy();
     run->Start([folder = request.folder, extensions = request.extensions, list, result](
                    RunContext& context) {
-        *result = ListImageFiles(folder, extensions, *list, context.Hooks());
+        try {
+            *result = ListImageFiles(folder, extensions, *list, context.Hooks());
+        } catch (const std::exception& failure) { // out of memory, say: the folder is not listed
+            list->clear();
+            result->outcome = ListOutcome::FolderUnreadable;
+            result->error = folder + ": " + failure.what();
+        }
     });
 }
 
@@ -516,20 +529,34 @@ void frmRename::Rename()
     connect(run, &BackgroundRun::Progress, this, [this](const QString& name) {
         panelMessage_->setText(QStringLiteral("Renaming ") + name);
     });
-    connect(run, &BackgroundRun::Finished, this, [this, run, result](bool stopped) {
+    auto error = std::make_shared<std::string>();
+    connect(run, &BackgroundRun::Finished, this, [this, run, result, error](bool stopped) {
         run->deleteLater();
         rename_ = nullptr;
         UpdateBusy();
         panelMessage_->clear();
-        if (!stopped)
+        if (stopped)
+            return;
+        if (error->empty()) {
             FinishRename(*result);
+            return;
+        }
+        const QPointer<frmRename> alive(this);
+        Tell(
+            QStringLiteral("The renaming stopped: %1").arg(FromUtf8(*error)), MsgIcon::Exclamation);
+        if (alive)
+            ListFiles(); // what was renamed before it stopped shows in the list
     });
     UpdateBusy();
     // The run works on a copy: the list on screen is the user's until the run has ended. The
     // folder is listed again for the clash check, as it may have changed since it was listed.
-    run->Start([folder = listedFolder_, list = files_->List(), preserve = request.preserve, result](
-                   RunContext& context) {
-        *result = RenameFiles(folder, list, preserve, context.Hooks());
+    run->Start([folder = listedFolder_, list = files_->List(), preserve = request.preserve, result,
+                   error](RunContext& context) {
+        try {
+            *result = RenameFiles(folder, list, preserve, context.Hooks());
+        } catch (const std::exception& failure) {
+            *error = failure.what();
+        }
     });
 }
 

@@ -655,6 +655,20 @@ private Q_SLOTS:
             QCOMPARE(tree->geometry().top(), 0);
             QVERIFY(qAbs(list->header()->sectionSize(0) - list->header()->sectionSize(1)) <= 1);
         }
+
+        // Made as small as it goes, the window keeps the room its controls need: none is cut.
+        window->resize(200, 150);
+        QCoreApplication::processEvents();
+        QVERIFY(window->width() >= 600 && window->height() >= 400 - 40);
+        for (QWidget* control : std::initializer_list<QWidget*> {close, rename, setNames, frame,
+                 Child<QCheckBox>(window, "chkPreserve"), Child<QLabel>(window, "hdgStartNum")}) {
+            QVERIFY2(
+                window->rect().contains(control->geometry()), qPrintable(control->objectName()));
+            QVERIFY2(
+                control->width() >= control->sizeHint().width(), qPrintable(control->objectName()));
+        }
+        QVERIFY(
+            !setNames->geometry().intersects(Child<QCheckBox>(window, "chkPreserve")->geometry()));
     }
 
     void inTheFrameItsButtonOpensANewWindowEachTime()
