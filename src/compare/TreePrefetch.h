@@ -14,10 +14,11 @@
 // folder no worker has started: the walk never waits on a folder nobody works on, and with one
 // thread (no workers) everything runs on the walk's thread in the walk's own order.
 //
-// Workers take the waiting folder that comes first in the walk's order, and start none while the
-// listings done and not yet released hold more than maxHeld entries, so a fast pool cannot fill
-// memory ahead of a slow walk. Once a stop is asked for, workers start no folder (the walk may
-// still list the ones it needs); the destructor lets each finish the folder in hand.
+// Workers take the waiting folder that comes first in the walk's order. Once the listings done
+// and not yet released hold maxHeld entries, they start none until the walk has released half
+// of them, so a fast pool cannot fill memory ahead of a slow walk. Once a stop is asked for,
+// workers start no folder (the walk may still list the ones it needs); the destructor lets each
+// finish the folder in hand.
 
 #include <condition_variable>
 #include <cstddef>
@@ -53,7 +54,7 @@ public:
     using Work
         = std::function<size_t(const Job& job, Listing& listing, std::vector<Job>& children)>;
 
-    static constexpr size_t kDefaultMaxHeld = size_t(1) << 16;
+    static constexpr size_t kDefaultMaxHeld = size_t(1) << 14;
 
     // threads <= 1: no workers, every folder is listed when the walk asks for it.
     TreePrefetch(
@@ -109,7 +110,9 @@ public:
             waiting_.erase(&node);
             Run(node, lock);
         }
+        awaited_ = &node;
         nodeDone_.wait(lock, [&] { return node.state == Node::State::Done; });
+        awaited_ = nullptr;
         if (node.error)
             std::rethrow_exception(node.error);
         return node;
@@ -120,9 +123,13 @@ public:
     {
         Listing listing;
         std::vector<std::unique_ptr<Node>> children;
+        bool resume = false;
         {
             std::lock_guard lock(mutex_);
             held_ -= node.held;
+            resume = paused_ && held_ < maxHeld_ / 2;
+            if (resume)
+                paused_ = false;
             node.held = 0;
             std::swap(listing, node.listing);
             // A child the walk did not visit may still be in a worker's hands: kept to the end.
@@ -134,7 +141,8 @@ public:
             }
             node.children.clear();
         }
-        workAvailable_.notify_all();
+        if (resume)
+            workAvailable_.notify_all();
     }
 
 private:
@@ -174,21 +182,29 @@ private:
         for (const std::unique_ptr<Node>& child : node.children)
             waiting_.insert(child.get());
         node.state = Node::State::Done;
-        if (!node.children.empty())
-            workAvailable_.notify_all();
-        nodeDone_.notify_all();
+        // Wake only whom there is something for: a worker per new folder, the walk when it
+        // waits for this one.
+        for (size_t i = 0; i < node.children.size() && i < idle_; ++i)
+            workAvailable_.notify_one();
+        if (awaited_ == &node)
+            nodeDone_.notify_one();
     }
 
     void WorkerLoop()
     {
         std::unique_lock lock(mutex_);
         while (true) {
+            ++idle_;
             workAvailable_.wait(lock, [&] {
-                return closing_ || stop_.stop_requested()
-                    || (!waiting_.empty() && held_ < maxHeld_);
+                return closing_ || stop_.stop_requested() || (!waiting_.empty() && !paused_);
             });
+            --idle_;
             if (closing_ || stop_.stop_requested())
                 return;
+            if (held_ >= maxHeld_) {
+                paused_ = true; // until the walk has taken half of what is held
+                continue;
+            }
             Node* node = *waiting_.begin();
             waiting_.erase(waiting_.begin());
             Run(*node, lock);
@@ -204,6 +220,9 @@ private:
     std::condition_variable nodeDone_;
     std::set<Node*, ByOrder> waiting_;
     size_t held_ = 0; // entries of the listings done and not released
+    size_t idle_ = 0; // workers waiting for a folder
+    bool paused_ = false; // too much is held: the workers wait for the walk
+    const Node* awaited_ = nullptr; // the node the walk waits for
     bool closing_ = false;
     std::unique_ptr<Node> root_;
     std::vector<std::unique_ptr<Node>> kept_;
