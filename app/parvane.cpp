@@ -1,6 +1,7 @@
 #include "common/MessageBoxService.h"
 #include "common/Messages.h"
 #include "compare/CompareTools.h"
+#include "dirdisplay/DirDisplayTools.h"
 #include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     parvane::SetMessages(parvane::MakeMessageBoxService());
     parvane::RegisterCompareTools();
     parvane::RegisterReplaceTools();
+    parvane::RegisterDirDisplayTools();
     parvane::frmMain window;
     QApplication::setWindowIcon(window.windowIcon());
     window.Start();

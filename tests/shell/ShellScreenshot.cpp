@@ -6,6 +6,7 @@
 #include "common/Settings.h"
 #include "compare/CompareTools.h"
 #include "compare/frmCompare.h"
+#include "dirdisplay/DirDisplayTools.h"
 #include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     parvane::SetMessages(parvane::MakeMessageBoxService());
     parvane::RegisterCompareTools();
     parvane::RegisterReplaceTools();
+    parvane::RegisterDirDisplayTools();
     parvane::frmMain frame;
     frame.resize(1000, 640);
     frame.Start();

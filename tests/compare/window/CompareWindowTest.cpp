@@ -3,12 +3,12 @@
 
 #include "FaultyFileSystem.h"
 #include "FindChild.h"
+#include "GateFileSystem.h"
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "WindowTestMain.h"
 #include "common/AppPaths.h"
-#include "common/ForwardingFileSystem.h"
 #include "common/General.h"
 #include "common/Html.h"
 #include "common/MountPoints.h"
@@ -44,10 +44,7 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <sys/stat.h>
 
 namespace parvane {
@@ -145,44 +142,7 @@ public:
     std::function<void(const MessageRequest&)> whileShown;
 };
 
-// Lets the test hold the walk inside its first folder listing.
-class GateFileSystem : public ForwardingFileSystem {
-public:
-    FolderListing ListFolder(const std::string& path, ListDetail detail) override
-    {
-        Hold();
-        return inner().ListFolder(path, detail);
-    }
-    FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
-    {
-        Hold();
-        return inner().ListFolderAt(folder, detail);
-    }
-
-    void Release()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        released_.notify_all();
-    }
-
-    std::atomic<int> listings {0};
-    std::atomic<bool> entered {false};
-
-private:
-    void Hold()
-    {
-        if (listings.fetch_add(1) == 0) {
-            entered = true;
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return open_; });
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool open_ = false;
-};
+using test::GateFileSystem;
 
 } // namespace
 
