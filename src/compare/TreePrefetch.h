@@ -56,7 +56,8 @@ public:
 
     static constexpr size_t kDefaultMaxHeld = size_t(1) << 14;
 
-    // threads <= 1: no workers, every folder is listed when the walk asks for it.
+    // The walk's own thread is one of the threads; the others are workers. With one, every
+    // folder is listed when the walk asks for it.
     TreePrefetch(
         unsigned threads, Work work, std::stop_token stop = {}, size_t maxHeld = kDefaultMaxHeld)
         : work_(std::move(work))
@@ -68,8 +69,8 @@ public:
         })
     {
         if (threads > 1) {
-            workers_.reserve(threads);
-            for (unsigned i = 0; i < threads; ++i)
+            workers_.reserve(threads - 1);
+            for (unsigned i = 0; i + 1 < threads; ++i)
                 workers_.emplace_back([this] { WorkerLoop(); });
         }
     }
