@@ -75,8 +75,9 @@ struct CompareOptions {
     bool showFullPath = false;
     std::string extensionList; // extensions to exclude, ";"-separated
     std::string prefixList; // name beginnings to exclude, ";"-separated
-    // Threads listing the folders; 0: one per core this process may run on. The rows, their
-    // order and the progress texts are the same for every count.
+    // Threads of the comparison: the walk's own, and workers listing folders ahead of it and
+    // sorting the rows; 0: one per core this process may run on. The rows, their order, the
+    // progress texts and where a stop leaves the walk are the same for every count.
     unsigned threads = 0;
 };
 

@@ -260,9 +260,100 @@ int ListBelow(
     }
 }
 
-size_t EntriesOf(const FolderListing& listing)
+ComparisonRow Row(std::string name, IconKey kind, IconKey resultIcon, ResultKind result,
+    FixMark fixSource, FixMark fixTarget, bool targetSide)
 {
-    return listing.files.size() + listing.folders.size();
+    ComparisonRow row;
+    row.displayName = std::move(name);
+    row.kindIcon = kind;
+    row.resultIcon = resultIcon;
+    row.result = result;
+    row.fixSource = fixSource;
+    row.fixTarget = fixTarget;
+    row.targetSide = targetSide;
+    return row;
+}
+
+ComparisonRow SameRow(std::string name, IconKey kind)
+{
+    return Row(std::move(name), kind, IconKey::ArrowGreenDbl, ResultKind::Same, FixMark::None,
+        FixMark::None, false);
+}
+
+// A row made, or turned, into one that says what could not be read.
+void MakeUnreadable(
+    ComparisonRow& row, IconKey kind, ReadFailure failure, int error, bool targetSide)
+{
+    row.kindIcon = kind;
+    row.resultIcon = IconKey::ArrowYellowDbl;
+    row.result = ResultKind::Unreadable;
+    row.readFailure = failure;
+    row.errorNumber = error;
+    row.fixSource = FixMark::None;
+    row.fixTarget = FixMark::None;
+    row.targetSide = targetSide;
+}
+
+ComparisonRow UnreadableRow(
+    std::string name, IconKey kind, ReadFailure failure, int error, bool targetSide)
+{
+    ComparisonRow row;
+    row.displayName = std::move(name);
+    MakeUnreadable(row, kind, failure, error, targetSide);
+    return row;
+}
+
+// The row of a source file, given the target's file of that name.
+ComparisonRow SourceFileRow(
+    std::string name, const EntryInfo& file, const EntryInfo* target, const Rules& rules)
+{
+    const auto& flags = rules.flags;
+    const IconKey kFile = IconKey::File;
+    if (file.error)
+        return UnreadableRow(std::move(name), kFile, ReadFailure::Properties, file.error, false);
+    if (!target) {
+        // Without its own rule switched on, a missing counterpart is no flagged difference.
+        if (!flags[kSrcNotTgt])
+            return SameRow(std::move(name), kFile);
+        return Row(std::move(name), kFile, IconKey::ArrowRedR, ResultKind::SourceFileNotInTarget,
+            FixMark::None, FixMark::Off, false);
+    }
+    if (target->error)
+        return UnreadableRow(
+            std::move(name), kFile, ReadFailure::CounterpartProperties, target->error, false);
+    ResultKind differs = ResultKind::Same;
+    if (flags[kSrcNewer] && file.modifiedNs > target->modifiedNs)
+        differs = ResultKind::SourceNewer;
+    else if (flags[kTgtNewer] && target->modifiedNs > file.modifiedNs)
+        differs = ResultKind::TargetNewer;
+    else if (flags[kSrcSize] && file.size != target->size)
+        differs = ResultKind::SizeDiffers;
+    if (differs == ResultKind::Same)
+        return SameRow(std::move(name), kFile);
+    return Row(std::move(name), kFile, IconKey::ArrowYellowDbl, differs, FixMark::Off, FixMark::Off,
+        false);
+}
+
+ComparisonRow SourceFolderRow(std::string name, SourceFolderStep step, const EntryInfo& folder)
+{
+    const IconKey kFolder = IconKey::FolderOpen;
+    switch (step) {
+    case SourceFolderStep::PropertiesRow:
+        return UnreadableRow(
+            std::move(name), kFolder, ReadFailure::Properties, folder.error, false);
+    case SourceFolderStep::NotInTargetRow:
+        return Row(std::move(name), kFolder, IconKey::ArrowRedR,
+            ResultKind::SourceFolderNotInTarget, FixMark::None, FixMark::Off, false);
+    case SourceFolderStep::OwnLinkRow:
+        return UnreadableRow(std::move(name), kFolder, ReadFailure::Folder, ELOOP, false);
+    case SourceFolderStep::OtherLinkRow:
+        return UnreadableRow(
+            std::move(name), kFolder, ReadFailure::CounterpartFolder, ELOOP, false);
+    case SourceFolderStep::SameRow:
+    case SourceFolderStep::Enter:
+        break;
+    }
+    return SameRow(std::move(name), kFolder);
 }
 
 // A folder of the source walk: listed on both sides when the target has it.
@@ -272,11 +363,12 @@ struct SourceJob {
     size_t planSlot = kNoSlot; // the entry of the parent's plan whose folder this is
 };
 
+// A source folder as its worker left it: the rows of its entries, ready for the walk.
 struct SourceListing {
-    FolderListing source;
-    FolderListing target;
     int sourceError = 0;
     int targetError = 0;
+    std::vector<ComparisonRow> rows; // files, then folders, each in listing order; none excluded
+    std::vector<uint32_t> entered; // the rows of the folders the walk enters, in order
     std::unique_ptr<TargetPlan> plan; // when the target has the folder
 };
 
@@ -316,7 +408,6 @@ public:
                     return ListSourceFolder(job, listing, children);
                 },
                 hooks_.stop);
-            StartWalk(sourceRoot_, false);
             SourceFolder(prefetch, prefetch.Start(SourceJob {{}, true}), kNoRow, &rootPlan_);
         }
         if (stopped_)
@@ -327,7 +418,7 @@ public:
                 return ListTargetFolder(job, listing, children);
             },
             hooks_.stop);
-        StartWalk(targetRoot_, true);
+        StartTargetWalk();
         TargetFolder(prefetch, prefetch.Start(TargetJob {{}, true, rootPlan_.get()}));
         return !stopped_;
     }
@@ -337,35 +428,70 @@ private:
     using TargetPrefetch = TreePrefetch<TargetJob, TargetListing>;
     static constexpr std::string_view kChecking = "Checking ";
 
-    // ---- on the workers (or the walk's thread): listings and what the walks will enter ----
+    // ---- on the workers (or the walk's thread): listings, rows and what the walks enter ----
+
+    // What the names of a folder's entries begin with: the path below the root (after a "/"
+    // unless the root ends in one), after the root itself when full paths are shown.
+    std::string NamesIn(const std::string& root, const std::string& relative) const
+    {
+        std::string names = showFullPath_ ? root : std::string();
+        if (!root.ends_with('/'))
+            names += '/';
+        if (!relative.empty())
+            names.append(relative).append("/");
+        return names;
+    }
+
+    static std::string Named(const std::string& folderNames, std::string_view name)
+    {
+        std::string shown;
+        shown.reserve(folderNames.size() + name.size());
+        shown.append(folderNames).append(name);
+        return shown;
+    }
 
     size_t ListSourceFolder(
         const SourceJob& job, SourceListing& out, std::vector<SourceJob>& children) const
     {
-        out.sourceError = ListBelow(sourceRoot_, job.relative, ListDetail::Full, out.source);
+        FolderListing source;
+        FolderListing target;
+        out.sourceError = ListBelow(sourceRoot_, job.relative, ListDetail::Full, source);
         if (job.hasCounterpart) {
-            out.targetError = ListBelow(targetRoot_, job.relative, ListDetail::Full, out.target);
-            out.plan = PlanTargetFolder(
-                out.target, out.targetError, out.source, out.sourceError, true, rules_);
+            out.targetError = ListBelow(targetRoot_, job.relative, ListDetail::Full, target);
+            out.plan
+                = PlanTargetFolder(target, out.targetError, source, out.sourceError, true, rules_);
         }
-        const size_t held = EntriesOf(out.source) + EntriesOf(out.target);
-        if (out.sourceError || (job.hasCounterpart && out.targetError) || !rules_.subfolders)
-            return held;
+        if (out.sourceError || (job.hasCounterpart && out.targetError))
+            return 0;
+
+        const std::string names = NamesIn(sourceRoot_, job.relative);
+        out.rows.reserve(source.files.size() + source.folders.size());
         size_t cursor = 0;
+        for (const EntryInfo& file : source.files) {
+            if (!rules_.IsExcluded(file.name))
+                out.rows.push_back(SourceFileRow(Named(names, file.name), file,
+                    FindByName(target.files, cursor, file.name), rules_));
+        }
+        if (!rules_.subfolders)
+            return out.rows.size();
+        cursor = 0;
         size_t slotCursor = 0;
-        for (const EntryInfo& folder : out.source.folders) {
+        for (const EntryInfo& folder : source.folders) {
             if (rules_.IsExcluded(folder.name))
                 continue;
-            const EntryInfo* target = FindByName(out.target.folders, cursor, folder.name);
-            if (StepForSourceFolder(folder, target, rules_) != SourceFolderStep::Enter)
-                continue;
-            SourceJob& child = children.emplace_back();
-            child.relative = Below(job.relative, folder.name);
-            child.hasCounterpart = target != nullptr;
-            if (target && out.plan)
-                child.planSlot = EnteredSlot(*out.plan, slotCursor, *target);
+            const EntryInfo* counterpart = FindByName(target.folders, cursor, folder.name);
+            const SourceFolderStep step = StepForSourceFolder(folder, counterpart, rules_);
+            if (step == SourceFolderStep::Enter) {
+                out.entered.push_back(static_cast<uint32_t>(out.rows.size()));
+                SourceJob& child = children.emplace_back();
+                child.relative = Below(job.relative, folder.name);
+                child.hasCounterpart = counterpart != nullptr;
+                if (counterpart && out.plan)
+                    child.planSlot = EnteredSlot(*out.plan, slotCursor, *counterpart);
+            }
+            out.rows.push_back(SourceFolderRow(Named(names, folder.name), step, folder));
         }
-        return held;
+        return out.rows.size();
     }
 
     size_t ListTargetFolder(
@@ -395,17 +521,83 @@ private:
 
     // ---- on the walk's thread: rows and progress in the walk's order ----
 
-    // The walk's current path lives behind "Checking " in one buffer, so the progress text of
-    // every entry is the buffer itself.
-    std::string_view OwnPath() const { return std::string_view(line_).substr(kChecking.size()); }
-    std::string_view Relative() const { return OwnPath().substr(ownRoot_->size()); }
-
-    void StartWalk(const std::string& ownRoot, bool targetWalk)
+    // After every entry: false once a stop was asked for.
+    bool GoOn()
     {
-        ownRoot_ = &ownRoot;
-        targetWalk_ = targetWalk;
+        if (!stopped_ && hooks_.StopRequested())
+            stopped_ = true;
+        return !stopped_;
+    }
+
+    // "Checking {path}" for an entry of the source walk, named as its row is.
+    void ReportSource(const std::string& name)
+    {
+        if (!hooks_.progress)
+            return;
         line_.assign(kChecking);
-        line_.append(ownRoot);
+        if (!showFullPath_)
+            line_.append(sourceRoot_);
+        line_.append(name);
+        hooks_.Report(line_);
+    }
+
+    // A folder that could not be listed: its own row says so, or a row of its own for a root
+    // (named by its path).
+    void FolderUnreadable(
+        size_t row, const std::string& root, ReadFailure failure, int error, bool targetSide)
+    {
+        if (row == kNoRow)
+            rows_.push_back(UnreadableRow(root, IconKey::FolderOpen, failure, error, targetSide));
+        else
+            MakeUnreadable(rows_[row], IconKey::FolderOpen, failure, error, targetSide);
+    }
+
+    // The source folder of the node, with the target's when the node has one; row is its own
+    // row (none for the root). What the target walk will do here is kept in keepPlan.
+    void SourceFolder(SourcePrefetch& prefetch, SourcePrefetch::Node& node, size_t row,
+        std::unique_ptr<TargetPlan>* keepPlan)
+    {
+        SourceListing& here = prefetch.Wait(node).listing;
+        if (here.sourceError) {
+            FolderUnreadable(row, sourceRoot_, ReadFailure::Folder, here.sourceError, false);
+            if (here.plan)
+                here.plan->sourceReported = true;
+        } else if (node.job.hasCounterpart && here.targetError) {
+            // A root has no row to carry this; the target walk reports its own root.
+            if (row != kNoRow) {
+                FolderUnreadable(
+                    row, sourceRoot_, ReadFailure::CounterpartFolder, here.targetError, false);
+                here.plan->targetReported = true;
+            }
+        } else {
+            size_t entered = 0;
+            for (size_t i = 0; i < here.rows.size(); ++i) {
+                ReportSource(here.rows[i].displayName);
+                rows_.push_back(std::move(here.rows[i]));
+                if (entered < here.entered.size() && here.entered[entered] == i) {
+                    SourcePrefetch::Node& child = ChildOf(node, entered++);
+                    std::unique_ptr<TargetPlan>* slot = child.job.planSlot != kNoSlot && here.plan
+                        ? &here.plan->entries[child.job.planSlot].below
+                        : nullptr;
+                    SourceFolder(prefetch, child, rows_.size() - 1, slot);
+                }
+                if (stopped_ || !GoOn())
+                    return; // the prefetch ends with the walk
+            }
+        }
+        if (keepPlan)
+            *keepPlan = std::move(here.plan);
+        prefetch.Release(node);
+    }
+
+    // The target walk's current path lives behind "Checking " in one buffer, so the progress
+    // text of every entry is the buffer itself.
+    std::string_view OwnPath() const { return std::string_view(line_).substr(kChecking.size()); }
+
+    void StartTargetWalk()
+    {
+        line_.assign(kChecking);
+        line_.append(targetRoot_);
     }
 
     size_t EnterOwn(std::string_view name)
@@ -420,165 +612,15 @@ private:
 
     void LeaveOwn(size_t mark) { line_.resize(mark); }
 
-    // After every entry, excluded ones included: false once a stop was asked for.
-    bool GoOn()
+    std::string OwnName() const
     {
-        if (!stopped_ && hooks_.StopRequested())
-            stopped_ = true;
-        return !stopped_;
+        return std::string(showFullPath_ ? OwnPath() : OwnPath().substr(targetRoot_.size()));
     }
 
-    size_t AddRow(
-        IconKey kind, IconKey resultIcon, ResultKind result, FixMark fixSource, FixMark fixTarget)
+    // A folder that could not be listed is named as its entry would be; a root by its path.
+    std::string FolderName() const
     {
-        ComparisonRow& row = rows_.emplace_back();
-        row.displayName = showFullPath_ ? OwnPath() : Relative();
-        row.kindIcon = kind;
-        row.resultIcon = resultIcon;
-        row.result = result;
-        row.fixSource = fixSource;
-        row.fixTarget = fixTarget;
-        row.targetSide = targetWalk_;
-        return rows_.size() - 1;
-    }
-
-    size_t AddSame(IconKey kind)
-    {
-        return AddRow(kind, IconKey::ArrowGreenDbl, ResultKind::Same, FixMark::None, FixMark::None);
-    }
-
-    // Turns an existing row into an Unreadable one, or adds one for an item without a row (a
-    // root gets its own path as the name).
-    void MarkUnreadable(size_t index, IconKey kind, ReadFailure failure, int error)
-    {
-        if (index == kNoRow) {
-            index = AddRow(kind, IconKey::ArrowYellowDbl, ResultKind::Unreadable, FixMark::None,
-                FixMark::None);
-            if (Relative().empty())
-                rows_[index].displayName = OwnPath();
-        }
-        ComparisonRow& row = rows_[index];
-        row.kindIcon = kind;
-        row.resultIcon = IconKey::ArrowYellowDbl;
-        row.result = ResultKind::Unreadable;
-        row.readFailure = failure;
-        row.errorNumber = error;
-        row.fixSource = FixMark::None;
-        row.fixTarget = FixMark::None;
-        row.targetSide = targetWalk_;
-    }
-
-    void SourceFile(const EntryInfo& file, const EntryInfo* target)
-    {
-        const auto& flags = rules_.flags;
-        if (file.error) {
-            MarkUnreadable(kNoRow, IconKey::File, ReadFailure::Properties, file.error);
-        } else if (!target) {
-            // Without its own rule switched on, a missing counterpart is no flagged difference.
-            if (flags[kSrcNotTgt])
-                AddRow(IconKey::File, IconKey::ArrowRedR, ResultKind::SourceFileNotInTarget,
-                    FixMark::None, FixMark::Off);
-            else
-                AddSame(IconKey::File);
-        } else if (target->error) {
-            MarkUnreadable(
-                kNoRow, IconKey::File, ReadFailure::CounterpartProperties, target->error);
-        } else if (flags[kSrcNewer] && file.modifiedNs > target->modifiedNs) {
-            AddRow(IconKey::File, IconKey::ArrowYellowDbl, ResultKind::SourceNewer, FixMark::Off,
-                FixMark::Off);
-        } else if (flags[kTgtNewer] && target->modifiedNs > file.modifiedNs) {
-            AddRow(IconKey::File, IconKey::ArrowYellowDbl, ResultKind::TargetNewer, FixMark::Off,
-                FixMark::Off);
-        } else if (flags[kSrcSize] && file.size != target->size) {
-            AddRow(IconKey::File, IconKey::ArrowYellowDbl, ResultKind::SizeDiffers, FixMark::Off,
-                FixMark::Off);
-        } else {
-            AddSame(IconKey::File);
-        }
-    }
-
-    // The source folder of the node, with the target's when the node has one; row is its own
-    // row (none for the root). What the target walk will do here is kept in keepPlan.
-    void SourceFolder(SourcePrefetch& prefetch, SourcePrefetch::Node& node, size_t row,
-        std::unique_ptr<TargetPlan>* keepPlan)
-    {
-        SourceListing& here = prefetch.Wait(node).listing;
-        if (here.sourceError) {
-            MarkUnreadable(row, IconKey::FolderOpen, ReadFailure::Folder, here.sourceError);
-            if (here.plan)
-                here.plan->sourceReported = true;
-        } else if (node.job.hasCounterpart && here.targetError) {
-            // A root has no row to carry this; the target walk reports its own root.
-            if (row != kNoRow) {
-                MarkUnreadable(
-                    row, IconKey::FolderOpen, ReadFailure::CounterpartFolder, here.targetError);
-                here.plan->targetReported = true;
-            }
-        } else if (!SourceEntries(prefetch, node, here)) {
-            return; // stopped: the prefetch ends with the walk
-        }
-        if (keepPlan)
-            *keepPlan = std::move(here.plan);
-        prefetch.Release(node);
-    }
-
-    // False when a stop ended the walk.
-    bool SourceEntries(SourcePrefetch& prefetch, SourcePrefetch::Node& node, SourceListing& here)
-    {
-        size_t cursor = 0;
-        for (const EntryInfo& file : here.source.files) {
-            if (!rules_.IsExcluded(file.name)) {
-                const size_t mark = EnterOwn(file.name);
-                SourceFile(file, FindByName(here.target.files, cursor, file.name));
-                LeaveOwn(mark);
-            }
-            if (!GoOn())
-                return false;
-        }
-        if (!rules_.subfolders)
-            return true;
-
-        cursor = 0;
-        size_t entered = 0;
-        for (const EntryInfo& folder : here.source.folders) {
-            if (!rules_.IsExcluded(folder.name)) {
-                const size_t mark = EnterOwn(folder.name);
-                const EntryInfo* target = FindByName(here.target.folders, cursor, folder.name);
-                switch (StepForSourceFolder(folder, target, rules_)) {
-                case SourceFolderStep::PropertiesRow:
-                    MarkUnreadable(
-                        kNoRow, IconKey::FolderOpen, ReadFailure::Properties, folder.error);
-                    break;
-                case SourceFolderStep::NotInTargetRow:
-                    AddRow(IconKey::FolderOpen, IconKey::ArrowRedR,
-                        ResultKind::SourceFolderNotInTarget, FixMark::None, FixMark::Off);
-                    break;
-                case SourceFolderStep::SameRow:
-                    AddSame(IconKey::FolderOpen);
-                    break;
-                case SourceFolderStep::OwnLinkRow:
-                    MarkUnreadable(kNoRow, IconKey::FolderOpen, ReadFailure::Folder, ELOOP);
-                    break;
-                case SourceFolderStep::OtherLinkRow:
-                    MarkUnreadable(
-                        kNoRow, IconKey::FolderOpen, ReadFailure::CounterpartFolder, ELOOP);
-                    break;
-                case SourceFolderStep::Enter: {
-                    const size_t ownRow = AddSame(IconKey::FolderOpen);
-                    SourcePrefetch::Node& child = ChildOf(node, entered++);
-                    std::unique_ptr<TargetPlan>* slot = child.job.planSlot != kNoSlot && here.plan
-                        ? &here.plan->entries[child.job.planSlot].below
-                        : nullptr;
-                    SourceFolder(prefetch, child, ownRow, slot);
-                    break;
-                }
-                }
-                LeaveOwn(mark);
-            }
-            if (stopped_ || !GoOn())
-                return false;
-        }
-        return true;
+        return OwnPath().size() == targetRoot_.size() ? std::string(OwnPath()) : OwnName();
     }
 
     void TargetFolder(TargetPrefetch& prefetch, TargetPrefetch::Node& node)
@@ -586,11 +628,11 @@ private:
         const TargetPlan& plan = *prefetch.Wait(node).listing.plan;
         if (plan.targetError) {
             if (!plan.targetReported)
-                MarkUnreadable(kNoRow, IconKey::FolderOpen, ReadFailure::Folder, plan.targetError);
+                FolderUnreadable(kNoRow, FolderName(), ReadFailure::Folder, plan.targetError, true);
         } else if (plan.sourceError) {
             if (!plan.sourceReported)
-                MarkUnreadable(
-                    kNoRow, IconKey::FolderOpen, ReadFailure::CounterpartFolder, plan.sourceError);
+                FolderUnreadable(
+                    kNoRow, FolderName(), ReadFailure::CounterpartFolder, plan.sourceError, true);
         } else {
             size_t entered = 0;
             for (const TargetPlan::Entry& entry : plan.entries) {
@@ -600,13 +642,14 @@ private:
                 case TargetStep::Skip:
                     break;
                 case TargetStep::PropertiesRow:
-                    MarkUnreadable(kNoRow, kind, ReadFailure::Properties, entry.error);
+                    rows_.push_back(
+                        UnreadableRow(OwnName(), kind, ReadFailure::Properties, entry.error, true));
                     break;
                 case TargetStep::NotInSourceRow:
-                    AddRow(kind, IconKey::ArrowRedL,
+                    rows_.push_back(Row(OwnName(), kind, IconKey::ArrowRedL,
                         entry.folder ? ResultKind::TargetFolderNotInSource
                                      : ResultKind::TargetFileNotInSource,
-                        FixMark::Off, FixMark::None);
+                        FixMark::Off, FixMark::None, true));
                     break;
                 case TargetStep::Enter:
                     TargetFolder(prefetch, ChildOf(node, entered++));
@@ -636,9 +679,7 @@ private:
     const RunHooks& hooks_;
     std::vector<ComparisonRow>& rows_;
 
-    const std::string* ownRoot_ = nullptr;
-    bool targetWalk_ = false;
-    std::string line_; // "Checking " + the current path of the walk's own tree
+    std::string line_; // a progress text: "Checking " + a path
     bool stopped_ = false;
     std::unique_ptr<TargetPlan> rootPlan_; // what the target walk does in the target root
 };
