@@ -2,6 +2,8 @@
 #include "common/Messages.h"
 #include "compare/CompareTools.h"
 #include "dirdisplay/DirDisplayTools.h"
+#include "drives/DriveTools.h"
+#include "fonts/FontTools.h"
 #include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
 
@@ -17,6 +19,8 @@ int main(int argc, char** argv)
     parvane::RegisterCompareTools();
     parvane::RegisterReplaceTools();
     parvane::RegisterDirDisplayTools();
+    parvane::RegisterFontTools();
+    parvane::RegisterDriveTools();
     parvane::frmMain window;
     QApplication::setWindowIcon(window.windowIcon());
     window.Start();

@@ -26,6 +26,8 @@ const char* const kUsage
       "  fonts\n"
       "  font-sample [--text TEXT] [--size TEXT] [--bold] [--italic] [--underline] [--strike]\n"
       "          [--fonts NAMES] [-o FILE]\n"
+      "  rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT] --prefix TEXT\n"
+      "         [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
       "\n"
       "Options not given take the values the tool's window would start with.\n"
       "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
@@ -55,7 +57,8 @@ int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
     }
     const std::map<std::string, std::function<int(const Args&, std::ostream&, std::ostream&)>>
         commands = {{"compare", RunCompare}, {"replace", RunReplace}, {"dirdisplay", RunDirDisplay},
-            {"drives", RunDrives}, {"fonts", RunFonts}, {"font-sample", RunFontSample}};
+            {"drives", RunDrives}, {"fonts", RunFonts}, {"font-sample", RunFontSample},
+            {"rename", RunRename}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
         err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;

@@ -7,6 +7,8 @@
 #include "compare/CompareTools.h"
 #include "compare/frmCompare.h"
 #include "dirdisplay/DirDisplayTools.h"
+#include "drives/DriveTools.h"
+#include "fonts/FontTools.h"
 #include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
 
@@ -92,6 +94,8 @@ int main(int argc, char** argv)
     parvane::RegisterCompareTools();
     parvane::RegisterReplaceTools();
     parvane::RegisterDirDisplayTools();
+    parvane::RegisterFontTools();
+    parvane::RegisterDriveTools();
     parvane::frmMain frame;
     frame.resize(1000, 640);
     frame.Start();

@@ -503,14 +503,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window.form));
         window.Find<QPushButton>("cmdSelect")->setFocus();
         QStringList visited;
-        for (int step = 0; step < 11; ++step) {
+        for (int step = 0; step < 12; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
-        // Stop is passed over while no run goes on.
+        // Stop is passed over while no run goes on; round to the folder selector: its field,
+        // then its button.
         QCOMPARE(visited,
             (QStringList {"chkSubdir", "txtExtensions", "txtExclude", "txtFind", "txtReplace",
-                "chkMatchesOnly", "cmdFind", "cmdReplace", "cmdClose", "lvwResults", "cmdSelect"}));
+                "chkMatchesOnly", "cmdFind", "cmdReplace", "cmdClose", "lvwResults", "lblDirectory",
+                "cmdSelect"}));
     }
 
     // Inside the frame: opens maximized when ChildMaximized is 1, springs back to its minimum
