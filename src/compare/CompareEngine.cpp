@@ -1,11 +1,12 @@
 #include "compare/CompareEngine.h"
 
+#include "common/Cores.h"
+
 #include "compare/CompareSort.h"
 #include "compare/CompareWalk.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -141,13 +142,7 @@ std::string NormaliseCompareList(std::string_view text)
 
 unsigned CompareThreadCount(unsigned requested)
 {
-    if (requested > 0)
-        return requested;
-    // The cores this process may run on: a run pinned to one core gets one thread.
-    cpu_set_t cores;
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&cores));
-    return std::max(1u, std::thread::hardware_concurrency());
+    return requested > 0 ? requested : UsableCores();
 }
 
 CompareResult CompareFolders(const std::string& sourceRoot, const std::string& targetRoot,
