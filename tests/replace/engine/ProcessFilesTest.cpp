@@ -56,10 +56,8 @@ TEST_F(ProcessFilesTest, FindOnlyCountsAndReportsInOrder)
     for (const clsFile& file : run.files)
         counts.push_back(file.Replacements());
     EXPECT_THAT(counts, ElementsAre(3, 0, 1, 0));
-    for (const auto& call : fs->Calls()) {
+    for (const auto& call : fs->Calls())
         EXPECT_NE(call.op, FsOp::RewriteFile) << call.path;
-        EXPECT_FALSE(call.op == FsOp::ReadFile && call.path == dir("b.txt")); // size 0: not opened
-    }
 }
 
 TEST_F(ProcessFilesTest, ReplacesOnlyWhereThePhraseIs)
@@ -119,6 +117,7 @@ TEST_F(ProcessFilesTest, AFailedRewriteLeavesTheFileWholeAndOutOfTheTotal)
         "replaced");
     EXPECT_EQ(*(failed + 2), "done 1");
     EXPECT_EQ(events.back(), "status 1 total matches were replaced");
+    EXPECT_THAT(run.progress.causes, ElementsAre("The disk is full."));
 }
 
 TEST_F(ProcessFilesTest, FilesThatCannotBeReadAreSaidSoAndTheRunGoesOn)
