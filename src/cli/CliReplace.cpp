@@ -12,6 +12,7 @@
 #include "replace/ReplaceReport.h"
 #include "replace/ReplaceRequest.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace parvane::cli {
@@ -90,6 +91,18 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
     return std::nullopt;
 }
 
+// Writes a field as CliField does; most paths and texts need no escaping and go out as they are.
+void PutField(std::ostream& out, std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c != '\t' && c != '\n' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (plain)
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    else
+        out << CliField(text);
+}
+
 // Prints each file's line as its step ends (buffered: no flush a line), and keeps the rows
 // when a report is to be written.
 class CliProgress : public ReplaceProgress {
@@ -114,7 +127,10 @@ public:
     void FileDone(int32_t index) override
     {
         const std::string& path = (list_.begin() + (index - 1))->FilePath();
-        out_ << CliField(path) << '\t' << CliField(result_) << '\n';
+        PutField(out_, path);
+        out_.put('\t');
+        PutField(out_, result_);
+        out_.put('\n');
         if (keepRows_)
             rows_.push_back({path, result_});
     }
@@ -154,7 +170,8 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
     request.replacement = options.replacement.value_or(std::string());
     request.mode = options.replacement ? ReplaceMode::FindAndReplace : ReplaceMode::FindOnly;
     request.matchCase = options.matchCase;
-    request.threads = options.threads ? *ParseThreadCount(*options.threads) : DefaultThreadCount();
+    if (options.threads)
+        request.threads = *ParseThreadCount(*options.threads);
     if (const CheckResult refusal = request.Check(AgreeToEverything)) {
         err << refusal->text << "\n";
         return 2;

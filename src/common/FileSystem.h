@@ -268,6 +268,41 @@ public:
     virtual std::optional<TreePath> LinkTargetInside(const TreePath& link) = 0;
 };
 
+// Folders the TreePath operations last walked to, kept open for the next entries in them: an
+// engine going through a listing file by file then opens each folder once instead of walking
+// to it from the root for every file. A folder is the one reached without passing a link when
+// it was opened; a link swapped in on the way afterwards does not move it. One per run, shared
+// by its threads; each thread uses it for its own calls:
+//
+//     OpenFolders folders;                 // lives as long as the run
+//     ... OpenFolders::Use use(folders);   // around the calls, on the thread making them
+class OpenFolders {
+public:
+    OpenFolders();
+    ~OpenFolders();
+    OpenFolders(const OpenFolders&) = delete;
+    OpenFolders& operator=(const OpenFolders&) = delete;
+
+    // While one lives, the TreePath operations on this thread keep their folders in `folders`.
+    class Use {
+    public:
+        explicit Use(OpenFolders& folders);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        OpenFolders* previous_;
+    };
+
+    struct Kept; // inside the real layer
+    // What the thread's calls keep their folders in, or null outside a Use.
+    static Kept* Current();
+
+private:
+    std::unique_ptr<Kept> kept_;
+};
+
 // The application's one file-system layer (the real one unless a test installed another).
 FileSystem& gFSO();
 

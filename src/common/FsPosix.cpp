@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstring>
 #include <linux/openat2.h>
+#include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
@@ -215,6 +217,78 @@ Place PlaceOf(const std::string& path)
     return place;
 }
 
+} // namespace parvane::fs
+
+namespace parvane {
+
+// The folders most recently walked to, the newest last; few, since the threads of a run work
+// through a listing folder by folder. Looked up by every thread for every file, added to once a
+// folder.
+struct OpenFolders::Kept {
+    struct Folder {
+        std::string root;
+        std::string relative;
+        std::shared_ptr<const fs::Fd> fd;
+    };
+    static constexpr size_t kMost = 32;
+
+    std::shared_ptr<const fs::Fd> Find(const std::string& root, const std::string& relative) const
+    {
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+            if (folder->relative == relative && folder->root == root)
+                return folder->fd;
+        return nullptr;
+    }
+    std::shared_ptr<const fs::Fd> Get(
+        const std::string& root, std::string relative, const std::string& shown)
+    {
+        // One thread walks to a new folder; the others that want it meanwhile wait for it.
+        std::lock_guard lock(mutex);
+        if (auto fd = Find(root, relative))
+            return fd;
+        auto fd = std::make_shared<const fs::Fd>(fs::OpenFolderBelow(root, relative, shown));
+        if (folders.size() == kMost)
+            folders.erase(folders.begin());
+        folders.push_back({root, std::move(relative), fd});
+        return fd;
+    }
+
+    std::mutex mutex;
+    std::vector<Folder> folders;
+};
+
+namespace {
+
+thread_local OpenFolders* tOpenFolders = nullptr;
+
+} // namespace
+
+OpenFolders::OpenFolders()
+    : kept_(std::make_unique<Kept>())
+{ }
+
+OpenFolders::~OpenFolders() = default;
+
+OpenFolders::Use::Use(OpenFolders& folders)
+    : previous_(tOpenFolders)
+{
+    tOpenFolders = &folders;
+}
+
+OpenFolders::Use::~Use()
+{
+    tOpenFolders = previous_;
+}
+
+OpenFolders::Kept* OpenFolders::Current()
+{
+    return tOpenFolders ? tOpenFolders->kept_.get() : nullptr;
+}
+
+} // namespace parvane
+
+namespace parvane::fs {
+
 Place PlaceOf(const TreePath& path)
 {
     Place place;
@@ -224,9 +298,16 @@ Place PlaceOf(const TreePath& path)
         place.name = path.root;
         return place;
     }
-    place.owned = OpenFolderBelow(path.root, Joined(names, names.size() - 1), place.shown);
-    place.dir = place.owned.get();
+    std::string folder = Joined(names, names.size() - 1);
     place.name = std::string(names.back());
+    OpenFolders::Kept* kept = OpenFolders::Current();
+    if (!kept) {
+        place.owned = OpenFolderBelow(path.root, folder, place.shown);
+        place.dir = place.owned.get();
+        return place;
+    }
+    place.kept = kept->Get(path.root, std::move(folder), place.shown);
+    place.dir = place.kept->get();
     return place;
 }
 

@@ -2,86 +2,13 @@
 
 #include "common/TextCase.h"
 
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
 
 namespace parvane {
 
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
-
-// Compares the bytes of the text with the (lower-case) needle; with Fold, ASCII letters of the
-// text are lowered first.
-template<bool Fold> bool SameBytes(const unsigned char* text, const unsigned char* needle, size_t n)
-{
-    if constexpr (!Fold) {
-        return std::memcmp(text, needle, n) == 0;
-    } else {
-        for (size_t k = 0; k < n; ++k)
-            if (kAsciiLower[text[k]] != needle[k])
-                return false;
-        return true;
-    }
-}
-
-template<bool Fold> bool SameByte(unsigned char textByte, unsigned char needleByte)
-{
-    return (Fold ? kAsciiLower[textByte] : textByte) == needleByte;
-}
-
-// The first position at or after `from` where needle occurs in text, or kNone. With Fold the
-// needle is lower-case ASCII and the text's ASCII letters match either case.
-//
-// Candidates are filtered sixteen positions at a time on the needle's first and last byte (a
-// letter compared with bit 5 set, which folds its two cases together); only candidates that
-// pass both are compared in full.
-template<bool Fold> size_t FindFrom(std::string_view haystack, size_t from, std::string_view needle)
-{
-    const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
-    const auto* pattern = reinterpret_cast<const unsigned char*>(needle.data());
-    const size_t m = needle.size();
-    if (m == 0 || haystack.size() < m)
-        return kNone;
-    const size_t lastStart = haystack.size() - m;
-    const unsigned char first = pattern[0];
-    const unsigned char last = pattern[m - 1];
-    const size_t middle = m > 2 ? m - 2 : 0;
-    size_t i = from;
-#if defined(__SSE2__)
-    const auto caseBit
-        = [](unsigned char byte) -> char { return Fold && byte >= 'a' && byte <= 'z' ? 0x20 : 0; };
-    const __m128i firstVec = _mm_set1_epi8(static_cast<char>(first));
-    const __m128i lastVec = _mm_set1_epi8(static_cast<char>(last));
-    const __m128i firstBit = _mm_set1_epi8(caseBit(first));
-    const __m128i lastBit = _mm_set1_epi8(caseBit(last));
-    for (; i + 15 <= lastStart; i += 16) {
-        __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
-        if constexpr (Fold) {
-            atFirst = _mm_or_si128(atFirst, firstBit);
-            atLast = _mm_or_si128(atLast, lastBit);
-        }
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(atFirst, firstVec), _mm_cmpeq_epi8(atLast, lastVec))));
-        while (mask != 0) {
-            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-            if (SameBytes<Fold>(text + at + 1, pattern + 1, middle))
-                return at;
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; i <= lastStart; ++i) {
-        if (SameByte<Fold>(text[i], first) && SameByte<Fold>(text[i + m - 1], last)
-            && SameBytes<Fold>(text + i + 1, pattern + 1, middle))
-            return i;
-    }
-    return kNone;
-}
 
 } // namespace
 
@@ -100,6 +27,9 @@ PhraseMatcher::PhraseMatcher(std::string_view phrase, bool matchCase)
     : needle_(matchCase ? std::string(phrase) : ToLowerUtf8(phrase))
     , matchCase_(matchCase)
     , needleAscii_(!HasNonAscii(needle_))
+    , needleHasK_(needle_.find('k') != std::string::npos)
+    , foldedSearch_(needle_, true)
+    , exactSearch_(needle_, false)
 { }
 
 PhraseMatcher::View PhraseMatcher::Look(std::string_view pending, bool final)
@@ -109,18 +39,18 @@ PhraseMatcher::View PhraseMatcher::Look(std::string_view pending, bool final)
         view.searched = pending;
         view.units = false;
         view.whole = pending.size();
-    } else if (!HasNonAscii(pending)) {
-        // Lowered ASCII text is ASCII: a phrase with other characters cannot occur in it.
-        view.searched = pending;
-        view.foldAscii = true;
-        view.searchable = needleAscii_;
-        view.whole = pending.size();
-    } else if (needleAscii_ && !HasCharacterLoweredToAscii(pending)) {
-        // Every other character lowers to bytes beyond ASCII, which an ASCII phrase never
-        // matches: the ASCII letters decide, in place.
+    } else if (needleAscii_ && !(needleHasK_ && HasCharacterLoweredToAscii(pending))) {
+        // Every character beyond ASCII lowers to bytes beyond ASCII, which an ASCII phrase
+        // never matches, but the Kelvin sign, which lowers to "k": the ASCII letters decide,
+        // in place.
         view.whole = WholeUnitsLength(pending, final);
         view.searched = pending.substr(0, view.whole);
         view.foldAscii = true;
+    } else if (!needleAscii_ && !HasNonAscii(pending)) {
+        // Lowered ASCII text is ASCII: a phrase with other characters cannot occur in it.
+        view.searched = pending;
+        view.searchable = false;
+        view.whole = pending.size();
     } else {
         view.whole = folded_.Assign(pending, final);
         view.searched = folded_.Lowered();
@@ -133,8 +63,8 @@ size_t PhraseMatcher::Find(const View& view, size_t from) const
 {
     if (!view.searchable || from > view.searched.size())
         return kNone;
-    return view.foldAscii ? FindFrom<true>(view.searched, from, needle_)
-                          : FindFrom<false>(view.searched, from, needle_);
+    return view.foldAscii ? foldedSearch_.Find(view.searched, from)
+                          : exactSearch_.Find(view.searched, from);
 }
 
 std::pair<size_t, size_t> PhraseMatcher::UnitStart(

@@ -10,6 +10,7 @@
 // character not yet complete.
 
 #include "replace/ByteBuffer.h"
+#include "replace/ByteSearch.h"
 #include "replace/CaseFold.h"
 
 #include <cstdint>
@@ -59,6 +60,9 @@ private:
     std::string needle_; // lower-cased unless matching case
     bool matchCase_ = false;
     bool needleAscii_ = true;
+    bool needleHasK_ = false; // the Kelvin sign lowers to "k"
+    ByteSearch foldedSearch_; // in the original, ASCII letters of either case
+    ByteSearch exactSearch_; // in the lowered copy, or exactly with Match case
     FoldedText folded_;
 };
 

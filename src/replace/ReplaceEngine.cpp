@@ -199,7 +199,9 @@ int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::s
         earlier.empty() ? nullptr : new std::atomic<bool>[count]());
     const auto records = list.begin();
 
+    OpenFolders folders; // each folder opened once for all its files
     const std::function<FileStepOutcome(size_t, unsigned)> work = [&](size_t i, unsigned worker) {
+        const OpenFolders::Use use(folders);
         std::unique_ptr<FileStep>& step = steps[worker];
         if (!step)
             step = std::make_unique<FileStep>(findPhrase, replacement, mode, options.matchCase);
@@ -231,7 +233,11 @@ int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::s
               total += done.result.matches;
               progress.FileDone(index);
           };
-    RunInOrder<FileStepOutcome>(count, threads, work, deliver, stop);
+    // Finished files waiting for their turn hold only their results, so counting may run far
+    // ahead of the reports. Replacing keeps close to them: while a failed rewrite's message
+    // holds the reports, only a few files a thread go on being rewritten.
+    const size_t window = (mode == ReplaceMode::FindOnly ? 64 : 4) * static_cast<size_t>(threads);
+    RunInOrder<FileStepOutcome>(count, threads, work, deliver, stop, window);
 
     const std::string sum = std::to_string(Clamp32(total));
     progress.StatusChanged(mode == ReplaceMode::FindOnly ? sum + " total matches were found"

@@ -37,9 +37,18 @@ FileStepOutcome CannotRead(const FsError& error)
     }
 }
 
-WindowedSearch::Read ReaderOf(ReadHandle& handle)
+// Reads the file up to the size it had when opened: no read is spent on finding its end, and a
+// file that grows meanwhile is taken as it was (a rewrite then finds it changed).
+WindowedSearch::Read ReaderOf(ReadHandle& handle, int64_t& left)
 {
-    return [&handle](char* data, size_t size) { return handle.Read(data, size); };
+    left = handle.Info().size;
+    return [&handle, &left](char* data, size_t size) -> size_t {
+        if (left <= 0)
+            return 0;
+        const size_t n = handle.Read(data, std::min<size_t>(size, static_cast<size_t>(left)));
+        left = n == 0 ? 0 : left - static_cast<int64_t>(n);
+        return n;
+    };
 }
 
 } // namespace
@@ -79,7 +88,8 @@ FileStepOutcome FileStep::Run(const clsFile& file)
         }
         if (read->Info().size == 0)
             return Outcome(FileOutcome::Empty, 0, "File has 0 size");
-        count = search_.Count(matcher_, ReaderOf(*read));
+        int64_t left = 0;
+        count = search_.Count(matcher_, ReaderOf(*read, left));
     } catch (const FsError& error) {
         return CannotRead(error);
     } catch (const std::bad_alloc&) {
@@ -114,7 +124,8 @@ FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int6
             if (!(again->Identity() == identity))
                 throw FsError(EAGAIN, "cannot rewrite file " + target.Full() + ": it was changed",
                     FsFault::Changed, FsStep::File);
-            search_.Replace(matcher_, ReaderOf(*again), replacement_, write);
+            int64_t left = 0;
+            search_.Replace(matcher_, ReaderOf(*again, left), replacement_, write);
         }
         rewrite->Commit();
         return Outcome(FileOutcome::Replaced, count, n + " matches replaced");

@@ -3,6 +3,7 @@
 #include "replace/PhraseMatcher.h"
 #include "common/General.h"
 #include "common/TextCase.h"
+#include "replace/ByteSearch.h"
 #include "replace/ReplaceEngine.h"
 
 #include <QChar>
@@ -179,6 +180,33 @@ TEST(WindowedSearch, GivesWhatTheWholeTextGives)
             search.Replace(matcher, reader(at), replacement, write);
         ASSERT_EQ(out, expected) << testing::PrintToString(text) << " / "
                                  << testing::PrintToString(phrase) << " window " << window;
+    }
+}
+
+// The filtered search against a plain one, on texts long enough for its 16- and 32-byte steps,
+// with needles whose rare bytes fall anywhere (repeated bytes, letters of both cases).
+TEST(ByteSearch, FindsWhatAPlainSearchFinds)
+{
+    std::mt19937 random(20261220);
+    const auto pick
+        = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const std::string alphabet = "aAbBqQzZ  .\n\xc3\xbc";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(pick(130), ' ');
+        for (char& c : text)
+            c = alphabet[pick(alphabet.size())];
+        std::string needle(1 + pick(round % 3 ? 4 : 40), ' ');
+        for (char& c : needle)
+            c = alphabet[pick(alphabet.size())];
+        const bool fold = round % 2 == 0;
+        if (fold)
+            for (char& c : needle)
+                c = static_cast<char>(kAsciiLower[static_cast<unsigned char>(c)]);
+        const std::string searched = fold ? ToLowerUtf8(text) : text; // ASCII letters only
+        const ByteSearch search(needle, fold);
+        for (size_t from = 0; from <= text.size(); from += 1 + pick(20))
+            ASSERT_EQ(search.Find(text, from), searched.find(needle, from))
+                << testing::PrintToString(text) << " / " << testing::PrintToString(needle);
     }
 }
 
