@@ -227,18 +227,24 @@ int64_t WindowedSearch::ReplaceFrom(
     out_.clear();
     PhraseMatcher::Resume resume;
     int64_t replaced = 0;
+    uint64_t written = 0;
     for (;;) {
         const bool more = read && Fill(*read);
         const size_t done
             = matcher.ReplaceWindow(pending_.View(), !more, resume, replacement, out_, replaced);
-        // Out in pieces of about a window, so a long replacement cannot pile up.
-        if (!more || out_.size() >= window_) {
+        if (!more) {
             if (!out_.empty())
                 write(out_);
-            out_.clear();
-        }
-        if (!more)
             return replaced;
+        }
+        // Out in pieces of about a window, so a long replacement cannot pile up; each ends on a
+        // block boundary of the new content, so runs of zeros can stay holes.
+        if (out_.size() >= window_) {
+            const size_t piece = (written + out_.size()) / kBlock * kBlock - written;
+            write(std::string_view(out_).substr(0, piece));
+            out_.erase(0, piece);
+            written += piece;
+        }
         pending_.DropFront(done);
     }
 }

@@ -73,6 +73,8 @@ public:
     // The size of a window: large enough that a read costs little beside the search, small
     // enough that a worker per core stays within a few MiB.
     static constexpr size_t kWindow = 256 * 1024;
+    // Written pieces of a new content end on multiples of this (the file system's block).
+    static constexpr size_t kBlock = 4096;
 
     using Read = std::function<size_t(char* data, size_t size)>; // 0 at the end
     using Write = std::function<void(std::string_view bytes)>;
