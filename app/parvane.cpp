@@ -1,6 +1,9 @@
 #include "common/MessageBoxService.h"
 #include "common/Messages.h"
 #include "compare/CompareTools.h"
+#include "dirdisplay/DirDisplayTools.h"
+#include "drives/DriveTools.h"
+#include "fonts/FontTools.h"
 #include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
 
@@ -15,6 +18,9 @@ int main(int argc, char** argv)
     parvane::SetMessages(parvane::MakeMessageBoxService());
     parvane::RegisterCompareTools();
     parvane::RegisterReplaceTools();
+    parvane::RegisterDirDisplayTools();
+    parvane::RegisterFontTools();
+    parvane::RegisterDriveTools();
     parvane::frmMain window;
     QApplication::setWindowIcon(window.windowIcon());
     window.Start();

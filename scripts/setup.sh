@@ -15,7 +15,7 @@ packages=(
 )
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs) ;;
+    --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs tree) ;;
     --dev) packages+=(xvfb imagemagick librsvg2-bin) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac

@@ -7,6 +7,8 @@
 # DATA_FOLDER (default /tmp/parvane-bench-compare) gets src/ and tgt/ with FILES files each
 # (default 100000) unless they are there already. BUILD_DIR (default build/) must hold the
 # targets parvane_bench_compare_window and parvane_bench_make_trees; RUNS sets the turns (3).
+# Last, the grid sorted and filtered over a million generated rows, against Qt's sort proxy
+# (target parvane_bench_grid_sort).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -36,3 +38,12 @@ done
 
 echo "== the grid scrolled through, page by page with a paint each"
 QT_QPA_PLATFORM=offscreen "$bench" "$data/src" "$data/tgt"
+
+sort_bench="$build/bench/compare_window/parvane_bench_grid_sort"
+if [ -x "$sort_bench" ]; then
+  echo "== a million rows sorted and filtered: the grid's own order, then Qt's sort proxy"
+  for ((i = 1; i <= runs; i++)); do
+    QT_QPA_PLATFORM=offscreen "$sort_bench" 1000000
+    QT_QPA_PLATFORM=offscreen "$sort_bench" 1000000 --proxy
+  done
+fi

@@ -2,9 +2,12 @@
 # Times the font list over 3,000 faces: parvane-cli fonts beside fc-list (one fontconfig query
 # each), parvane-cli font-sample of every face, and the engine's steps. The faces are links to
 # the DejaVu fonts under 3,000 names in a temporary folder with a fontconfig configuration of
-# its own, whose cache is built first (as an installed system has it).
+# its own, whose cache is built first (as an installed system has it). DISTINCT=1 gives every
+# file a family of its own ("Face 12"), so the faces' names are 3,000 different families and
+# styles, as on a desktop with many fonts installed.
 #   bench/fonts/run.sh [BUILD_DIR]            (default: build)
-#   bench/fonts/run.sh BUILD_DIR COMMAND...   set up, then run COMMAND with FONTCONFIG_FILE set
+#   bench/fonts/run.sh BUILD_DIR COMMAND...   set up, then run COMMAND with FONTCONFIG_FILE set,
+#       e.g. the window: bench/fonts/run.sh build build/bench/fonts/parvane_bench_fonts_window --sample
 # Needs parvane-cli and parvane_bench_fonts built, fontconfig's tools and hyperfine
 # (scripts/setup.sh --bench).
 set -euo pipefail
@@ -32,10 +35,17 @@ for ((n = 0; n < faces; n++)); do
   target=$work/fonts/f$n-$(basename "$source")
   ln "$source" "$target" 2>/dev/null || ln -s "$source" "$target"
 done
+rules=
+if [ "${DISTINCT:-0}" = 1 ]; then
+  for ((n = 0; n < faces; n++)); do
+    rules+="<match target=\"scan\"><test name=\"file\" compare=\"contains\"><string>/f$n-</string></test>"
+    rules+="<edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>Face $n</string></edit></match>"
+  done
+fi
 cat >"$work/fonts.conf" <<CONF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig><dir>$work/fonts</dir><cachedir>$work/cache</cachedir></fontconfig>
+<fontconfig><dir>$work/fonts</dir><cachedir>$work/cache</cachedir>$rules</fontconfig>
 CONF
 export FONTCONFIG_FILE=$work/fonts.conf
 fc-cache -f

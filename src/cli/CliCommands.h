@@ -13,6 +13,7 @@ using Args = std::vector<std::string>;
 
 int RunCompare(const Args& args, std::ostream& out, std::ostream& err);
 int RunReplace(const Args& args, std::ostream& out, std::ostream& err);
+int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err);
 int RunDrives(const Args& args, std::ostream& out, std::ostream& err);
 int RunFonts(const Args& args, std::ostream& out, std::ostream& err);
 int RunFontSample(const Args& args, std::ostream& out, std::ostream& err);

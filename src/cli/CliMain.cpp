@@ -19,6 +19,9 @@ const char* const kUsage
       "FILE]\n"
       "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
       "          --find PHRASE [--replace TEXT] [--report FILE]\n"
+      "  dirdisplay FOLDER --format text|html|xml|json [--folders 0|1] [--subfolders 0|1]\n"
+      "          [--files 0|1] [--folder-props KEYS] [--file-props KEYS] [--xml-type 0|1]\n"
+      "          [--delimiter TEXT] [-o FILE]\n"
       "  drives [--report FILE]\n"
       "  fonts\n"
       "  font-sample [--text TEXT] [--size TEXT] [--bold] [--italic] [--underline] [--strike]\n"
@@ -51,8 +54,8 @@ int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 0;
     }
     const std::map<std::string, std::function<int(const Args&, std::ostream&, std::ostream&)>>
-        commands = {{"compare", RunCompare}, {"replace", RunReplace}, {"drives", RunDrives},
-            {"fonts", RunFonts}, {"font-sample", RunFontSample}};
+        commands = {{"compare", RunCompare}, {"replace", RunReplace}, {"dirdisplay", RunDirDisplay},
+            {"drives", RunDrives}, {"fonts", RunFonts}, {"font-sample", RunFontSample}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
         err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;

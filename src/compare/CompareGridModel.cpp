@@ -1,9 +1,11 @@
 #include "compare/CompareGridModel.h"
 
+#include "common/TextCase.h"
 #include "controls/frmImages.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 
 namespace parvane {
 
@@ -44,6 +46,17 @@ QString MarkName(FixMark mark)
     return {};
 }
 
+// Where a row goes when sorted by result: by what its icon shows (only in the source, only in
+// the target, differs, the same, repaired), then by what its text says.
+uint8_t ResultRank(const ComparisonRow& row)
+{
+    constexpr std::array<IconKey, 5> kByIcon {IconKey::ArrowRedR, IconKey::ArrowRedL,
+        IconKey::ArrowYellowDbl, IconKey::ArrowGreenDbl, IconKey::Checkmark};
+    const auto icon = std::find(kByIcon.begin(), kByIcon.end(), row.resultIcon);
+    const int group = icon == kByIcon.end() ? 2 : static_cast<int>(icon - kByIcon.begin());
+    return static_cast<uint8_t>(group * 32 + std::min(static_cast<int>(row.result), 31));
+}
+
 } // namespace
 
 CompareGridModel::CompareGridModel(QObject* parent)
@@ -59,7 +72,7 @@ CompareGridModel::CompareGridModel(QObject* parent)
 
 int CompareGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
 int CompareGridModel::columnCount(const QModelIndex& parent) const
@@ -91,12 +104,23 @@ QPixmap CompareGridModel::MarkPicture(FixMark mark) const
     return {};
 }
 
+const ComparisonRow* CompareGridModel::ShownRow(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(shown_.size()))
+        return nullptr;
+    return &rows_[RowAt(index.row())];
+}
+
 QVariant CompareGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()))
+    const ComparisonRow* shown = ShownRow(index);
+    if (!shown)
         return {};
-    const ComparisonRow& row = rows_[static_cast<size_t>(index.row())];
+    const ComparisonRow& row = *shown;
     const int column = index.column();
+    const bool fixColumn = column == FixSource || column == FixTarget;
+    if (fixColumn && !fixOffered_ && role != Qt::TextAlignmentRole)
+        return {};
 
     switch (role) {
     case Qt::DisplayRole:
@@ -159,24 +183,144 @@ void CompareGridModel::SetRows(std::vector<ComparisonRow> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    fixOffered_ = true;
+    shown_ = Arranged();
     endResetModel();
+}
+
+std::vector<ComparisonRow> CompareGridModel::TakeRows()
+{
+    beginResetModel();
+    std::vector<ComparisonRow> rows = std::move(rows_);
+    rows_.clear();
+    shown_.clear();
+    endResetModel();
+    return rows;
 }
 
 void CompareGridModel::RowsChanged()
 {
-    if (rows_.empty())
+    if (shown_.empty())
         return;
     Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
+int CompareGridModel::GridRowOf(size_t row) const
+{
+    const auto at = std::find(shown_.begin(), shown_.end(), row);
+    return at == shown_.end() ? -1 : static_cast<int>(at - shown_.begin());
+}
+
+std::vector<uint32_t> CompareGridModel::Arranged() const
+{
+    const size_t count = rows_.size();
+    auto kept = [this](size_t i) {
+        return !differencesOnly_ || rows_[i].resultIcon != IconKey::ArrowGreenDbl;
+    };
+    std::vector<uint32_t> order;
+    order.reserve(differencesOnly_ ? DifferenceCount() : count);
+
+    if (sortKey_ == SortKey::Name && sortOrder_ == Qt::AscendingOrder) {
+        for (size_t i = 0; i < count; ++i)
+            if (kept(i))
+                order.push_back(static_cast<uint32_t>(i));
+        return order;
+    }
+    if (sortKey_ == SortKey::Name) {
+        // The rows are in name order: reversed run by run, so equal names keep their order.
+        size_t end = count;
+        while (end > 0) {
+            size_t begin = end - 1;
+            while (begin > 0
+                && CompareNoCase(rows_[begin - 1].displayName, rows_[begin].displayName) == 0)
+                --begin;
+            for (size_t i = begin; i < end; ++i)
+                if (kept(i))
+                    order.push_back(static_cast<uint32_t>(i));
+            end = begin;
+        }
+        return order;
+    }
+
+    // By result: a counting sort over the few results there are, stable and in one pass.
+    constexpr size_t kBuckets = 256;
+    auto bucket = [this](size_t i) {
+        const uint8_t rank = ResultRank(rows_[i]);
+        return sortOrder_ == Qt::AscendingOrder ? rank : static_cast<uint8_t>(kBuckets - 1 - rank);
+    };
+    std::array<size_t, kBuckets + 1> starts {};
+    for (size_t i = 0; i < count; ++i)
+        if (kept(i))
+            ++starts[bucket(i) + 1];
+    for (size_t b = 1; b <= kBuckets; ++b)
+        starts[b] += starts[b - 1];
+    order.resize(starts[kBuckets]);
+    for (size_t i = 0; i < count; ++i)
+        if (kept(i))
+            order[starts[bucket(i)]++] = static_cast<uint32_t>(i);
+    return order;
+}
+
+void CompareGridModel::Arrange()
+{
+    Q_EMIT layoutAboutToBeChanged();
+    std::vector<uint32_t> next = Arranged();
+    // The selection and the current cell stay on their rows (or go, when those are hidden).
+    const QModelIndexList before = persistentIndexList();
+    if (!before.isEmpty()) {
+        std::vector<int> gridRow(rows_.size(), -1);
+        for (size_t i = 0; i < next.size(); ++i)
+            gridRow[next[i]] = static_cast<int>(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& old : before) {
+            const int row = old.row() < static_cast<int>(shown_.size())
+                ? gridRow[shown_[static_cast<size_t>(old.row())]]
+                : -1;
+            after.push_back(row < 0 ? QModelIndex() : index(row, old.column()));
+        }
+        changePersistentIndexList(before, after);
+    }
+    shown_ = std::move(next);
+    Q_EMIT layoutChanged();
+}
+
+void CompareGridModel::Sort(SortKey key, Qt::SortOrder order)
+{
+    sortKey_ = key;
+    sortOrder_ = order;
+    Arrange();
+}
+
+void CompareGridModel::SetDifferencesOnly(bool on)
+{
+    if (differencesOnly_ == on)
+        return;
+    differencesOnly_ = on;
+    Arrange();
+}
+
+size_t CompareGridModel::DifferenceCount() const
+{
+    return static_cast<size_t>(std::count_if(rows_.begin(), rows_.end(),
+        [](const ComparisonRow& row) { return row.resultIcon != IconKey::ArrowGreenDbl; }));
+}
+
+void CompareGridModel::SetFixOffered(bool offered)
+{
+    if (fixOffered_ == offered)
+        return;
+    fixOffered_ = offered;
+    if (!shown_.empty())
+        Q_EMIT dataChanged(index(0, FixSource), index(rowCount() - 1, FixTarget));
+}
+
 bool CompareGridModel::ToggleFix(const QModelIndex& index)
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()))
-        return false;
     const int column = index.column();
-    if (column != FixSource && column != FixTarget)
+    if (!fixOffered_ || !ShownRow(index) || (column != FixSource && column != FixTarget))
         return false;
-    ComparisonRow& row = rows_[static_cast<size_t>(index.row())];
+    ComparisonRow& row = rows_[RowAt(index.row())];
     FixMark& mark = column == FixSource ? row.fixSource : row.fixTarget;
     FixMark& other = column == FixSource ? row.fixTarget : row.fixSource;
     if (mark == FixMark::None)
@@ -190,6 +334,39 @@ bool CompareGridModel::ToggleFix(const QModelIndex& index)
     }
     Q_EMIT dataChanged(this->index(index.row(), FixSource), this->index(index.row(), FixTarget));
     return true;
+}
+
+bool CompareGridModel::CanSetAllFix(Column direction, bool on) const
+{
+    if (!fixOffered_ || (direction != FixSource && direction != FixTarget))
+        return false;
+    const FixMark from = on ? FixMark::Off : FixMark::On;
+    return std::any_of(rows_.begin(), rows_.end(), [&](const ComparisonRow& row) {
+        return (direction == FixSource ? row.fixSource : row.fixTarget) == from;
+    });
+}
+
+size_t CompareGridModel::SetAllFix(Column direction, bool on)
+{
+    if (!CanSetAllFix(direction, on))
+        return 0;
+    size_t changed = 0;
+    for (ComparisonRow& row : rows_) {
+        FixMark& mark = direction == FixSource ? row.fixSource : row.fixTarget;
+        FixMark& other = direction == FixSource ? row.fixTarget : row.fixSource;
+        if (on && mark == FixMark::Off) {
+            mark = FixMark::On;
+            if (other == FixMark::On)
+                other = FixMark::Off;
+            ++changed;
+        } else if (!on && mark == FixMark::On) {
+            mark = FixMark::Off;
+            ++changed;
+        }
+    }
+    if (!shown_.empty())
+        Q_EMIT dataChanged(index(0, FixSource), index(rowCount() - 1, FixTarget));
+    return changed;
 }
 
 void CompareGridDelegate::paint(
@@ -242,8 +419,10 @@ void CompareGridDelegate::paint(
 MergedHeaderView::MergedHeaderView(QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent)
 {
-    setSectionsClickable(false);
+    setSectionsClickable(true);
     setHighlightSections(false);
+    connect(this, &QHeaderView::sectionClicked, this,
+        [this](int logical) { Q_EMIT HeadingClicked(Heading(logical).first); });
 }
 
 QString MergedHeaderView::SectionText(int logicalIndex) const
@@ -252,26 +431,32 @@ QString MergedHeaderView::SectionText(int logicalIndex) const
                    : QString();
 }
 
-void MergedHeaderView::paintSection(QPainter* painter, const QRect& rect, int logical) const
+std::pair<int, int> MergedHeaderView::Heading(int logical) const
 {
-    // Each section paints the whole run of equal neighbours, clipped to its own part, so the
-    // run reads as one cell whatever part is repainted.
     const QString text = SectionText(logical);
     const int visual = visualIndex(logical);
+    if (text.isEmpty() || visual < 0)
+        return {logical, logical};
     int first = visual;
     int last = visual;
-    while (first > 0 && !isSectionHidden(this->logicalIndex(first - 1))
-        && SectionText(this->logicalIndex(first - 1)) == text)
+    while (first > 0 && !isSectionHidden(logicalIndex(first - 1))
+        && SectionText(logicalIndex(first - 1)) == text)
         --first;
-    while (last + 1 < count() && !isSectionHidden(this->logicalIndex(last + 1))
-        && SectionText(this->logicalIndex(last + 1)) == text)
+    while (last + 1 < count() && !isSectionHidden(logicalIndex(last + 1))
+        && SectionText(logicalIndex(last + 1)) == text)
         ++last;
-    if (first == last || text.isEmpty()) {
+    return {logicalIndex(first), logicalIndex(last)};
+}
+
+void MergedHeaderView::paintSection(QPainter* painter, const QRect& rect, int logical) const
+{
+    // Each section paints the whole heading, clipped to its own part, so the heading reads as
+    // one cell whatever part is repainted.
+    const auto [firstLogical, lastLogical] = Heading(logical);
+    if (firstLogical == lastLogical) {
         QHeaderView::paintSection(painter, rect, logical);
         return;
     }
-    const int firstLogical = this->logicalIndex(first);
-    const int lastLogical = this->logicalIndex(last);
     const int left = sectionViewportPosition(firstLogical);
     const int right = sectionViewportPosition(lastLogical) + sectionSize(lastLogical);
     const QRect span(left, rect.top(), right - left, rect.height());

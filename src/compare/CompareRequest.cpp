@@ -4,6 +4,9 @@
 #include "common/Settings.h"
 #include "common/Utf8.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace parvane {
 
 namespace {
@@ -30,6 +33,59 @@ const char* FlagText(bool on)
     return on ? "1" : "0";
 }
 
+// A folder as the system knows it, whatever path leads there.
+struct FolderIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The folder at path and each folder above it, up to the file system's root. Each step asks for
+// "..", which the system resolves after the links on the way, so these are the real parents
+// however the path was written (a trailing "/", "..", a link). Stops where a stat fails.
+std::vector<FolderIdentity> FolderAndParents(const std::string& path)
+{
+    std::vector<FolderIdentity> chain;
+    std::string at = path;
+    for (;;) {
+        EntryInfo info;
+        try {
+            info = gFSO().GetInfo(at);
+        } catch (const FsError&) {
+            break;
+        }
+        const FolderIdentity here {info.device, info.inode};
+        if (info.error != 0 || (!chain.empty() && chain.back() == here))
+            break; // the root is its own parent
+        chain.push_back(here);
+        at = JoinPath(at, "..");
+    }
+    return chain;
+}
+
+bool Contains(const std::vector<FolderIdentity>& chain, size_t from, const FolderIdentity& folder)
+{
+    return std::find(chain.begin() + static_cast<std::ptrdiff_t>(std::min(from, chain.size())),
+               chain.end(), folder)
+        != chain.end();
+}
+
+// The question when the two roots are one folder or one lies inside the other, else null.
+const char* FoldersOverlap(const std::string& sourceRoot, const std::string& targetRoot)
+{
+    const std::vector<FolderIdentity> source = FolderAndParents(sourceRoot);
+    const std::vector<FolderIdentity> target = FolderAndParents(targetRoot);
+    if (source.empty() || target.empty())
+        return nullptr;
+    if (source.front() == target.front())
+        return kSameFolderQuestion;
+    if (Contains(target, 1, source.front()))
+        return kTargetInsideSourceQuestion;
+    if (Contains(source, 1, target.front()))
+        return kSourceInsideTargetQuestion;
+    return nullptr;
+}
+
 } // namespace
 
 CompareRequest CompareRequest::FromSettings()
@@ -47,7 +103,7 @@ CompareRequest CompareRequest::FromSettings()
     return request;
 }
 
-CheckResult CompareRequest::Check() const
+CheckResult CompareRequest::Check(const AskQuestion& ask) const
 {
     if (sourceRoot.empty())
         return Refusal("Please select the source folder.");
@@ -57,6 +113,9 @@ CheckResult CompareRequest::Check() const
         return Refusal("Please select the target folder.");
     if (!gFSO().FolderExists(targetRoot))
         return Refusal("The target folder does not exist.", MsgIcon::Critical);
+    if (const char* overlap = FoldersOverlap(sourceRoot, targetRoot);
+        overlap && !ask(Question(overlap, MsgButtons::YesNo)))
+        return Refusal({});
     return std::nullopt;
 }
 

@@ -20,8 +20,9 @@ struct CompareRequest {
     static CompareRequest FromSettings();
 
     // The four folder checks in order (source empty, source missing, target empty, target
-    // missing); the first that fails.
-    CheckResult Check() const;
+    // missing); the first that fails. Then, when the two are one folder or one lies inside the
+    // other, asks whether to compare them all the same (a No ends quietly).
+    CheckResult Check(const AskQuestion& ask = AgreeToEverything) const;
 };
 
 // Read at the start of each comparison: full paths shown when "ShowFullPath" is exactly 1.
@@ -34,6 +35,14 @@ void SaveCompareExtensions(const std::string& typed);
 void SaveComparePrefix(const std::string& typed);
 // When the window closes: the folders are kept while "SaveFolders" is on, else removed.
 void SaveCompareFolders(const std::string& source, const std::string& target);
+
+// The questions when the two folders overlap: the same folder, or one inside the other.
+inline constexpr const char* kSameFolderQuestion
+    = "The source and target are the same folder. Do you want to compare it with itself?";
+inline constexpr const char* kTargetInsideSourceQuestion
+    = "The target folder lies inside the source folder. Do you want to compare them anyway?";
+inline constexpr const char* kSourceInsideTargetQuestion
+    = "The source folder lies inside the target folder. Do you want to compare them anyway?";
 
 // The status text of a comparison that found nothing.
 inline constexpr const char* kNothingToCompareText = "No files or folders were found to compare.";

@@ -12,17 +12,21 @@
 #include "controls/uctSelectDir.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 namespace parvane {
@@ -56,9 +60,32 @@ ToolWindowDesign Design()
 // One repair, over copies of the ticked rows so the grid can go on painting its own.
 struct RepairJob {
     std::vector<ComparisonRow> rows;
-    std::vector<size_t> gridRows; // where each copied row stands in the grid
+    std::vector<size_t> gridRows; // where each copied row stands in the grid's rows
     int32_t count = 0;
 };
+
+// How many progress texts the work has given so far (one per entry read, one per copy). Counted
+// on the work's thread, read and written out by the window when a text arrives.
+using ProgressCount = std::shared_ptr<std::atomic<int64_t>>;
+
+RunHooks CountingHooks(RunContext& context, const ProgressCount& count)
+{
+    RunHooks hooks = context.Hooks();
+    hooks.progress = [&context, count](std::string_view text) {
+        if (!text.empty())
+            count->fetch_add(1, std::memory_order_relaxed);
+        context.Progress(text);
+    };
+    return hooks;
+}
+
+QString Grouped(int64_t number)
+{
+    return QLocale().toString(static_cast<qlonglong>(number));
+}
+
+const QString kWalkStoppedText = QStringLiteral("The comparison was stopped.");
+const QString kRepairStoppedText = QStringLiteral("The repair was stopped. ");
 
 } // namespace
 
@@ -89,8 +116,14 @@ void frmCompare::BuildControls()
     chkShowOptions_
         = MakeToolButton(QStringLiteral("&Options"), QStringLiteral("chkShowOptions"), this);
     chkShowOptions_->setCheckable(true);
+    chkDifferencesOnly_ = new QCheckBox(QStringLiteral("Show differences only"), this);
+    chkDifferencesOnly_->setObjectName(QStringLiteral("chkDifferencesOnly"));
     cmdFix_
         = MakeToolButton(QStringLiteral("&Fix"), QStringLiteral("cmdFix"), this, QColor(0, 255, 0));
+    cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
+    cmdStop_->setToolTip(
+        QStringLiteral("Stop the comparison or the repair after the item in hand"));
+    cmdStop_->setEnabled(false);
     cmdCompare_ = MakeToolButton(
         QStringLiteral("Co&mpare"), QStringLiteral("cmdCompare"), this, QColor(128, 255, 128));
     cmdClose_ = MakeToolButton(
@@ -98,8 +131,12 @@ void frmCompare::BuildControls()
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chkShowOptions_);
+    buttons->addSpacing(16);
+    buttons->addWidget(chkDifferencesOnly_);
     buttons->addStretch(1);
     buttons->addWidget(cmdFix_);
+    buttons->addSpacing(16);
+    buttons->addWidget(cmdStop_);
     buttons->addSpacing(16);
     buttons->addWidget(cmdCompare_);
     buttons->addSpacing(16);
@@ -109,7 +146,8 @@ void frmCompare::BuildControls()
     grdCompare_ = new QTableView(this);
     grdCompare_->setObjectName(QStringLiteral("grdCompare"));
     grdCompare_->setAccessibleName(QStringLiteral("Comparison results"));
-    grdCompare_->setHorizontalHeader(new MergedHeaderView(grdCompare_));
+    auto* header = new MergedHeaderView(grdCompare_);
+    grdCompare_->setHorizontalHeader(header);
     grdCompare_->setModel(model_);
     grdCompare_->setItemDelegate(new CompareGridDelegate(grdCompare_));
     grdCompare_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -126,6 +164,8 @@ void frmCompare::BuildControls()
     grdCompare_->horizontalHeader()->setStretchLastSection(false);
     grdCompare_->horizontalHeader()->setMinimumSectionSize(0);
     grdCompare_->installEventFilter(this);
+    grdCompare_->viewport()->installEventFilter(this); // the mouse's context menus come here
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
 
     gridOrOptions_ = new QStackedWidget(this);
     gridOrOptions_->addWidget(grdCompare_);
@@ -150,8 +190,10 @@ void frmCompare::BuildControls()
 
     setTabOrder(uctSelSource_, uctSelTarget_);
     setTabOrder(uctSelTarget_, chkShowOptions_);
-    setTabOrder(chkShowOptions_, cmdFix_);
-    setTabOrder(cmdFix_, cmdCompare_);
+    setTabOrder(chkShowOptions_, chkDifferencesOnly_);
+    setTabOrder(chkDifferencesOnly_, cmdFix_);
+    setTabOrder(cmdFix_, cmdStop_);
+    setTabOrder(cmdStop_, cmdCompare_);
     setTabOrder(cmdCompare_, cmdClose_);
     setTabOrder(cmdClose_, grdCompare_);
     setTabOrder(grdCompare_, chkOption_[0]);
@@ -159,7 +201,15 @@ void frmCompare::BuildControls()
     connect(chkShowOptions_, &QPushButton::toggled, this, &frmCompare::ShowOptions);
     connect(cmdCompare_, &QPushButton::clicked, this, &frmCompare::Compare);
     connect(cmdFix_, &QPushButton::clicked, this, &frmCompare::FixDifferences);
+    connect(cmdStop_, &QPushButton::clicked, this, &frmCompare::Stop);
     connect(cmdClose_, &QPushButton::clicked, this, &frmCompare::CloseWindow);
+    connect(chkDifferencesOnly_, &QCheckBox::toggled, this, &frmCompare::ShowDifferencesOnly);
+    connect(header, &MergedHeaderView::HeadingClicked, this, &frmCompare::SortByHeading);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](QPoint at) {
+        const int column = header->logicalIndexAt(at);
+        if (column == CompareGridModel::FixSource || column == CompareGridModel::FixTarget)
+            ShowTickMenu(column, header->mapToGlobal(at));
+    });
     connect(grdCompare_, &QTableView::clicked, this, &frmCompare::ToggleFix);
     connect(grdCompare_, &QTableView::doubleClicked, this, &frmCompare::OpenDetails);
 }
@@ -266,35 +316,44 @@ void frmCompare::Compare()
     if (walk_ || repair_)
         return;
     CompareRequest request = RequestFromControls();
-    if (const CheckResult refusal = request.Check()) {
+    if (const CheckResult refusal = request.Check(Asker())) {
         ShowRefusal(*refusal);
         return;
     }
     if (chkShowOptions_->isChecked())
         chkShowOptions_->setChecked(false);
+    // Kept aside until the new rows arrive: a stopped walk gives them back.
+    held_ = {model_->TakeRows(), cmdFix_->isVisible(), model_->FixOffered()};
     InitResultGrid();
 
     request.options.showFullPath = ShowFullPathSetting();
-    compared_ = {request.sourceRoot, request.targetRoot, request.options.showFullPath};
+    const RepairRoots roots {request.sourceRoot, request.targetRoot, request.options.showFullPath};
     // Shown tidied, not saved: the setting keeps what was typed.
     txtExtensions_->setText(FromUtf8(NormaliseCompareList(request.options.extensionList)));
     txtPrefix_->setText(FromUtf8(NormaliseCompareList(request.options.prefixList)));
 
     auto result = std::make_shared<CompareResult>();
     auto error = std::make_shared<std::string>();
+    const ProgressCount entries = std::make_shared<std::atomic<int64_t>>(0);
     auto* run = new BackgroundRun(this);
     walk_ = run;
-    connect(run, &BackgroundRun::Progress, message_, &QLabel::setText);
-    connect(run, &BackgroundRun::Finished, this, [this, run, result, error](bool stopped) {
+    connect(run, &BackgroundRun::Progress, this, [this, entries](const QString& text) {
+        message_->setText(text.isEmpty()
+                ? text
+                : QStringLiteral("%1 entries \u00b7 %2").arg(Grouped(entries->load()), text));
+    });
+    connect(run, &BackgroundRun::Finished, this, [this, run, result, error, roots](bool stopped) {
         run->deleteLater();
+        if (!stopped && !result->cancelled)
+            compared_ = roots; // the repair copies between the roots of the rows it is given
         FinishWalk(*result, *error, stopped);
     });
     cmdFix_->setVisible(false);
     SetRunning(true);
-    run->Start([request, result, error](RunContext& context) {
+    run->Start([request, result, error, entries](RunContext& context) {
         try {
-            *result = CompareFolders(
-                request.sourceRoot, request.targetRoot, request.options, context.Hooks());
+            *result = CompareFolders(request.sourceRoot, request.targetRoot, request.options,
+                CountingHooks(context, entries));
         } catch (const std::exception& failure) {
             *error = failure.what();
         }
@@ -305,30 +364,52 @@ void frmCompare::SetRunning(bool running)
 {
     cmdCompare_->setEnabled(!running);
     cmdFix_->setEnabled(!running);
+    cmdStop_->setEnabled(running);
     if (running)
         waitCursor_.emplace();
     else
         waitCursor_.reset();
 }
 
+void frmCompare::Stop()
+{
+    if (walk_)
+        walk_->RequestStop();
+    if (repair_)
+        repair_->RequestStop();
+}
+
 void frmCompare::FinishWalk(CompareResult& result, const std::string& error, bool stopped)
 {
     walk_ = nullptr;
     SetRunning(false);
+    HeldGrid held = std::move(held_);
+    held_ = {};
     if (stopped || result.cancelled) {
-        message_->clear(); // an incomplete walk shows nothing
+        // The grid as it was: its rows, their ticks and Fix.
+        model_->SetRows(std::move(held.rows));
+        model_->SetFixOffered(held.fixOffered);
+        cmdFix_->setVisible(held.fixShown);
+        message_->setText(kWalkStoppedText);
+        Q_EMIT ComparisonFinished();
         return;
     }
+    held.rows = {}; // freed before the new rows go in
     if (!error.empty()) {
         message_->clear();
         Tell(FromUtf8(error), MsgIcon::Critical);
         Q_EMIT ComparisonFinished();
         return;
     }
-    const bool empty = result.rows.empty();
+    const size_t items = result.rows.size();
     model_->SetRows(std::move(result.rows));
-    message_->setText(empty ? QString::fromLatin1(kNothingToCompareText) : QString());
+    message_->setText(items == 0
+            ? QString::fromLatin1(kNothingToCompareText)
+            : QStringLiteral("%1 items, %2 differ")
+                  .arg(Grouped(static_cast<int64_t>(items)),
+                      Grouped(static_cast<int64_t>(model_->DifferenceCount()))));
     cmdFix_->setVisible(true);
+    KeepCurrentRowInView();
     Q_EMIT ComparisonFinished();
 }
 
@@ -344,9 +425,15 @@ void frmCompare::FixDifferences()
             job->gridRows.push_back(i);
         }
     }
+    const ProgressCount copies = std::make_shared<std::atomic<int64_t>>(0);
+    const QString total = Grouped(static_cast<int64_t>(job->rows.size()));
     auto* run = new BackgroundRun(this);
     repair_ = run;
-    connect(run, &BackgroundRun::Progress, message_, &QLabel::setText);
+    connect(run, &BackgroundRun::Progress, this, [this, copies, total](const QString& text) {
+        message_->setText(text.isEmpty()
+                ? text
+                : QStringLiteral("%1 of %2 \u00b7 %3").arg(Grouped(copies->load()), total, text));
+    });
     connect(run, &BackgroundRun::Finished, this, [this, run, job](bool stopped) {
         run->deleteLater();
         repair_ = nullptr;
@@ -356,20 +443,16 @@ void frmCompare::FixDifferences()
             if (job->rows[i].fixed && job->gridRows[i] < gridRows.size())
                 MarkRowFixed(gridRows[job->gridRows[i]]);
         model_->RowsChanged();
-        if (stopped)
-            return;
-        Tell(FromUtf8(FixedCountMessage(job->count)), MsgIcon::Information);
-        cmdFix_->setVisible(false);
-        Q_EMIT RepairFinished();
+        FinishRepair(job->count, stopped);
     });
     SetRunning(true);
 
     // Each failure is shown, and answered, before the next copy starts.
     const QPointer<frmCompare> window(this);
     const RepairRoots roots = compared_;
-    run->Start([job, roots, window](RunContext& context) {
+    run->Start([job, roots, window, copies](RunContext& context) {
         RepairHooks hooks;
-        static_cast<RunHooks&>(hooks) = context.Hooks();
+        static_cast<RunHooks&>(hooks) = CountingHooks(context, copies);
         hooks.failure
             = [&](const std::string& kind, const std::string& name, const FsError& error) {
                   const QString text = FromUtf8(FixFailureMessage(kind, name, error));
@@ -385,6 +468,22 @@ void frmCompare::FixDifferences()
     });
 }
 
+void frmCompare::FinishRepair(int32_t count, bool stopped)
+{
+    const QString closing = FromUtf8(FixedCountMessage(count));
+    if (stopped) {
+        // The rest stays ticked, and Fix stays offered to go on with it.
+        message_->setText(kRepairStoppedText + closing);
+        Q_EMIT RepairFinished();
+        return;
+    }
+    message_->setText(closing);
+    Tell(closing, MsgIcon::Information);
+    cmdFix_->setVisible(false);
+    model_->SetFixOffered(false); // nothing left to tick until the next comparison
+    Q_EMIT RepairFinished();
+}
+
 void frmCompare::ToggleFix(const QModelIndex& index)
 {
     if (!repair_) // the ticks are the repair's to read until it ends
@@ -398,12 +497,10 @@ void frmCompare::ShowOptions(bool show)
 
 void frmCompare::OpenDetails(const QModelIndex& index)
 {
-    const auto& rows = model_->Rows();
-    if (!index.isValid() || index.row() >= static_cast<int>(rows.size()))
+    const ComparisonRow* shown = model_->ShownRow(index);
+    if (!shown || shown->displayName.empty())
         return;
-    const ComparisonRow& row = rows[static_cast<size_t>(index.row())];
-    if (row.displayName.empty())
-        return;
+    const ComparisonRow& row = *shown;
 
     CompareInfoItem item;
     item.objectType
@@ -429,6 +526,87 @@ void frmCompare::OpenDetails(const QModelIndex& index)
     details->show();
 }
 
+void frmCompare::SortByHeading(int firstSection)
+{
+    using Key = CompareGridModel::SortKey;
+    QHeaderView* header = grdCompare_->horizontalHeader();
+    std::optional<Key> key;
+    if (firstSection == CompareGridModel::KindIcon)
+        key = Key::Name;
+    else if (firstSection == CompareGridModel::ResultIcon)
+        key = Key::Result;
+    if (key) {
+        // The first click on a heading sorts up, the next one down, and so on.
+        const bool again = header->isSortIndicatorShown() && model_->SortedBy() == *key;
+        const Qt::SortOrder order = again && model_->SortOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+        model_->Sort(*key, order);
+        header->setSortIndicatorShown(true);
+        KeepCurrentRowInView();
+    }
+    // The header moves its mark to the section clicked; it belongs on the sorted heading.
+    header->setSortIndicator(
+        model_->SortedBy() == Key::Name ? CompareGridModel::KindIcon : CompareGridModel::ResultIcon,
+        model_->SortOrder());
+}
+
+void frmCompare::ShowDifferencesOnly(bool on)
+{
+    model_->SetDifferencesOnly(on);
+    KeepCurrentRowInView();
+}
+
+void frmCompare::KeepCurrentRowInView()
+{
+    const QModelIndex current = grdCompare_->currentIndex();
+    if (current.isValid())
+        grdCompare_->scrollTo(current);
+    else
+        grdCompare_->scrollToTop();
+}
+
+void frmCompare::ShowTickMenu(int column, const QPoint& globalPos)
+{
+    using Column = CompareGridModel::Column;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuTick"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto addTicks = [this](QMenu* into, Column direction) {
+        for (const bool on : {true, false}) {
+            QAction* action
+                = into->addAction(on ? QStringLiteral("Tick All") : QStringLiteral("Untick All"));
+            action->setEnabled(!walk_ && !repair_ && model_->CanSetAllFix(direction, on));
+            connect(action, &QAction::triggered, this, [this, direction, on] {
+                if (!repair_)
+                    model_->SetAllFix(direction, on);
+            });
+        }
+    };
+    if (column == Column::FixSource || column == Column::FixTarget) {
+        addTicks(menu, static_cast<Column>(column));
+    } else {
+        addTicks(menu->addMenu(QStringLiteral("Fix Source")), Column::FixSource);
+        addTicks(menu->addMenu(QStringLiteral("Fix Target")), Column::FixTarget);
+    }
+    menu->popup(globalPos);
+}
+
+bool frmCompare::GridContextMenu(QContextMenuEvent* event)
+{
+    // From the keyboard the menu belongs to the current cell, from the mouse to the one under it.
+    const QModelIndex current = grdCompare_->currentIndex();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QRect cell = grdCompare_->visualRect(current);
+        const QPoint at = current.isValid() ? cell.center() : QPoint(0, 0);
+        ShowTickMenu(current.column(), grdCompare_->viewport()->mapToGlobal(at));
+    } else {
+        ShowTickMenu(grdCompare_->columnAt(event->pos().x()), event->globalPos());
+    }
+    event->accept();
+    return true;
+}
+
 void frmCompare::PrintData()
 {
     CompareReportLayout layout;
@@ -441,6 +619,10 @@ void frmCompare::PrintData()
 
 bool frmCompare::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ContextMenu
+        && (watched == grdCompare_ || watched == grdCompare_->viewport())) {
+        return GridContextMenu(static_cast<QContextMenuEvent*>(event));
+    }
     if (watched == grdCompare_) {
         if (event->type() == QEvent::Resize) {
             FlexGrid_ColumnResize(grdCompare_, kGridColumns);
@@ -465,10 +647,7 @@ void frmCompare::Unload()
 {
     // The walk stops after its current entry, the repair after its current row; a repair
     // waiting for the user's OK on a failure is woken.
-    if (walk_)
-        walk_->RequestStop();
-    if (repair_)
-        repair_->RequestStop();
+    Stop();
     SaveCompareFolders(ToUtf8(uctSelSource_->Folder()), ToUtf8(uctSelTarget_->Folder()));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The comparison window: two folder selectors, the comparison options, the result grid and the
 // repair of ticked rows. The walk and the repair run in the background so the window stays
-// responsive; closing the window stops the walk after the current entry and the repair after the
-// current row.
+// responsive; Stop, or closing the window, ends the walk after the current entry and the repair
+// after the current row. The grid sorts by a click on a heading and can hide the rows that are
+// the same; a context menu ticks or unticks a direction on every row.
 
+#include "compare/CompareGridModel.h"
 #include "compare/CompareRepair.h"
 #include "compare/CompareRequest.h"
 #include "controls/BackgroundRun.h"
@@ -16,6 +18,7 @@
 #include <optional>
 
 class QCheckBox;
+class QContextMenuEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -43,9 +46,11 @@ public:
     CompareGridModel* GridModel() const { return model_; }
 
 Q_SIGNALS:
-    // A comparison has ended and its rows are in the grid (also after a failed walk).
+    // A comparison has ended and its rows are in the grid (also after a failed walk; after a
+    // stopped one the grid holds the rows it had before).
     void ComparisonFinished();
-    // A repair has ended, its rows are marked and the closing count has been answered.
+    // A repair has ended (or was stopped), its rows are marked and the closing count has been
+    // answered.
     void RepairFinished();
 
 protected:
@@ -62,16 +67,27 @@ private:
     void Compare();
     void FinishWalk(CompareResult& result, const std::string& error, bool stopped);
     void SetRunning(bool running);
+    void Stop();
 
     void FixDifferences();
+    void FinishRepair(int32_t count, bool stopped);
     void ToggleFix(const QModelIndex& index);
     void ShowOptions(bool show);
     void OpenDetails(const QModelIndex& index);
 
+    void SortByHeading(int firstSection);
+    void ShowDifferencesOnly(bool on);
+    void KeepCurrentRowInView();
+    // The Tick All / Untick All menu of a fix column, or of both when column is another.
+    void ShowTickMenu(int column, const QPoint& globalPos);
+    bool GridContextMenu(QContextMenuEvent* event);
+
     uctSelectDir* uctSelSource_ = nullptr;
     uctSelectDir* uctSelTarget_ = nullptr;
     QPushButton* chkShowOptions_ = nullptr;
+    QCheckBox* chkDifferencesOnly_ = nullptr;
     QPushButton* cmdFix_ = nullptr;
+    QPushButton* cmdStop_ = nullptr;
     QPushButton* cmdCompare_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
     QStackedWidget* gridOrOptions_ = nullptr;
@@ -86,6 +102,15 @@ private:
     QLabel* message_ = nullptr; // the "MESSAGE" panel
 
     RepairRoots compared_; // roots and name form of the rows in the grid
+
+    // The grid as it was before the walk in progress, given back when the walk is stopped.
+    struct HeldGrid {
+        std::vector<ComparisonRow> rows;
+        bool fixShown = false;
+        bool fixOffered = true;
+    };
+    HeldGrid held_;
+
     QPointer<BackgroundRun> walk_; // the walk in progress, if any
     QPointer<BackgroundRun> repair_; // the repair in progress, if any
     std::optional<WaitCursor> waitCursor_;

@@ -1,6 +1,7 @@
 #include "compare/frmCompareInfo.h"
 
 #include "common/FileSystem.h"
+#include "common/FolderSize.h"
 #include "common/FormStuff.h"
 #include "common/General.h"
 #include "common/MountPoints.h"
@@ -94,45 +95,10 @@ QString CreatedText(int64_t nanoseconds)
                             : DateText(nanoseconds);
 }
 
-struct FolderSize {
-    int64_t bytes = 0;
-    bool incomplete = false;
-};
-
-// Everything below a folder; links to folders are not followed (no loops). Parts that cannot
-// be read are left out and reported as incomplete.
-FolderSize SumBelow(const std::string& root, std::stop_token stop)
+QString SizeText(const FolderSizeResult& size)
 {
-    FolderSize total;
-    std::vector<std::string> pending {root};
-    while (!pending.empty() && !stop.stop_requested()) {
-        const std::string folder = std::move(pending.back());
-        pending.pop_back();
-        FolderListing listing;
-        try {
-            listing = gFSO().ListFolder(folder, ListDetail::Full);
-        } catch (const std::exception&) {
-            total.incomplete = true;
-            continue;
-        }
-        for (const EntryInfo& file : listing.files) {
-            if (file.error != 0)
-                total.incomplete = true;
-            else
-                total.bytes += file.size;
-        }
-        for (const EntryInfo& sub : listing.folders) {
-            if (!sub.isLink)
-                pending.push_back(JoinPath(folder, sub.name));
-        }
-    }
-    return total;
-}
-
-QString SizeText(const FolderSize& size)
-{
-    const QString bytes = QString::number(size.bytes);
-    return size.incomplete ? bytes + QStringLiteral(" (incomplete)") : bytes;
+    const QString bytes = QString::number(size.total.bytes);
+    return size.total.complete ? bytes : bytes + QStringLiteral(" (incomplete)");
 }
 
 } // namespace
@@ -284,15 +250,15 @@ void frmCompareInfo::FillColumn(int column, const std::string& path, bool isFold
         set(QStringLiteral("Files"), text);
         set(QStringLiteral("Subfolders"), text);
     }
-    SumFolderSize(static_cast<int>(names.indexOf(QStringLiteral("Size"))), column, path);
+    ShowFolderSize(static_cast<int>(names.indexOf(QStringLiteral("Size"))), column, path);
 }
 
-void frmCompareInfo::SumFolderSize(int row, int column, const std::string& path)
+void frmCompareInfo::ShowFolderSize(int row, int column, const std::string& path)
 {
     // A big tree takes a while: the window stays usable and closing it stops the sum.
     SetCell(row, column, QStringLiteral("(adding up…)"));
     ++sizeRuns_;
-    auto size = std::make_shared<FolderSize>();
+    auto size = std::make_shared<FolderSizeResult>();
     auto* run = new BackgroundRun(this);
     connect(run, &BackgroundRun::Finished, this, [this, run, size, row, column] {
         run->deleteLater();
@@ -300,7 +266,11 @@ void frmCompareInfo::SumFolderSize(int row, int column, const std::string& path)
         if (--sizeRuns_ == 0)
             Q_EMIT SizeShown();
     });
-    run->Start([size, path](RunContext& context) { *size = SumBelow(path, context.StopToken()); });
+    run->Start([size, path](RunContext& context) {
+        RunHooks hooks;
+        hooks.stop = context.StopToken();
+        *size = SumFolderSize(path, hooks);
+    });
 }
 
 } // namespace parvane

@@ -38,7 +38,7 @@ private:
     void InitPropertyGrid();
     void FillProperties();
     void FillColumn(int column, const std::string& path, bool isFolder);
-    void SumFolderSize(int row, int column, const std::string& path);
+    void ShowFolderSize(int row, int column, const std::string& path);
     void SetCell(int row, int column, const QString& text);
 
     CompareInfoItem item_;

@@ -165,6 +165,17 @@ QPushButton* MakeToolButton(
     return button;
 }
 
+QString WithoutAccessKey(const QString& caption)
+{
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i; // "&&" stands for one "&"; "&x" marks x as the access key
+        text += caption[i];
+    }
+    return text;
+}
+
 QLabel* MakeHeading(const QString& text, const QString& objectName, QWidget* field, QWidget* parent)
 {
     auto* heading = new QLabel(text, parent);
@@ -173,7 +184,7 @@ QLabel* MakeHeading(const QString& text, const QString& objectName, QWidget* fie
     bold.setBold(true);
     heading->setFont(bold);
     heading->setBuddy(field);
-    field->setAccessibleName(text);
+    field->setAccessibleName(WithoutAccessKey(text));
     return heading;
 }
 

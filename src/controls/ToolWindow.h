@@ -66,7 +66,11 @@ private:
 QPushButton* MakeToolButton(
     const QString& caption, const QString& objectName, QWidget* parent, QColor background = {});
 
-// A bold heading naming a field: the field's accessible name and its buddy.
+// A caption as a screen reader says it: "&Text to sample" is "Text to sample", "A && B" "A & B".
+QString WithoutAccessKey(const QString& caption);
+
+// A bold heading naming a field: the field's accessible name (without its access key) and its
+// buddy.
 QLabel* MakeHeading(
     const QString& text, const QString& objectName, QWidget* field, QWidget* parent);
 

@@ -112,6 +112,18 @@ FcCharSet* SampleCharacters(std::string_view text)
     return set;
 }
 
+// The face's weight, slant and width; a variable face (a range) keeps the defaults.
+void ReadShape(FcPattern* face, FontListItem& item)
+{
+    int value = 0;
+    if (FcPatternGetInteger(face, FC_WEIGHT, 0, &value) == FcResultMatch)
+        item.weight = FcWeightToOpenType(value);
+    if (FcPatternGetInteger(face, FC_SLANT, 0, &value) == FcResultMatch)
+        item.italic = value != FC_SLANT_ROMAN;
+    if (FcPatternGetInteger(face, FC_WIDTH, 0, &value) == FcResultMatch)
+        item.width = value;
+}
+
 } // namespace
 
 std::string FaceName(std::string_view family, std::string_view style, std::string_view format)
@@ -145,7 +157,7 @@ FontList LoadFontList(const std::string& configFile)
         return list;
     FcPattern* all = FcPatternCreate();
     FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG,
-        FC_FONTFORMAT, FC_FILE, FC_INDEX, FC_CHARSET, nullptr);
+        FC_FONTFORMAT, FC_FILE, FC_INDEX, FC_CHARSET, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
     catalog->faces = FcFontList(catalog->config, all, wanted);
     FcObjectSetDestroy(wanted);
     FcPatternDestroy(all);
@@ -161,8 +173,11 @@ FontList LoadFontList(const std::string& configFile)
     for (int i = 0; i < catalog->faces->nfont; ++i) {
         FcPattern* face = catalog->faces->fonts[i];
         Entry entry;
-        entry.item.faceName = TrimAtNull(FaceName(EnglishValue(face, FC_FAMILY, FC_FAMILYLANG),
-            EnglishValue(face, FC_STYLE, FC_STYLELANG), StringValue(face, FC_FONTFORMAT)));
+        const std::string_view family = EnglishValue(face, FC_FAMILY, FC_FAMILYLANG);
+        entry.item.faceName = TrimAtNull(FaceName(
+            family, EnglishValue(face, FC_STYLE, FC_STYLELANG), StringValue(face, FC_FONTFORMAT)));
+        entry.item.family = TrimAtNull(family);
+        ReadShape(face, entry.item);
         entry.item.text = CleanFontName(entry.item.faceName);
         entry.item.file = StringValue(face, FC_FILE);
         FcPatternGetInteger(face, FC_INDEX, 0, &entry.item.index);

@@ -33,6 +33,12 @@ struct FontListItem {
     std::string faceName; // the name before cleaning
     std::string file; // the font file and the face's index in it, for telling faces apart
     int index = 0;
+    // The face as a font can ask for it: its family (the name before cleaning may name no
+    // family), its weight (100 to 900, 400 regular), slant and width (per cent, 100 normal).
+    std::string family;
+    int weight = 400;
+    bool italic = false;
+    int width = 100;
     bool checked = true; // every face starts checked
 };
 

@@ -24,6 +24,8 @@ QVariant ReplaceResultsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= shown_)
         return {};
     const Row& row = rows_[static_cast<size_t>(index.row())];
+    if (role == WithoutMatchRole)
+        return row.withoutMatch;
     const std::string& text = index.column() == FileColumn ? row.path : row.result;
     if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == FileColumn))
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -63,12 +65,13 @@ void ReplaceResultsModel::Append(std::string path)
     rows_.push_back({std::move(path), {}});
 }
 
-bool ReplaceResultsModel::SetResult(int32_t index, std::string text)
+bool ReplaceResultsModel::SetResult(int32_t index, std::string text, bool withoutMatch)
 {
     if (index < 1 || static_cast<size_t>(index) > rows_.size())
         return false;
     const int row = index - 1;
     rows_[static_cast<size_t>(row)].result = std::move(text);
+    rows_[static_cast<size_t>(row)].withoutMatch = withoutMatch;
     // Rows not yet shown are announced whole by the next insertion.
     if (row < shown_) {
         dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
@@ -80,8 +83,8 @@ bool ReplaceResultsModel::SetResult(int32_t index, std::string text)
 void ReplaceResultsModel::Publish()
 {
     if (dirtyFirst_ >= 0) {
-        Q_EMIT dataChanged(
-            index(dirtyFirst_, ResultColumn), index(dirtyLast_, ResultColumn), {Qt::DisplayRole});
+        Q_EMIT dataChanged(index(dirtyFirst_, ResultColumn), index(dirtyLast_, ResultColumn),
+            {Qt::DisplayRole, WithoutMatchRole});
         dirtyFirst_ = dirtyLast_ = -1;
     }
     const int total = static_cast<int>(rows_.size());

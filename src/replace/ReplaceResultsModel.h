@@ -23,7 +23,11 @@ public:
     struct Row {
         std::string path;
         std::string result;
+        bool withoutMatch = false; // the file's result is known and it holds no match
     };
+
+    // Whether a row's file is known to hold no match (data of every column under this role).
+    static constexpr int WithoutMatchRole = Qt::UserRole + 1;
 
     explicit ReplaceResultsModel(QObject* parent = nullptr);
 
@@ -41,7 +45,7 @@ public:
     void Append(std::string path);
     // The result of the row with this index, counting from 1 in order of adding. An index
     // without a row is ignored and answers false.
-    bool SetResult(int32_t index, std::string text);
+    bool SetResult(int32_t index, std::string text, bool withoutMatch = false);
     // Tells the view about the rows and results gathered since the last call.
     void Publish();
 

@@ -15,8 +15,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -57,7 +59,12 @@ QLabel* AddPanel(QStatusBar* bar, const char* key, int stretch, int minimumWidth
 struct ReplaceFeed {
     std::mutex mutex;
     std::vector<std::string> listed; // new rows
-    std::vector<std::pair<int32_t, std::string>> results; // row number (from 1), result text
+    struct Result {
+        int32_t index; // row number, from 1
+        std::string text;
+        bool withoutMatch;
+    };
+    std::vector<Result> results;
     int32_t fileNumber = 0; // the file in hand
     int32_t listedCount = -1; // set once the scan has ended
 };
@@ -102,7 +109,12 @@ public:
     {
         {
             std::lock_guard lock(feed_.mutex);
-            feed_.results.emplace_back(index, result.text);
+            // Files that could not be read or rewritten stay in view: they need the user's eye.
+            const bool withoutMatch = result.outcome == FileOutcome::Empty
+                || ((result.outcome == FileOutcome::Counted
+                        || result.outcome == FileOutcome::Replaced)
+                    && result.matches == 0);
+            feed_.results.push_back({index, result.text, withoutMatch});
         }
         context_.Progress(status_);
     }
@@ -172,11 +184,22 @@ void frmReplace::BuildControls()
     cmdReplace_
         = MakeToolButton(QStringLiteral("Find and &Replace"), QStringLiteral("cmdReplace"), this);
     cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
+    cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
+    cmdStop_->setToolTip(QStringLiteral("Stop the run after the file in hand"));
+    cmdStop_->setEnabled(false);
     cmdFind_->setMinimumSize(px(1935), px(375));
     cmdReplace_->setMinimumSize(px(1935), px(375));
     cmdClose_->setMinimumSize(px(1185), px(375));
 
+    chkMatchesOnly_ = new QCheckBox(QStringLiteral("Show only files with matches"), this);
+    chkMatchesOnly_->setObjectName(QStringLiteral("chkMatchesOnly"));
+
     results_ = new ReplaceResultsModel(this);
+    // The list shows the rows through a filter; the report and the run keep every row.
+    shownResults_ = new QSortFilterProxyModel(this);
+    shownResults_->setSourceModel(results_);
+    shownResults_->setFilterRole(ReplaceResultsModel::WithoutMatchRole);
+    shownResults_->setFilterKeyColumn(ReplaceResultsModel::ResultColumn);
     lvwResults_ = new QTreeView(this);
     lvwResults_->setObjectName(QStringLiteral("lvwResults"));
     lvwResults_->setAccessibleName(QStringLiteral("Results"));
@@ -187,7 +210,7 @@ void frmReplace::BuildControls()
     lvwResults_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwResults_->setTextElideMode(Qt::ElideMiddle);
-    lvwResults_->setModel(results_);
+    lvwResults_->setModel(shownResults_);
     // The column rule sets both widths; a stretching last column would undo it.
     lvwResults_->header()->setStretchLastSection(false);
     lvwResults_->installEventFilter(this);
@@ -204,14 +227,23 @@ void frmReplace::BuildControls()
     AddPanel(stbReplace_, "OF", 0, 0)->setText(QStringLiteral("of"));
     panelNum2_ = AddPanel(stbReplace_, "NUM2", 0, px(600));
     ShowsData(panelNum2_, QStringLiteral("Files listed"));
+    prgFiles_ = new QProgressBar(stbReplace_);
+    prgFiles_->setObjectName(QStringLiteral("prgFiles"));
+    prgFiles_->setAccessibleName(QStringLiteral("Files done"));
+    prgFiles_->setFormat(QStringLiteral("%v of %m files"));
+    prgFiles_->setMaximumWidth(px(2400));
+    prgFiles_->hide();
+    stbReplace_->addPermanentWidget(prgFiles_);
 
     setTabOrder(chkSubdir_, txtExtensions_);
     setTabOrder(txtExtensions_, txtExclude_);
     setTabOrder(txtExclude_, txtFind_);
     setTabOrder(txtFind_, txtReplace_);
-    setTabOrder(txtReplace_, cmdFind_);
+    setTabOrder(txtReplace_, chkMatchesOnly_);
+    setTabOrder(chkMatchesOnly_, cmdFind_);
     setTabOrder(cmdFind_, cmdReplace_);
-    setTabOrder(cmdReplace_, cmdClose_);
+    setTabOrder(cmdReplace_, cmdStop_);
+    setTabOrder(cmdStop_, cmdClose_);
     setTabOrder(cmdClose_, lvwResults_);
 
     // Layout: fields side by side, the list takes the spare height, buttons at the bottom right.
@@ -230,6 +262,7 @@ void frmReplace::BuildControls()
     buttons->addStretch(1);
     buttons->addWidget(cmdFind_);
     buttons->addWidget(cmdReplace_);
+    buttons->addWidget(cmdStop_);
     buttons->addWidget(cmdClose_);
 
     auto* content = new QVBoxLayout;
@@ -245,6 +278,7 @@ void frmReplace::BuildControls()
     content->addWidget(hdgReplace);
     content->addWidget(txtReplace_);
     content->addSpacing(px(75));
+    content->addWidget(chkMatchesOnly_, 0, Qt::AlignRight);
     content->addWidget(lvwResults_, 1);
     content->addSpacing(px(60));
     content->addLayout(buttons);
@@ -259,6 +293,16 @@ void frmReplace::BuildControls()
     connect(
         cmdReplace_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindAndReplace); });
     connect(cmdClose_, &QPushButton::clicked, this, &frmReplace::CloseWindow);
+    connect(cmdStop_, &QPushButton::clicked, this, [this] {
+        if (run_)
+            run_->RequestStop();
+    });
+    // Enter in the phrase field is Find Only.
+    connect(txtFind_, &QLineEdit::returnPressed, cmdFind_, &QPushButton::click);
+    connect(chkMatchesOnly_, &QCheckBox::toggled, this, [this](bool on) {
+        // The filter hides rows whose role reads true.
+        shownResults_->setFilterFixedString(on ? QStringLiteral("false") : QString());
+    });
 
     // Esc is the window's cancel key; it must not reach the other windows of the frame.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -321,6 +365,9 @@ void frmReplace::Start(ReplaceMode mode)
     focusedAtStart_ = focusWidget();
     cmdFind_->setEnabled(false);
     cmdReplace_->setEnabled(false);
+    cmdStop_->setEnabled(true);
+    prgFiles_->setRange(0, 0); // busy until the scan has counted the files
+    prgFiles_->show();
     results_->Clear();
     results_->SetCaption(
         ReplaceResultsModel::ResultColumn, QString::fromLatin1(ResultColumnCaption(mode)));
@@ -380,14 +427,18 @@ void frmReplace::ShowFeed()
     for (std::string& path : feed.listed)
         results_->Append(std::move(path));
     feed.listed.clear();
-    for (auto& [index, text] : feed.results)
-        results_->SetResult(index, std::move(text));
+    for (ReplaceFeed::Result& result : feed.results)
+        results_->SetResult(result.index, std::move(result.text), result.withoutMatch);
     feed.results.clear();
     results_->Publish();
-    if (feed.fileNumber > 0)
+    if (feed.fileNumber > 0) {
         panelNum1_->setText(QString::number(feed.fileNumber));
-    if (feed.listedCount >= 0)
+        prgFiles_->setValue(feed.fileNumber);
+    }
+    if (feed.listedCount >= 0) {
         panelNum2_->setText(QString::number(feed.listedCount));
+        prgFiles_->setMaximum(std::max(feed.listedCount, 1));
+    }
 }
 
 void frmReplace::Finish(const ReplaceRunSummary& summary, const std::string& error)
@@ -396,6 +447,13 @@ void frmReplace::Finish(const ReplaceRunSummary& summary, const std::string& err
     feed_.reset();
     run_ = nullptr;
     waitCursor_.reset();
+    cmdStop_->setEnabled(false);
+    prgFiles_->hide();
+    if (summary.stopped)
+        panelMessage_->setText(
+            QStringLiteral("Stopped after file %1 of %2. %3")
+                .arg(panelNum1_->text().isEmpty() ? QStringLiteral("0") : panelNum1_->text(),
+                    panelNum2_->text(), panelMessage_->text()));
     if (!error.empty())
         Tell(FromUtf8(error), MsgIcon::Exclamation);
     else if (const std::string leftOut = LeftOutMessage(summary); !leftOut.empty())

@@ -17,7 +17,9 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
+class QSortFilterProxyModel;
 class QStatusBar;
 class QTreeView;
 
@@ -67,6 +69,10 @@ private:
     QPushButton* cmdFind_;
     QPushButton* cmdReplace_;
     QPushButton* cmdClose_;
+    QPushButton* cmdStop_;
+    QCheckBox* chkMatchesOnly_;
+    QSortFilterProxyModel* shownResults_;
+    QProgressBar* prgFiles_;
     QStatusBar* stbReplace_;
     QLabel* panelMessage_;
     QLabel* panelNum1_;

@@ -16,7 +16,8 @@ QList<QMdiSubWindow*> Tileable(QMdiArea* area)
     return windows;
 }
 
-// Children in equal strips along one axis; the last strip takes what rounding leaves.
+// Children in equal strips along one axis; the last strip takes what rounding leaves. A child
+// is never made smaller than its least size: the strips then run past the area, which scrolls.
 void Tile(QMdiArea* area, Qt::Orientation stacking)
 {
     const QList<QMdiSubWindow*> windows = Tileable(area);
@@ -24,18 +25,22 @@ void Tile(QMdiArea* area, Qt::Orientation stacking)
         return;
     const QRect room = area->viewport()->rect();
     const int count = static_cast<int>(windows.size());
-    const int length = stacking == Qt::Vertical ? room.height() : room.width();
+    const bool rows = stacking == Qt::Vertical;
+    const int length = rows ? room.height() : room.width();
     const int step = std::max(1, length / count);
+    int start = 0;
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* window = windows.at(i);
         if (window->isMaximized())
             window->showNormal();
-        const int start = i * step;
-        const int size = i == count - 1 ? length - start : step;
-        if (stacking == Qt::Vertical)
-            window->setGeometry(0, start, room.width(), size);
+        const QSize least = window->minimumSize();
+        int size = i == count - 1 ? std::max(length - start, 0) : step;
+        size = std::max(size, rows ? least.height() : least.width());
+        if (rows)
+            window->setGeometry(0, start, std::max(room.width(), least.width()), size);
         else
-            window->setGeometry(start, 0, size, room.height());
+            window->setGeometry(start, 0, size, std::max(room.height(), least.height()));
+        start += size;
     }
 }
 

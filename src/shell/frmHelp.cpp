@@ -112,6 +112,13 @@ void frmHelp::ShowContents()
     Present();
 }
 
+void frmHelp::ShowTopic(const QString& fileName)
+{
+    const QString page = folder_ + QLatin1Char('/') + fileName;
+    Present();
+    ShowPage(!fileName.isEmpty() && QFileInfo::exists(page) ? page : contentsPage_);
+}
+
 void frmHelp::ShowSearch()
 {
     const QString searchPage = folder_ + QStringLiteral("/search.html");

@@ -19,6 +19,9 @@ public:
 
     void ShowContents();
     void ShowSearch();
+    // A page beside the contents page by its file name ("compare.html"); the contents when it
+    // is not there.
+    void ShowTopic(const QString& fileName);
     void Search(const QString& query);
 
 private:

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QToolBar>
@@ -31,20 +32,24 @@ namespace parvane {
 namespace {
 
 const QString kTitle = QStringLiteral("Parvane");
+const char* const kToolKeyProperty = "parvaneToolKey";
+const QString kGeneral = QStringLiteral("General");
+const QString kGeometryKey = QStringLiteral("Geometry");
 
 struct ToolButton {
     const char* key;
     const char* tooltip;
+    const char* helpPage; // beside the contents page
 };
 
 // The toolbar after its leading separator, Print and a second separator.
 const ToolButton kToolButtons[] = {
-    {"DirCompare", "Compare directory contents"},
-    {"DirDisplay", "Display and print folder contents"},
-    {"FontDisplay", "Sample text in multiple fonts"},
-    {"Replace", "Find and replace"},
-    {"RenImages", "Rename image files"},
-    {"Drive", "Display disk drive information"},
+    {"DirCompare", "Compare directory contents", "compare.html"},
+    {"DirDisplay", "Display and print folder contents", "dirdisplay.html"},
+    {"FontDisplay", "Sample text in multiple fonts", "fonts.html"},
+    {"Replace", "Find and replace", "replace.html"},
+    {"RenImages", "Rename image files", "rename.html"},
+    {"Drive", "Display disk drive information", "drives.html"},
 };
 
 QAction* AddSeparator(QMenu* menu, const char* name)
@@ -105,9 +110,11 @@ void frmMain::CreateMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     mnuFilePrint_ = AddItem(file, "mnuFile_Print", QStringLiteral("&Print..."));
+    mnuFilePrint_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(mnuFilePrint_, &QAction::triggered, this, &frmMain::PrintActiveChild);
-    connect(AddItem(file, "mnuFile_Close", QStringLiteral("&Close...")), &QAction::triggered, this,
-        &frmMain::CloseActiveChild);
+    QAction* close = AddItem(file, "mnuFile_Close", QStringLiteral("&Close..."));
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(close, &QAction::triggered, this, &frmMain::CloseActiveChild);
     AddSeparator(file, "mnuFile_Sep1");
     QAction* exit = AddItem(file, "mnuFile_Exit", QStringLiteral("E&xit"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -149,6 +156,10 @@ void frmMain::CreateMenus()
     help->setObjectName(QStringLiteral("mnuHelp"));
     connect(AddItem(help, "mnuHelp_Contents", QStringLiteral("&Contents")), &QAction::triggered,
         this, &frmMain::ShowHelpContents);
+    // F1: the page of the tool in front, or the contents.
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setObjectName(QStringLiteral("shortcutHelp"));
+    connect(helpKey, &QShortcut::activated, this, &frmMain::ShowHelpForActiveTool);
     connect(AddItem(help, "mnuHelp_Search", QStringLiteral("&Search")), &QAction::triggered, this,
         &frmMain::ShowHelpSearch);
     AddSeparator(help, "mnuHelp_Sep1");
@@ -194,8 +205,12 @@ void frmMain::CreateToolbar()
 void frmMain::Start()
 {
     gFSO(); // the file-system layer lives from here to the end of the run
-    const bool maximized = SettingEqualsOne(
-        ReadSetting(QStringLiteral("General"), QStringLiteral("AppMaximized"), 0));
+    const bool maximized
+        = SettingEqualsOne(ReadSetting(kGeneral, QStringLiteral("AppMaximized"), 0));
+    // Where the user left the frame last time (a value that does not read changes nothing).
+    const QString geometry = ReadSetting(kGeneral, kGeometryKey, QString());
+    if (!geometry.isEmpty())
+        restoreGeometry(QByteArray::fromBase64(geometry.toLatin1()));
     setWindowTitle(kTitle);
     helpFile_ = DataFolder() + QStringLiteral("/help/index.html");
 
@@ -255,10 +270,20 @@ void frmMain::OpenTool(const QString& key)
         return;
     QMdiSubWindow* subWindow = mdiArea_->addSubWindow(window);
     subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    // Ctrl+W is the frame's File > Close; the sub-window's own menu claiming it too would make
+    // the key ambiguous, and then it does nothing.
+    if (QMenu* menu = subWindow->systemMenu()) {
+        for (QAction* action : menu->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                action->setShortcuts(keys);
+        }
+    }
     if (!window->testAttribute(Qt::WA_SetWindowIcon))
         subWindow->setWindowIcon(frmImages::instance().GetIcon(key));
     if (tool->instancing == ToolInstancing::Shared)
         sharedWindows_[key] = subWindow;
+    subWindow->setProperty(kToolKeyProperty, key);
     subWindow->show();
     mdiArea_->setActiveSubWindow(subWindow);
 }
@@ -368,6 +393,21 @@ void frmMain::ShowHelpContents()
         Help()->ShowContents();
 }
 
+void frmMain::ShowHelpForActiveTool()
+{
+    if (!HelpAvailable())
+        return;
+    QMdiSubWindow* current = mdiArea_->currentSubWindow();
+    const QString key = current ? current->property(kToolKeyProperty).toString() : QString();
+    for (const ToolButton& button : kToolButtons) {
+        if (key == QLatin1String(button.key)) {
+            Help()->ShowTopic(QString::fromLatin1(button.helpPage));
+            return;
+        }
+    }
+    Help()->ShowContents();
+}
+
 void frmMain::ShowHelpSearch()
 {
     if (HelpAvailable())
@@ -396,6 +436,7 @@ void frmMain::closeEvent(QCloseEvent* event)
             return;
         }
     CloseOtherWindows();
+    WriteSetting(kGeneral, kGeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
     event->accept();
 }
 

@@ -40,6 +40,7 @@ public Q_SLOTS:
     void CloseAll();
     void ShowHelpContents();
     void ShowHelpSearch();
+    void ShowHelpForActiveTool();
     void ShowOptions();
     void ShowAbout();
 

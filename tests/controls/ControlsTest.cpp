@@ -8,9 +8,15 @@
 #include "controls/uctSelectDir.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QUrl>
+#include <QVBoxLayout>
 
 using namespace parvane;
 
@@ -74,20 +80,140 @@ private Q_SLOTS:
         QCOMPARE(selector.Folder(), existing); // cancelled: unchanged
 
         selector.SetFolder(existing + QStringLiteral("/gone"));
-        auto* label = selector.findChild<QLabel*>(QStringLiteral("lblDirectory"));
-        QVERIFY(label);
-        // A screen reader reads the folder the field shows; the caption is what it is.
-        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(label);
+        auto* field = selector.findChild<QLineEdit*>(QStringLiteral("lblDirectory"));
         QVERIFY(field);
-        QCOMPARE(field->text(QAccessible::Name), existing + QStringLiteral("/gone"));
-        QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Select folder to search"));
-        const auto labelledBy = field->relations(QAccessible::Label);
+        // A screen reader names the field by its heading and reads the folder as its value.
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(access);
+        QCOMPARE(access->text(QAccessible::Name), QStringLiteral("Select folder to search"));
+        QCOMPARE(access->text(QAccessible::Value), existing + QStringLiteral("/gone"));
+        QCOMPARE(
+            access->text(QAccessible::Description), QStringLiteral("This folder does not exist."));
+        const auto labelledBy = access->relations(QAccessible::Label);
         QVERIFY(!labelledBy.isEmpty());
         QCOMPARE(labelledBy.first().first->text(QAccessible::Name),
             QStringLiteral("Select folder to search"));
-        QTest::mouseDClick(label, Qt::LeftButton);
+        QTest::mouseDClick(field, Qt::LeftButton);
         QCOMPARE(chooser->requests.size(), size_t(2));
         QCOMPARE(chooser->requests[1].startFolder, QString());
+    }
+
+    // Typed or pasted, a folder is taken on Enter or when the field is left, as typed; one that
+    // does not exist is red, and says so to a screen reader and in its tooltip.
+    void typedAndPastedFoldersAreCheckedWhenTheFieldIsLeft()
+    {
+        test::TestDir dir;
+        const QString existing = QString::fromStdString(dir.MakeFolder("docs"));
+        QWidget host;
+        auto* selector = new uctSelectDir(&host);
+        selector->SetCaption(QStringLiteral("Source Directory"));
+        auto* other = new QLineEdit(&host);
+        auto* layout = new QVBoxLayout(&host);
+        layout->addWidget(selector);
+        layout->addWidget(other);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        auto* field = selector->findChild<QLineEdit*>(QStringLiteral("lblDirectory"));
+        const QColor normal = field->palette().color(QPalette::Text);
+        QSignalSpy changed(selector, &uctSelectDir::FolderChanged);
+
+        field->setFocus();
+        QTest::keyClicks(field, existing + QStringLiteral("/nothing here"));
+        QVERIFY(!selector->FolderMissing()); // not checked while typing
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(selector->FolderMissing());
+        QCOMPARE(field->palette().color(QPalette::Text), QColor(Qt::red));
+        QVERIFY(field->toolTip().endsWith(QStringLiteral("This folder does not exist.")));
+        QCOMPARE(selector->Folder(), existing + QStringLiteral("/nothing here"));
+        QCOMPARE(changed.count(), 1);
+
+        // Pasted as a file manager copies it, and taken when the focus moves on.
+        field->selectAll();
+        QGuiApplication::clipboard()->setText(QUrl::fromLocalFile(existing).toString());
+        QTest::keySequence(field, QKeySequence::Paste);
+        other->setFocus();
+        QTRY_COMPARE(selector->Folder(), existing);
+        QVERIFY(!selector->FolderMissing());
+        QCOMPARE(field->palette().color(QPalette::Text), normal);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(1).at(0).toString(), existing);
+
+        // Enter on the same text checks it again without a change; an empty field is not red.
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(changed.count(), 2);
+        field->clear();
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!selector->FolderMissing());
+    }
+
+    // What a file manager's drag brings: one local folder is taken (never as a move), anything
+    // else is refused, on the field and on the rest of the selector.
+    void droppedFolders_data()
+    {
+        QTest::addColumn<QStringList>("dragged"); // relative to the test folder; "remote" a URL
+        QTest::addColumn<bool>("onField");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a folder on the field") << QStringList {"docs"} << true << true;
+        QTest::newRow("a folder on the heading") << QStringList {"docs"} << false << true;
+        QTest::newRow("a file") << QStringList {"docs/a.txt"} << true << false;
+        QTest::newRow("two folders") << QStringList {"docs", "more"} << true << false;
+        QTest::newRow("a remote folder") << QStringList {"remote"} << true << false;
+        QTest::newRow("a missing folder") << QStringList {"gone"} << false << false;
+    }
+
+    void droppedFolders()
+    {
+        QFETCH(QStringList, dragged);
+        QFETCH(bool, onField);
+        QFETCH(bool, taken);
+        test::TestDir dir;
+        dir.MakeFile("docs/a.txt", "a");
+        dir.MakeFolder("more");
+        uctSelectDir selector;
+        selector.SetCaption(QStringLiteral("Target Directory"));
+        selector.SetFolder(QStringLiteral("/before/"));
+        selector.resize(400, selector.sizeHint().height());
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QSignalSpy changed(&selector, &uctSelectDir::FolderChanged);
+
+        QList<QUrl> urls;
+        for (const QString& name : dragged)
+            urls << (name == QStringLiteral("remote")
+                    ? QUrl(QStringLiteral("sftp://host/home/ann/docs"))
+                    : QUrl::fromLocalFile(QString::fromStdString(dir(name.toStdString()))));
+        QMimeData data;
+        data.setUrls(urls);
+        data.setText(urls.front().toString()); // as file managers add
+        QWidget* target = onField
+            ? static_cast<QWidget*>(selector.findChild<QLineEdit*>(QStringLiteral("lblDirectory")))
+            : selector.findChild<QLabel*>(QStringLiteral("hdgDirectory"));
+        // Delivered where the platform delivers a drop: the widget under the mouse that takes
+        // drops.
+        while (!target->acceptDrops())
+            target = target->parentWidget();
+        const QPoint at = target->rect().center();
+        const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction;
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QCOMPARE(enter.isAccepted(), taken);
+        QDragMoveEvent move(at, offered, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        QCOMPARE(move.isAccepted(), taken);
+        QDropEvent drop(at, offered, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(drop.isAccepted(), taken);
+        if (!taken) {
+            QCOMPARE(selector.Folder(), QStringLiteral("/before/"));
+            QCOMPARE(changed.count(), 0);
+            return;
+        }
+        QCOMPARE(drop.dropAction(), Qt::CopyAction); // a move would have the source removed
+        const QString folder = QString::fromStdString(dir("docs")) + QLatin1Char('/');
+        QCOMPARE(selector.Folder(), folder);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), folder);
     }
 
     void chosenFolderGetsOneTrailingSlash_data()
@@ -128,12 +254,12 @@ private Q_SLOTS:
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
         auto* button = selector.findChild<QPushButton*>(QStringLiteral("cmdSelect"));
-        auto* label = selector.findChild<QLabel*>(QStringLiteral("lblDirectory"));
+        auto* field = selector.findChild<QLineEdit*>(QStringLiteral("lblDirectory"));
         for (const int width : {460, 240}) {
             selector.resize(width, selector.height());
             QTRY_COMPARE(selector.width(), width);
             QTRY_COMPARE(button->geometry().right(), width - 1 - 8);
-            QVERIFY(label->geometry().right() < button->geometry().left());
+            QVERIFY(field->geometry().right() < button->geometry().left());
         }
     }
 };

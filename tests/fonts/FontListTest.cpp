@@ -69,6 +69,15 @@ TEST(LoadFontList, OneCheckedItemPerFaceInNameOrder)
         ElementsAre("DejaVu Sans", "DejaVu Sans Bold", "DejaVu Sans Condensed Oblique",
             "DejaVu Sans Mono", "DejaVu Serif Italic"));
     EXPECT_EQ(list.count(), 5);
+
+    // The face as a font asks for it: family, weight, slant, width.
+    std::vector<std::string> shapes;
+    for (const FontListItem& item : list.items())
+        shapes.push_back(item.family + " " + std::to_string(item.weight)
+            + (item.italic ? " i " : " ") + std::to_string(item.width));
+    EXPECT_THAT(shapes,
+        ElementsAre("DejaVu Sans 400 100", "DejaVu Sans 700 100", "DejaVu Sans 400 i 87",
+            "DejaVu Sans Mono 400 100", "DejaVu Serif 400 i 100"));
 }
 
 TEST(LoadFontList, TwoFilesOfOneFaceGiveTwoItems)

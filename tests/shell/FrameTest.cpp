@@ -116,7 +116,9 @@ private Q_SLOTS:
             {QStringLiteral("Drive"), ToolInstancing::Shared, [] { return new PrintableTool; }});
         RegisterTool({QStringLiteral("Replace"), ToolInstancing::NewPerRequest,
             [] { return new BusyTool; }});
-        // "DirDisplay" and "FontDisplay" stay unregistered.
+        RegisterTool({QStringLiteral("DirDisplay"), ToolInstancing::NewPerRequest,
+            [] { return new PlainTool; }});
+        // "FontDisplay" stays unregistered.
     }
 
     void init()
@@ -196,8 +198,8 @@ private Q_SLOTS:
     {
         QVERIFY(!MenuItem("mnuTools_FontDisplay")->isEnabled());
         QVERIFY(!ButtonAction("FontDisplay")->isEnabled());
-        QVERIFY(!MenuItem("mnuTools_DirDisplay")->isEnabled());
-        QVERIFY(!ButtonAction("DirDisplay")->isEnabled());
+        QVERIFY(MenuItem("mnuTools_DirDisplay")->isEnabled());
+        QVERIFY(ButtonAction("DirDisplay")->isEnabled());
         QVERIFY(MenuItem("mnuTools_Compare")->isEnabled());
         frame->tlbMain_ButtonClick(QStringLiteral("FontDisplay"));
         frame->tlbMain_ButtonClick(QStringLiteral("dircompare"));
@@ -332,6 +334,71 @@ private Q_SLOTS:
             lefts.insert(window->x());
         }
         QCOMPARE(lefts.size(), 3);
+    }
+
+    // Children with a least size are never tiled below it: the strips run past the area, which
+    // then scrolls.
+    void tilingNeverCutsAChildBelowItsLeastSize()
+    {
+        frame->resize(700, 500);
+        for (int i = 0; i < 3; ++i)
+            MenuItem("mnuTools_Compare")->trigger();
+        for (QMdiSubWindow* window : Area()->subWindowList())
+            window->setMinimumSize(300, 200);
+        const QRect room = Area()->viewport()->rect();
+        QVERIFY(room.height() < 3 * 200);
+        for (const char* item : {"mnuWindow_TileH", "mnuWindow_TileV"}) {
+            MenuItem(item)->trigger();
+            QList<QRect> strips;
+            for (QMdiSubWindow* window : Area()->subWindowList()) {
+                QVERIFY(window->width() >= 300 && window->height() >= 200);
+                strips << window->geometry();
+            }
+            for (int i = 0; i < strips.size(); ++i)
+                for (int j = i + 1; j < strips.size(); ++j)
+                    QVERIFY2(!strips[i].intersects(strips[j]), item); // side by side, not piled
+        }
+    }
+
+    // Ctrl+P prints the active child, Ctrl+W closes it, F1 opens the help at its tool's page.
+    void shortcutsOfTheFrame()
+    {
+        test::ScopedScriptedMessages messages;
+        MenuItem("mnuTools_Compare")->trigger();
+        QTRY_VERIFY(Area()->currentSubWindow());
+        QApplication::setActiveWindow(frame.get());
+        QTRY_COMPARE(QApplication::activeWindow(), frame.get());
+        QWidget* child = Area()->currentSubWindow()->widget();
+        child->setFocus();
+        QTest::keyClick(child, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(PrintableTool::printed, 1);
+
+        QTest::keyClick(child, Qt::Key_F1);
+        auto* help = frame->findChild<frmHelp*>();
+        QVERIFY(help && help->isVisible());
+        auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("webHelp"));
+        QCOMPARE(browser->source().fileName(), QStringLiteral("compare.html"));
+
+        QApplication::setActiveWindow(frame.get());
+        QTRY_COMPARE(QApplication::activeWindow(), frame.get());
+        child->setFocus();
+        QTest::keyClick(child, Qt::Key_W, Qt::ControlModifier);
+        QTRY_COMPARE(Area()->subWindowList().size(), 0);
+        QVERIFY(messages->asked.empty());
+    }
+
+    // The frame comes back where and as large as the user left it.
+    void theFrameRemembersItsSizeAndPlace()
+    {
+        frame->showNormal();
+        frame->setGeometry(40, 50, 820, 610);
+        QTRY_COMPARE(frame->size(), QSize(820, 610));
+        QVERIFY(frame->close());
+        QVERIFY(!ReadSetting(QStringLiteral("General"), QStringLiteral("Geometry"), QString())
+                     .isEmpty());
+        frmMain another;
+        another.Start();
+        QCOMPARE(another.size(), QSize(820, 610));
     }
 
     void optionsAndAboutOpenModal_data()

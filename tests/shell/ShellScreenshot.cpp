@@ -6,6 +6,9 @@
 #include "common/Settings.h"
 #include "compare/CompareTools.h"
 #include "compare/frmCompare.h"
+#include "dirdisplay/DirDisplayTools.h"
+#include "drives/DriveTools.h"
+#include "fonts/FontTools.h"
 #include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
 
@@ -90,6 +93,9 @@ int main(int argc, char** argv)
     parvane::SetMessages(parvane::MakeMessageBoxService());
     parvane::RegisterCompareTools();
     parvane::RegisterReplaceTools();
+    parvane::RegisterDirDisplayTools();
+    parvane::RegisterFontTools();
+    parvane::RegisterDriveTools();
     parvane::frmMain frame;
     frame.resize(1000, 640);
     frame.Start();

@@ -3,18 +3,21 @@
 
 #include "FaultyFileSystem.h"
 #include "FindChild.h"
+#include "GateFileSystem.h"
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "WindowTestMain.h"
 #include "common/AppPaths.h"
-#include "common/ForwardingFileSystem.h"
 #include "common/General.h"
 #include "common/Html.h"
 #include "common/MountPoints.h"
 #include "common/Settings.h"
 #include "common/Shell.h"
+#include "common/Utf8.h"
 #include "compare/CompareGridModel.h"
+#include "compare/CompareReport.h"
+#include "compare/CompareRequest.h"
 #include "compare/CompareTools.h"
 #include "compare/frmCompare.h"
 #include "compare/frmCompareInfo.h"
@@ -26,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -38,17 +42,17 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QThreadPool>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace parvane {
 
@@ -64,6 +68,12 @@ const QString kTitle = QStringLiteral("Directory Comparison");
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QString Setting(const char* key)
@@ -145,44 +155,79 @@ public:
     std::function<void(const MessageRequest&)> whileShown;
 };
 
-// Lets the test hold the walk inside its first folder listing.
-class GateFileSystem : public ForwardingFileSystem {
-public:
-    FolderListing ListFolder(const std::string& path, ListDetail detail) override
-    {
-        Hold();
-        return inner().ListFolder(path, detail);
-    }
-    FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
-    {
-        Hold();
-        return inner().ListFolderAt(folder, detail);
-    }
+using test::GateFileSystem;
 
-    void Release()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        released_.notify_all();
+// The grid row that shows the row of that name.
+int GridRow(const CompareGridModel* model, std::string_view name)
+{
+    return model->GridRowOf(static_cast<size_t>(RowOf(model, name)));
+}
+
+// The names in the order the grid shows them.
+std::vector<std::string> ShownNames(const CompareGridModel* model)
+{
+    std::vector<std::string> names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.push_back(model->Rows()[model->RowAt(row)].displayName);
+    return names;
+}
+
+void ClickHeading(QTableView* grid, int section)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The tick menu on screen (one closed before may wait to be deleted).
+QMenu* OpenTickMenu(QWidget* window)
+{
+    for (QMenu* menu : window->findChildren<QMenu*>(QStringLiteral("mnuTick")))
+        if (menu->isVisible() && QTest::qWaitForWindowExposed(menu))
+            return menu;
+    qFatal("no context menu");
+}
+
+// A right click, as the platform turns it into a context menu, and the menu it opened.
+QMenu* OpenContextMenu(QWidget* window, QWidget* target, QPoint at)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    return OpenTickMenu(window);
+}
+
+QAction* MenuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    qFatal("no menu item %s", qPrintable(text));
+}
+
+// Clicks a menu item; an item that opens a menu is opened from the keyboard (right arrow), and
+// gives that menu.
+QMenu* ClickMenuItem(QMenu* menu, const QString& text)
+{
+    QAction* action = MenuAction(menu, text);
+    if (QMenu* sub = action->menu()) {
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Right);
+        if (!QTest::qWaitForWindowExposed(sub))
+            qFatal("submenu not shown");
+        return sub;
     }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    return nullptr;
+}
 
-    std::atomic<int> listings {0};
-    std::atomic<bool> entered {false};
-
-private:
-    void Hold()
-    {
-        if (listings.fetch_add(1) == 0) {
-            entered = true;
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return open_; });
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool open_ = false;
-};
+QStringList ActionTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
 
 } // namespace
 
@@ -336,7 +381,9 @@ private Q_SLOTS:
         QVERIFY(fix->isVisible());
         QVERIFY(fix->isEnabled());
         QVERIFY(Child<QPushButton>(window, "cmdCompare")->isEnabled());
-        QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(), QString());
+        QVERIFY(!Child<QPushButton>(window, "cmdStop")->isEnabled());
+        // The totals: two of the nine rows are the same.
+        QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(), QStringLiteral("9 items, 7 differ"));
         for (const ComparisonRow& row : window->GridModel()->Rows())
             QVERIFY(row.displayName != "/old.bak");
         QVERIFY(Asked().asked.empty());
@@ -437,8 +484,18 @@ private Q_SLOTS:
         QCOMPARE(failedRow.resultIcon, IconKey::ArrowRedR);
 
         QVERIFY(!Child<QPushButton>(window, "cmdFix")->isVisible());
-        QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(), QStringLiteral("Fixing /only-src.txt"));
+        QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(),
+            QStringLiteral("2 files/folders have been fixed."));
         QVERIFY(!QGuiApplication::overrideCursor());
+
+        // With Fix gone no box is offered, and a click on where one was does nothing.
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (const int column : {CompareGridModel::FixSource, CompareGridModel::FixTarget})
+                QVERIFY(model->index(row, column).data(Qt::DecorationRole).isNull());
+        ClickCell(grid, RowOf(model, "/only-src.txt"), CompareGridModel::FixTarget);
+        ClickCell(grid, RowOf(model, "/only-tgt.txt"), CompareGridModel::FixSource);
+        QCOMPARE(failedRow.fixTarget, FixMark::On);
+        QCOMPARE(rows[static_cast<size_t>(RowOf(model, "/only-tgt.txt"))].fixSource, FixMark::Off);
     }
 
     void settingsAreWrittenAndRemovedAtTheirMoments()
@@ -630,6 +687,429 @@ private Q_SLOTS:
         QCOMPARE(Property(properties, "Path", 0), Q((*dir_)("src/only.txt")));
         QCOMPARE(Property(properties, "Path", 2), Q((*dir_)("src-copy/only.txt")));
         details->close();
+    }
+
+    // With every addition at its default, a comparison shows the engine's rows in its order, the
+    // settings file holds only what closing the window always wrote, and the report is the one of
+    // those rows.
+    void everyAdditionAtItsDefaultLeavesRowsSettingsAndReportAsBefore()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        QVERIFY(!Child<QCheckBox>(window, "chkDifferencesOnly")->isChecked());
+        QVERIFY(!grid->horizontalHeader()->isSortIndicatorShown());
+
+        const std::vector<ComparisonRow> engine
+            = CompareFolders((*dir_)("src"), (*dir_)("tgt"), CompareOptions {}).rows;
+        QCOMPARE(model->rowCount(), static_cast<int>(engine.size()));
+        QCOMPARE(model->Rows().size(), engine.size());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const ComparisonRow& shown = model->Rows()[model->RowAt(row)];
+            const ComparisonRow& expected = engine[static_cast<size_t>(row)];
+            QCOMPARE(model->RowAt(row), static_cast<size_t>(row));
+            QCOMPARE(shown.displayName, expected.displayName);
+            QCOMPARE(shown.resultIcon, expected.resultIcon);
+            QCOMPARE(shown.resultText(), expected.resultText());
+            QCOMPARE(shown.fixSource, expected.fixSource);
+            QCOMPARE(shown.fixTarget, expected.fixTarget);
+            QCOMPARE(model->index(row, CompareGridModel::Name).data().toString(),
+                Q(expected.displayName));
+        }
+
+        QFile::remove(Q(test::OpenedFilesLog()));
+        window->PrintData();
+        CompareReportLayout layout;
+        for (int column = 0; column < 4; ++column)
+            layout.columnWidths[static_cast<size_t>(column)] = grid->columnWidth(column);
+        layout.gridWidth = grid->width();
+        layout.imagesFolder = ToUtf8(DataFolder() + QStringLiteral("/images"));
+        QCOMPARE(ReadBytes(Q(GetTempFolder() + "dir_compare.htm")),
+            QByteArray::fromStdString(BuildCompareReport(engine, layout)));
+        test::WaitForOpeners();
+
+        window->close();
+        const QByteArray written = ReadBytes(SettingsFilePath());
+        test::ClearSettings();
+        SaveCompareFolders((*dir_)("src"), (*dir_)("tgt"));
+        QCOMPARE(written, ReadBytes(SettingsFilePath()));
+    }
+
+    // A click on either half of a heading sorts by it, the next one reverses; the name heading
+    // brings back the comparison's order. Clicks, Print and Fix go through the sorted grid to
+    // the rows themselves, which never move.
+    void headingClicksSortTheGridWhileFixAndPrintKeepTheComparisonsOrder()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        QHeaderView* header = grid->horizontalHeader();
+        const std::vector<std::string> byName = ShownNames(model);
+        window->PrintData();
+        const QByteArray report = ReadBytes(Q(GetTempFolder() + "dir_compare.htm"));
+
+        // Only in the source (files, then folders), only in the target, differing, the same.
+        const std::vector<std::string> byResult {"/old.bak", "/only-src.txt", "/tree/a.txt",
+            "/lone", "/tree/deep", "/only-tgt.txt", "/tree/c.txt", "/newer.txt", "/same.txt",
+            "/tree"};
+        ClickHeading(grid, CompareGridModel::ResultText);
+        QCOMPARE(ShownNames(model), byResult);
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), int(CompareGridModel::ResultIcon));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        // Reversed by result; rows that say the same keep their name order.
+        ClickHeading(grid, CompareGridModel::ResultIcon);
+        QCOMPARE(ShownNames(model),
+            (std::vector<std::string> {"/same.txt", "/tree", "/newer.txt", "/only-tgt.txt",
+                "/tree/c.txt", "/lone", "/tree/deep", "/old.bak", "/only-src.txt", "/tree/a.txt"}));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        // A click on a fix cell ticks the row under the mouse.
+        for (const char* name : {"/newer.txt", "/only-src.txt", "/lone"})
+            ClickCell(grid, GridRow(model, name), CompareGridModel::FixTarget);
+        for (const char* name : {"/newer.txt", "/only-src.txt", "/lone"})
+            QCOMPARE(model->Rows()[static_cast<size_t>(RowOf(model, name))].fixTarget, FixMark::On);
+        int ticked = 0;
+        for (const ComparisonRow& row : model->Rows())
+            ticked += row.fixTarget == FixMark::On || row.fixSource == FixMark::On;
+        QCOMPARE(ticked, 3);
+
+        // The report is the comparison's, in its order, whatever the grid shows.
+        window->PrintData();
+        QCOMPARE(ReadBytes(Q(GetTempFolder() + "dir_compare.htm")), report);
+        test::WaitForOpeners();
+
+        // The name heading: the comparison's order, then reversed.
+        ClickHeading(grid, CompareGridModel::Name);
+        QCOMPARE(ShownNames(model), byName);
+        QCOMPARE(header->sortIndicatorSection(), int(CompareGridModel::KindIcon));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        ClickHeading(grid, CompareGridModel::KindIcon);
+        QCOMPARE(ShownNames(model), std::vector<std::string>(byName.rbegin(), byName.rend()));
+        // A fix heading does not sort, and the mark stays where it was.
+        ClickHeading(grid, CompareGridModel::FixSource);
+        QCOMPARE(ShownNames(model), std::vector<std::string>(byName.rbegin(), byName.rend()));
+        QCOMPARE(header->sortIndicatorSection(), int(CompareGridModel::KindIcon));
+
+        // The repair copies in the comparison's order.
+        test::ScopedFaultyFileSystem fs;
+        QSignalSpy repaired(window, &frmCompare::RepairFinished);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+        QVERIFY(repaired.wait(30000));
+        QStringList copied; // the rows' copies, not those of a folder's contents
+        for (const test::FaultyFileSystem::Call& call : fs->Calls()) {
+            const QString below = Q(call.path).mid(static_cast<int>((*dir_)("src").size()));
+            if ((call.op == FsOp::CopyFile || call.op == FsOp::CopyFolder)
+                && below.lastIndexOf(QLatin1Char('/')) == 0)
+                copied << below;
+        }
+        QCOMPARE(copied, QStringList({"/lone", "/newer.txt", "/only-src.txt"}));
+        QCOMPARE(Asked().asked.back().text, QStringLiteral("3 files/folders have been fixed."));
+    }
+
+    void differencesOnlyHidesTheSameRowsButTheyStayInTheReport()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        auto* differencesOnly = Child<QCheckBox>(window, "chkDifferencesOnly");
+        QCOMPARE(differencesOnly->text(), QStringLiteral("Show differences only"));
+        QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(), QStringLiteral("10 items, 8 differ"));
+        window->PrintData();
+        const QByteArray report = ReadBytes(Q(GetTempFolder() + "dir_compare.htm"));
+        grid->setCurrentIndex(model->index(GridRow(model, "/tree/c.txt"), CompareGridModel::Name));
+
+        ClickCheckBox(differencesOnly);
+        QVERIFY(differencesOnly->isChecked());
+        QCOMPARE(ShownNames(model),
+            (std::vector<std::string> {"/lone", "/newer.txt", "/old.bak", "/only-src.txt",
+                "/only-tgt.txt", "/tree/a.txt", "/tree/c.txt", "/tree/deep"}));
+        QCOMPARE(model->Rows().size(), size_t(10));
+        // The current row stays the one the user was on.
+        QCOMPARE(grid->currentIndex().row(), GridRow(model, "/tree/c.txt"));
+        window->PrintData();
+        QCOMPARE(ReadBytes(Q(GetTempFolder() + "dir_compare.htm")), report);
+        test::WaitForOpeners();
+
+        // Sorting keeps them hidden, and so does the next comparison.
+        ClickHeading(grid, CompareGridModel::ResultText);
+        QCOMPARE(model->rowCount(), 8);
+        QVERIFY(RunCompare(window));
+        QCOMPARE(model->rowCount(), 8);
+        QCOMPARE(ShownNames(model).front(), std::string("/old.bak"));
+
+        ClickCheckBox(differencesOnly);
+        QCOMPARE(model->rowCount(), 10);
+    }
+
+    void tickAllAndUntickAllFromTheHeadingsAndTheGrid()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        const auto& rows = model->Rows();
+        const ComparisonRow& newer = rows[static_cast<size_t>(RowOf(model, "/newer.txt"))];
+        ClickCell(grid, GridRow(model, "/newer.txt"), CompareGridModel::FixSource);
+        QCOMPARE(newer.fixSource, FixMark::On);
+
+        // On the Fix Target heading: that direction, on every row that offers it.
+        QHeaderView* header = grid->horizontalHeader();
+        QMenu* menu = OpenContextMenu(window, header->viewport(),
+            QPoint(header->sectionViewportPosition(CompareGridModel::FixTarget) + 5,
+                header->height() / 2));
+        QCOMPARE(ActionTexts(menu), QStringList({"Tick All", "Untick All"}));
+        QVERIFY(!MenuAction(menu, QStringLiteral("Untick All"))->isEnabled());
+        ClickMenuItem(menu, QStringLiteral("Tick All"));
+        int targets = 0;
+        for (const ComparisonRow& row : rows) {
+            QVERIFY(row.fixTarget != FixMark::Off);
+            targets += row.fixTarget == FixMark::On;
+            QVERIFY(row.fixSource != FixMark::On); // one direction a row
+        }
+        QCOMPARE(targets, 6);
+        QCOMPARE(newer.fixSource, FixMark::Off);
+
+        // Anywhere else on the grid: both directions.
+        const QRect nameCell = grid->visualRect(model->index(0, CompareGridModel::Name));
+        menu = OpenContextMenu(window, grid->viewport(), nameCell.center());
+        QCOMPARE(ActionTexts(menu), QStringList({"Fix Source", "Fix Target"}));
+        ClickMenuItem(
+            ClickMenuItem(menu, QStringLiteral("Fix Target")), QStringLiteral("Untick All"));
+        for (const ComparisonRow& row : rows)
+            QVERIFY(row.fixTarget != FixMark::On);
+
+        // From the keyboard on a Fix Source cell: that direction.
+        grid->setFocus();
+        grid->setCurrentIndex(
+            model->index(GridRow(model, "/only-tgt.txt"), CompareGridModel::FixSource));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(grid, &key);
+        ClickMenuItem(OpenTickMenu(window), QStringLiteral("Tick All"));
+        int sources = 0;
+        for (const ComparisonRow& row : rows)
+            sources += row.fixSource == FixMark::On;
+        QCOMPARE(sources, 3); // /newer.txt, /only-tgt.txt, /tree/c.txt
+
+        // After Fix nothing is offered.
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+        QTRY_VERIFY(!Child<QPushButton>(window, "cmdFix")->isVisible());
+        menu = OpenContextMenu(window, header->viewport(),
+            QPoint(header->sectionViewportPosition(CompareGridModel::FixTarget) + 5,
+                header->height() / 2));
+        QVERIFY(!MenuAction(menu, QStringLiteral("Tick All"))->isEnabled());
+        menu->close();
+    }
+
+    // While the walk is held the status counts the entries read; Stop ends it, and the grid is
+    // the one before the run, repaired between its own roots.
+    void stopMidWalkShowsTheCountAndLeavesTheGridAsBefore()
+    {
+        for (int i = 0; i < 5; ++i)
+            dir_->MakeFile("src/f" + std::to_string(i) + ".txt", "x");
+        dir_->MakeFile("src/zzz/z.txt", "z");
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        ClickCell(grid, GridRow(model, "/newer.txt"), CompareGridModel::FixTarget);
+        std::vector<std::pair<std::string, FixMark>> before;
+        for (const ComparisonRow& row : model->Rows())
+            before.emplace_back(row.displayName, row.fixTarget);
+
+        // Another target, where zzz is too, so the walk goes into it.
+        dir_->MakeFolder("elsewhere/zzz");
+        SetFolders(window, (*dir_)("src"), (*dir_)("elsewhere"));
+        auto gate = std::make_unique<GateFileSystem>(GateFileSystem::Hold::Listing, "/src/zzz");
+        GateFileSystem* walk = gate.get();
+        std::optional<test::ScopedFileSystem> installed(std::in_place, std::move(gate));
+        auto* stop = Child<QPushButton>(window, "cmdStop");
+        QCOMPARE(stop->text(), QStringLiteral("&Stop"));
+        QVERIFY(!stop->isEnabled());
+        QSignalSpy finished(window, &frmCompare::ComparisonFinished);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdCompare"), Qt::LeftButton);
+        QTRY_VERIFY(walk->entered);
+        QVERIFY(stop->isEnabled());
+        QVERIFY(!Child<QPushButton>(window, "cmdCompare")->isEnabled());
+        QCOMPARE(model->rowCount(), 0);
+
+        const QRegularExpression counted(QStringLiteral("^(\\d+) entries \u00b7 Checking %1/")
+                                             .arg(QRegularExpression::escape(Q((*dir_)("src")))));
+        auto* status = Child<QLabel>(window, "MESSAGE");
+        QTRY_VERIFY2(counted.match(status->text()).hasMatch(), qPrintable(status->text()));
+        QVERIFY(counted.match(status->text()).captured(1).toInt() >= 5);
+
+        QTest::mouseClick(stop, Qt::LeftButton);
+        walk->Release();
+        QVERIFY(finished.wait(30000));
+        installed.reset();
+        QCOMPARE(status->text(), QStringLiteral("The comparison was stopped."));
+        QVERIFY(!stop->isEnabled());
+        std::vector<std::pair<std::string, FixMark>> after;
+        for (const ComparisonRow& row : model->Rows())
+            after.emplace_back(row.displayName, row.fixTarget);
+        QVERIFY(after == before);
+        QCOMPARE(model->rowCount(), static_cast<int>(before.size()));
+        auto* fix = Child<QPushButton>(window, "cmdFix");
+        QVERIFY(fix->isVisible() && fix->isEnabled());
+
+        QSignalSpy repaired(window, &frmCompare::RepairFinished);
+        QTest::mouseClick(fix, Qt::LeftButton);
+        QVERIFY(repaired.wait(30000));
+        QCOMPARE(dir_->Read("tgt/newer.txt"), std::string("source, newer"));
+        QVERIFY(!dir_->Exists("elsewhere/newer.txt"));
+    }
+
+    // Stop during a repair ends it after the copy in hand; the rest stays ticked and Fix goes on
+    // with it.
+    void stopDuringARepairEndsAfterTheCurrentCopy()
+    {
+        for (int i = 0; i < 4; ++i)
+            dir_->MakeFile("src/only-" + std::to_string(i) + ".txt", "x", kOld);
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        for (int i = 0; i < 4; ++i)
+            ClickCell(grid, GridRow(model, "/only-" + std::to_string(i) + ".txt"),
+                CompareGridModel::FixTarget);
+
+        auto gate = std::make_unique<GateFileSystem>(GateFileSystem::Hold::Copy);
+        GateFileSystem* copy = gate.get();
+        std::optional<test::ScopedFileSystem> installed(std::in_place, std::move(gate));
+        QSignalSpy repaired(window, &frmCompare::RepairFinished);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+        QTRY_VERIFY(copy->entered);
+        auto* status = Child<QLabel>(window, "MESSAGE");
+        QTRY_COMPARE(status->text(), QStringLiteral("1 of 4 \u00b7 Fixing /only-0.txt"));
+        auto* stop = Child<QPushButton>(window, "cmdStop");
+        QVERIFY(stop->isEnabled());
+        QTest::mouseClick(stop, Qt::LeftButton);
+        copy->Release();
+        QVERIFY(repaired.wait(30000));
+        installed.reset();
+
+        QCOMPARE(status->text(),
+            QStringLiteral("The repair was stopped. 1 files/folders have been fixed."));
+        QVERIFY(Asked().asked.empty());
+        QVERIFY(dir_->Exists("tgt/only-0.txt"));
+        QVERIFY(!dir_->Exists("tgt/only-1.txt"));
+        const auto& rows = model->Rows();
+        QCOMPARE(
+            rows[static_cast<size_t>(RowOf(model, "/only-0.txt"))].resultIcon, IconKey::Checkmark);
+        QCOMPARE(rows[static_cast<size_t>(RowOf(model, "/only-1.txt"))].fixTarget, FixMark::On);
+
+        auto* fix = Child<QPushButton>(window, "cmdFix");
+        QVERIFY(fix->isVisible() && fix->isEnabled());
+        QTest::mouseClick(fix, Qt::LeftButton);
+        QVERIFY(repaired.wait(30000));
+        QCOMPARE(Asked().asked.back().text, QStringLiteral("3 files/folders have been fixed."));
+        QVERIFY(dir_->Exists("tgt/only-3.txt"));
+    }
+
+    void comparingAFolderWithItselfOrInsideItselfAsksFirst_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("question"); // empty: none
+        const QString same = QString::fromLatin1(kSameFolderQuestion);
+        const QString targetInside = QString::fromLatin1(kTargetInsideSourceQuestion);
+        QTest::newRow("the same path") << "src"
+                                       << "src" << same;
+        QTest::newRow("a trailing slash") << "src"
+                                          << "src/" << same;
+        QTest::newRow("through ..") << "src"
+                                    << "tgt/../src" << same;
+        QTest::newRow("through a link") << "src"
+                                        << "link-to-src" << same;
+        QTest::newRow("target inside") << "src"
+                                       << "src/tree" << targetInside;
+        QTest::newRow("source inside, through a link")
+            << "link-to-tree"
+            << "src" << QString::fromLatin1(kSourceInsideTargetQuestion);
+        QTest::newRow("two folders") << "src"
+                                     << "tgt" << QString();
+        QTest::newRow("a name that begins with the other") << "src"
+                                                           << "src-copy" << QString();
+    }
+
+    void comparingAFolderWithItselfOrInsideItselfAsksFirst()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, question);
+        QCOMPARE(::symlink((*dir_)("src").c_str(), (*dir_)("link-to-src").c_str()), 0);
+        QCOMPARE(::symlink((*dir_)("src/tree").c_str(), (*dir_)("link-to-tree").c_str()), 0);
+        dir_->MakeFolder("src-copy");
+        frmCompare* window = OpenWindow();
+        SetFolders(window, (*dir_)(source.toStdString()), (*dir_)(target.toStdString()));
+        if (question.isEmpty()) {
+            QVERIFY(RunCompare(window));
+            QVERIFY(Asked().asked.empty());
+            return;
+        }
+
+        Asked().answers = {MsgAnswer::No};
+        QTest::mouseClick(Child<QPushButton>(window, "cmdCompare"), Qt::LeftButton);
+        QCOMPARE(Asked().asked.size(), size_t(1));
+        const MessageRequest& asked = Asked().asked.front();
+        QCOMPARE(asked.title, kTitle);
+        QCOMPARE(asked.text, question);
+        QCOMPARE(asked.icon, MsgIcon::Question);
+        QCOMPARE(asked.buttons, MsgButtons::YesNo);
+        QVERIFY(!window->IsComparing()); // a No: nothing walked
+        QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(), QString());
+
+        Asked().answers = {MsgAnswer::Yes};
+        QVERIFY(RunCompare(window));
+        QCOMPARE(Asked().asked.size(), size_t(2));
+        QVERIFY(window->GridModel()->rowCount() > 0);
+    }
+
+    // The selectors take a typed folder, checked when the field is left; the window's own check
+    // names a missing one at Compare. Tab goes through each field and its button.
+    void typedFoldersAndTheTabOrder()
+    {
+        frmCompare* window = OpenWindow();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* source = Child<uctSelectDir>(window, "uctSelSource");
+        auto* field = Child<QLineEdit>(source, "lblDirectory");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, Q((*dir_)("missing")));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(source->FolderMissing());
+        QCOMPARE(source->Folder(), Q((*dir_)("missing")));
+        QTest::mouseClick(Child<QPushButton>(window, "cmdCompare"), Qt::LeftButton);
+        QCOMPARE(Asked().asked.size(), size_t(1));
+        QCOMPARE(Asked().asked[0].text, QStringLiteral("The source folder does not exist."));
+
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, Q((*dir_)("src")));
+        QTest::keyClick(field, Qt::Key_Tab); // leaving the field checks it
+        QVERIFY(!source->FolderMissing());
+        QVERIFY(RunCompare(window));
+        QCOMPARE(window->GridModel()->rowCount(), 10);
+
+        field->setFocus();
+        QStringList visited;
+        for (int step = 0; step < 8; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            visited << (focus->parentWidget()->objectName() + QLatin1Char('.')
+                + focus->objectName());
+        }
+        QCOMPARE(visited,
+            QStringList(
+                {"uctSelSource.cmdSelect", "uctSelTarget.lblDirectory", "uctSelTarget.cmdSelect",
+                    "frmCompare.chkShowOptions", "frmCompare.chkDifferencesOnly",
+                    "frmCompare.cmdFix", "frmCompare.cmdCompare", "frmCompare.cmdClose"}));
     }
 
     void closingTheWindowDuringAWalkStopsItSafely()

@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -494,7 +495,7 @@ private Q_SLOTS:
         QVERIFY(report.endsWith(QStringLiteral("</table></body></html>")));
     }
 
-    // Tab walks the controls top to bottom, then the three buttons, then the list, and round.
+    // Tab walks the controls top to bottom, then the buttons, then the list, and round.
     void tabOrder()
     {
         Window window;
@@ -503,13 +504,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window.form));
         window.Find<QPushButton>("cmdSelect")->setFocus();
         QStringList visited;
-        for (int step = 0; step < 10; ++step) {
+        for (int step = 0; step < 12; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
+        // Stop is passed over while no run goes on; round to the folder selector: its field,
+        // then its button.
         QCOMPARE(visited,
             (QStringList {"chkSubdir", "txtExtensions", "txtExclude", "txtFind", "txtReplace",
-                "cmdFind", "cmdReplace", "cmdClose", "lvwResults", "cmdSelect"}));
+                "chkMatchesOnly", "cmdFind", "cmdReplace", "cmdClose", "lvwResults", "lblDirectory",
+                "cmdSelect"}));
     }
 
     // Inside the frame: opens maximized when ChildMaximized is 1, springs back to its minimum
@@ -539,6 +543,84 @@ private Q_SLOTS:
         QTest::keyClick(window.Text("txtFind"), Qt::Key_Escape);
         QTRY_VERIFY(!sub);
         QVERIFY(!window.form);
+    }
+
+    // Enter in the phrase field runs Find Only; "Show only files with matches" hides the rows
+    // of files without one (those that could not be read stay) and the report keeps them all.
+    void enterFindsAndOnlyFilesWithMatchesShow()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "foo");
+        dir.MakeFile("b.txt", "nothing");
+        dir.MakeFile("c.txt", "");
+        dir.MakeFile("d.txt", "foo foo");
+        dir.MakeFile("e.txt", "foo");
+        test::ScopedFaultyFileSystem fs;
+        fs->Fail(test::FsOp::ReadFile, dir("e.txt"), EACCES);
+        ScopedScriptedMessages messages;
+
+        Window window;
+        window.form->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        QTest::keyClick(window.Text("txtFind"), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.form->IsRunning(), 20000);
+        QCOMPARE(window.ResultCaption(), QStringLiteral("Finds"));
+        QCOMPARE(window.Rows().size(), 5);
+
+        auto* only = window.Find<QCheckBox>("chkMatchesOnly");
+        QVERIFY(!only->isChecked());
+        QTest::mouseClick(only, Qt::LeftButton);
+        const QString root = Utf8(dir.path()) + QLatin1Char('/');
+        QCOMPARE(window.Rows(),
+            (QStringList {root + "a.txt | 1 matches found", root + "d.txt | 2 matches found",
+                root + "e.txt | Could not read the file: Permission denied"}));
+        window.form->PrintData();
+        const QString report = Utf8(ReadAll(GetTempFolder() + "replace.htm"));
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+            QVERIFY2(report.contains(root + QLatin1String(name)), name);
+        QTest::mouseClick(only, Qt::LeftButton);
+        QCOMPARE(window.Rows().size(), 5);
+        test::WaitForOpeners();
+    }
+
+    // Stop ends a run after the file in hand: the files after it are untouched, the status says
+    // where it stopped, and the bar counted the files done.
+    void stopEndsTheRunAfterTheFileInHand()
+    {
+        test::TestDir dir;
+        for (int i = 0; i < 6; ++i)
+            dir.MakeFile("f" + std::to_string(i) + ".txt", "foo");
+        ScopedScriptedMessages messages;
+        test::ScopedFake<HeldRewrites, FileSystem> fs(SetFileSystem);
+
+        Window window;
+        window.form->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Type("txtReplace", QStringLiteral("bar"));
+        auto* stop = window.Find<QPushButton>("cmdStop");
+        QVERIFY(!stop->isEnabled());
+        QTest::mouseClick(window.Find<QPushButton>("cmdReplace"), Qt::LeftButton);
+        QTRY_VERIFY(fs->held);
+        QVERIFY(stop->isEnabled());
+        auto* bar = window.Find<QProgressBar>("prgFiles");
+        QTRY_COMPARE(bar->maximum(), 6);
+        QVERIFY(bar->isVisible());
+        QTest::mouseClick(stop, Qt::LeftButton);
+        fs->Release();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.form->IsRunning(), 20000);
+
+        QCOMPARE(dir.Read("f0.txt"), std::string("bar"));
+        for (int i = 1; i < 6; ++i)
+            QCOMPARE(dir.Read("f" + std::to_string(i) + ".txt"), std::string("foo"));
+        QCOMPARE(window.Panel("MESSAGE"),
+            QStringLiteral("Stopped after file 1 of 6. 1 total matches were replaced"));
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());
     }
 
     // In the frame, Alt+F is the window's "&Find Only", not the frame's "&File", and Alt+R its

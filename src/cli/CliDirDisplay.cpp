@@ -1,0 +1,225 @@
+// parvane-cli dirdisplay: the directory display window's run without the window.
+
+#include "cli/CliCommands.h"
+
+#include "cli/CliArgs.h"
+
+#include "common/FileSystem.h"
+#include "common/General.h"
+#include "common/TextCase.h"
+#include "dirdisplay/DirDisplayRequest.h"
+
+#include <malloc.h>
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace parvane::cli {
+
+namespace {
+
+const char* const kDirDisplayUsage
+    = "Usage: parvane-cli dirdisplay FOLDER --format text|html|xml|json [--folders 0|1]\n"
+      "          [--subfolders 0|1] [--files 0|1] [--folder-props KEYS] [--file-props KEYS]\n"
+      "          [--xml-type 0|1] [--delimiter TEXT] [-o FILE]\n"
+      "Describes FOLDER with the chosen folder and file properties. KEYS are property keys\n"
+      "separated by \";\", in output order (Path;Size), matched without regard to case; they are\n"
+      "the properties shown. Folder keys: Path DateCreated DateLastAccessed DateLastModified\n"
+      "Files IsRootFolder ParentFolder ShortName ShortPath Size Subfolders Type. File keys: Name\n"
+      "DateCreated DateLastAccessed DateLastModified Path ShortName ShortPath Size Type\n"
+      "Extension. --xml-type 1 writes the XML properties as attributes, 0 as elements;\n"
+      "--delimiter separates the fields of the text output (\"CHR-9\" is a tab). Options not\n"
+      "given take the directory display window's remembered values. The output goes to FILE,\n"
+      "or to standard output; folders and files that cannot be read are named on standard\n"
+      "error (exit status 1).\n";
+
+// The short form -o FILE, which the shared reader does not know, becomes --output FILE.
+Args WithLongOutputOption(const Args& args)
+{
+    Args converted;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            optionsEnded = true;
+        if (!optionsEnded && arg == "-o")
+            converted.push_back("--output");
+        else if (!optionsEnded && arg.starts_with("-o") && !arg.starts_with("--"))
+            converted.push_back("--output=" + arg.substr(2));
+        else
+            converted.push_back(arg);
+    }
+    return converted;
+}
+
+std::optional<bool> Flag(const std::string& value)
+{
+    if (value == "0")
+        return false;
+    if (value == "1")
+        return true;
+    return std::nullopt;
+}
+
+std::optional<DisplayFormat> FormatNamed(const std::string& name)
+{
+    static const std::map<std::string, DisplayFormat> kFormats {{"text", DisplayFormat::Text},
+        {"html", DisplayFormat::Html}, {"xml", DisplayFormat::Xml}, {"json", DisplayFormat::Json}};
+    const auto found = kFormats.find(ToLowerUtf8(name));
+    if (found == kFormats.end())
+        return std::nullopt;
+    return found->second;
+}
+
+// The given keys, in their order, become the checked entries at the top of the list; the rest
+// follow unchecked in their order. Returns the usage error, or the empty text.
+std::string ChooseKeys(PropertyList& list, const std::string& keys, const char* which)
+{
+    PropertyList chosen;
+    std::string_view rest(keys);
+    while (!rest.empty()) {
+        const size_t semicolon = rest.find(';');
+        const std::string_view key = rest.substr(0, semicolon);
+        rest
+            = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+        if (key.empty())
+            continue;
+        const auto same
+            = [key](const DisplayProperty& entry) { return CompareNoCase(entry.key, key) == 0; };
+        if (std::any_of(chosen.begin(), chosen.end(), same))
+            continue;
+        const auto found = std::find_if(list.begin(), list.end(), same);
+        if (found == list.end()) {
+            std::string known;
+            for (const DisplayProperty& entry : list)
+                known += (known.empty() ? "" : ";") + entry.key;
+            return std::string("unknown ") + which + " property '" + std::string(key)
+                + "' (the keys are " + known + ")";
+        }
+        chosen.push_back(*found);
+        chosen.back().checked = true;
+        list.erase(found);
+    }
+    for (DisplayProperty& entry : list) {
+        entry.checked = false;
+        chosen.push_back(entry);
+    }
+    list = std::move(chosen);
+    return {};
+}
+
+// Reads the arguments over the request the window would start with; returns the usage error,
+// or the empty text.
+std::string ReadRequest(
+    const ParsedArgs& parsed, DirDisplayRequest& request, std::optional<std::string>& outputFile)
+{
+    if (parsed.positional.size() > 1)
+        return "more than one folder given ('" + parsed.positional[1] + "')";
+    if (!parsed.positional.empty())
+        request.folder = parsed.positional.front();
+    std::set<std::string> seen;
+    for (const auto& [name, value] : parsed.options) {
+        if (!seen.insert(name).second)
+            return "the option " + name + " is given twice";
+        if (name == "--format") {
+            const std::optional<DisplayFormat> format = FormatNamed(value);
+            if (!format)
+                return "--format takes text, html, xml or json";
+            request.formatIndex = static_cast<int>(*format);
+        } else if (name == "--folders" || name == "--subfolders" || name == "--files") {
+            const std::optional<bool> flag = Flag(value);
+            if (!flag)
+                return name + " takes 0 or 1";
+            bool& field = name == "--folders" ? request.includeFolders
+                : name == "--subfolders"      ? request.includeSubfolders
+                                              : request.includeFiles;
+            field = *flag;
+        } else if (name == "--folder-props" || name == "--file-props") {
+            const bool folders = name == "--folder-props";
+            std::string problem
+                = ChooseKeys(folders ? request.folderProperties : request.fileProperties, value,
+                    folders ? "folder" : "file");
+            if (!problem.empty())
+                return problem;
+        } else if (name == "--xml-type") {
+            const std::optional<bool> flag = Flag(value);
+            if (!flag)
+                return "--xml-type takes 0 or 1";
+            request.xmlType = *flag ? 1 : 0;
+        } else if (name == "--delimiter") {
+            request.textDelimiter = value;
+        } else if (name == "--output") {
+            outputFile = value;
+        }
+    }
+    return {};
+}
+
+// A message made for a box (lines ended by CR LF) as lines of a terminal.
+std::string AsLines(std::string text)
+{
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        lines += text[i];
+    }
+    if (!lines.empty() && lines.back() != '\n')
+        lines += '\n';
+    return lines;
+}
+
+} // namespace
+
+int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
+{
+    const std::set<std::string> names {"--format", "--folders", "--subfolders", "--files",
+        "--folder-props", "--file-props", "--xml-type", "--delimiter", "--output"};
+    ParsedArgs parsed;
+    DirDisplayRequest request = DirDisplayRequest::FromSettings();
+    std::optional<std::string> outputFile;
+    std::string usage = ParseArgs(WithLongOutputOption(args), names, parsed);
+    if (usage.empty() && !parsed.help)
+        usage = ReadRequest(parsed, request, outputFile);
+    if (!usage.empty()) {
+        err << "parvane-cli dirdisplay: " << usage << "\n\n" << kDirDisplayUsage;
+        return 2;
+    }
+    if (parsed.help) {
+        out << kDirDisplayUsage;
+        return 0;
+    }
+    if (const CheckResult refusal = request.Check(AgreeToEverything)) {
+        err << refusal->text << "\n";
+        return 2;
+    }
+
+    // The text and HTML formats build and free trees of millions of small nodes. glibc keeps
+    // freed small blocks in "fast bins" and sorts them all out at the next large request,
+    // which here costs more than freeing them one by one; this process does nothing else.
+    mallopt(M_MXFAST, 0);
+    DisplayOutput output = ProduceDirectoryDisplay(
+        request.Options(), request.Format(), request.xmlType, request.Delimiter());
+    bool failed = false;
+    if (output.xslFailure) {
+        err << AsLines(XslFailureText(*output.xslFailure));
+        failed = true;
+    }
+    if (outputFile) {
+        try {
+            WriteTextFile(*outputFile, true, output.bytes);
+        } catch (const FsError& error) {
+            err << "parvane-cli dirdisplay: the output was not written: " << error.description()
+                << "\n";
+            failed = true;
+        }
+    } else {
+        out.write(output.bytes.data(), static_cast<std::streamsize>(output.bytes.size()));
+        out.flush();
+    }
+    for (const std::string& problem : output.unreadable)
+        err << problem << "\n";
+    return failed || !output.unreadable.empty() ? 1 : 0;
+}
+
+} // namespace parvane::cli

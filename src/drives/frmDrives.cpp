@@ -1,0 +1,162 @@
+#include "drives/frmDrives.h"
+
+#include "common/FormStuff.h"
+#include "common/Utf8.h"
+#include "drives/DriveListModel.h"
+#include "drives/DriveReport.h"
+#include "drives/UsedShareDelegate.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace parvane {
+
+namespace {
+
+ToolWindowDesign Design()
+{
+    const double twips = TwipsPerPixel();
+    ToolWindowDesign design;
+    design.objectName = QStringLiteral("frmDrives");
+    design.caption = QString::fromLatin1(kDriveCaption);
+    design.iconKey = QStringLiteral("Drive");
+    design.innerSize = QSize(qRound(13500 / twips), qRound(5400 / twips));
+    return design;
+}
+
+// The column rule: 700 twips for the drive, then 9 per cent each of what is left.
+std::vector<double> ColumnWidths()
+{
+    std::vector<double> widths(kDriveColumns.size(), 0.09);
+    widths[0] = 700;
+    return widths;
+}
+
+} // namespace
+
+frmDrives::frmDrives(QWidget* parent, DriveListRequest request)
+    : ToolWindow(Design(), parent)
+{
+    BuildControls();
+    FillDriveList(request);
+}
+
+frmDrives::~frmDrives() = default;
+
+void frmDrives::BuildControls()
+{
+    const double twips = TwipsPerPixel(this);
+    const auto px = [twips](int lengthTwips) { return qRound(lengthTwips / twips); };
+
+    drives_ = new DriveListModel(this);
+    lvwDrives_ = new QTreeView(this);
+    lvwDrives_->setObjectName(QStringLiteral("lvwDrives"));
+    lvwDrives_->setAccessibleName(QStringLiteral("Drives"));
+    lvwDrives_->setRootIsDecorated(false);
+    lvwDrives_->setItemsExpandable(false);
+    lvwDrives_->setUniformRowHeights(true);
+    lvwDrives_->setAllColumnsShowFocus(true);
+    lvwDrives_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwDrives_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwDrives_->setModel(drives_);
+    lvwDrives_->setItemDelegateForColumn(kFreeSpaceColumn, new UsedShareDelegate(lvwDrives_));
+    // The column rule sets every width; a stretching last column would undo it.
+    lvwDrives_->header()->setStretchLastSection(false);
+    lvwDrives_->installEventFilter(this);
+
+    lblStatus_ = new QLabel(this);
+    lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus_->setWordWrap(true);
+    ShowsData(lblStatus_, QStringLiteral("Drives that could not be read"));
+
+    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
+    cmdClose_->setMinimumSize(px(1185), px(375));
+
+    setTabOrder(lvwDrives_, cmdClose_);
+
+    auto* foot = new QHBoxLayout;
+    foot->setSpacing(px(240));
+    foot->addWidget(lblStatus_, 1);
+    foot->addWidget(cmdClose_, 0, Qt::AlignRight | Qt::AlignBottom);
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(px(120), px(120), px(120), px(120));
+    form->setSpacing(px(120));
+    form->addWidget(lvwDrives_, 1);
+    form->addLayout(foot);
+
+    connect(cmdClose_, &QPushButton::clicked, this, &frmDrives::CloseWindow);
+
+    // Esc is the window's cancel key; it must not reach the other windows of the frame.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
+}
+
+void frmDrives::FillDriveList(const DriveListRequest& request)
+{
+    waitCursor_.emplace();
+    auto result = std::make_shared<DriveListResult>();
+    auto* run = new BackgroundRun(this);
+    read_ = run;
+    connect(run, &BackgroundRun::Progress, lblStatus_, &QLabel::setText);
+    connect(run, &BackgroundRun::Finished, this, [this, run, result](bool stopped) {
+        run->deleteLater();
+        read_ = nullptr;
+        waitCursor_.reset();
+        if (stopped)
+            return;
+        ShowDrives(*result);
+        Q_EMIT DrivesListed();
+    });
+    run->Start([request, result](RunContext& context) {
+        try {
+            *result = request.Run(context.Hooks());
+        } catch (const std::exception& failure) {
+            result->problems.push_back(failure.what());
+        }
+    });
+}
+
+void frmDrives::ShowDrives(DriveListResult& result)
+{
+    drives_->SetDrives(std::move(result.drives));
+    QStringList problems;
+    for (const std::string& problem : result.problems)
+        problems << FromUtf8(problem);
+    lblStatus_->setText(problems.isEmpty()
+            ? QString()
+            : QStringLiteral("Not read: %1").arg(problems.join(QStringLiteral("; "))));
+}
+
+void frmDrives::Unload()
+{
+    if (read_)
+        read_->RequestStop();
+}
+
+bool frmDrives::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvwDrives_ && event->type() == QEvent::Resize)
+        ListView_ColumnResize(lvwDrives_, ColumnWidths());
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmDrives::PrintData()
+{
+    std::vector<double> widths;
+    const QHeaderView* header = lvwDrives_->header();
+    for (int column = 0; column < header->count(); ++column)
+        widths.push_back(header->isSectionHidden(column) ? 0.0 : header->sectionSize(column));
+    PrintReport(this,
+        BuildDriveReport(DescribeDriveList(drives_->Drives(), widths, lvwDrives_->width())),
+        kDriveReportFile);
+}
+
+} // namespace parvane
