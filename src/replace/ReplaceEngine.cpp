@@ -1,16 +1,10 @@
 #include "replace/ReplaceEngine.h"
 
 #include "common/General.h"
-#include "common/OrderedWork.h"
 #include "common/TextCase.h"
 #include "replace/PhraseMatcher.h"
-#include "replace/ReplaceFileStep.h"
 
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <limits>
-#include <memory>
 #include <stdexcept>
 
 namespace parvane {
@@ -131,7 +125,7 @@ void colFiles::Remove(const std::string& key)
     Remove(static_cast<int32_t>(found->second + 1));
 }
 
-// ---- processing -------------------------------------------------------------------------
+// ---- outcomes --------------------------------------------------------------------------
 
 bool IsShortfall(FileOutcome outcome)
 {
@@ -148,101 +142,6 @@ bool IsShortfall(FileOutcome outcome)
         break;
     }
     return true;
-}
-
-namespace {
-
-constexpr size_t kNoEarlier = std::numeric_limits<size_t>::max();
-
-int32_t Clamp32(int64_t value)
-{
-    return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
-}
-
-// For each record, the nearest earlier one that may be the same file (the same inode in the
-// listing: a link and its target, hard links), or kNoEarlier. Inodes of different devices may
-// coincide; such files then merely wait for each other.
-std::vector<size_t> EarlierSameFile(const colFiles& list)
-{
-    std::vector<size_t> earlier;
-    earlier.reserve(static_cast<size_t>(list.Count()));
-    std::unordered_map<uint64_t, size_t> last;
-    size_t index = 0;
-    for (const clsFile& file : list) {
-        size_t before = kNoEarlier;
-        if (file.Inode() != 0) {
-            const auto [at, added] = last.try_emplace(file.Inode(), index);
-            if (!added) {
-                before = at->second;
-                at->second = index;
-            }
-        }
-        earlier.push_back(before);
-        ++index;
-    }
-    return earlier;
-}
-
-} // namespace
-
-int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
-    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop, const EngineOptions& options)
-{
-    const size_t count = static_cast<size_t>(list.Count());
-    const unsigned threads = std::max(1u, options.threads);
-    std::vector<std::unique_ptr<FileStep>> steps(threads);
-    // A rewrite must see what an earlier record of the same file did: it waits for it.
-    const std::vector<size_t> earlier = mode == ReplaceMode::FindAndReplace && threads > 1
-        ? EarlierSameFile(list)
-        : std::vector<size_t>();
-    std::unique_ptr<std::atomic<bool>[]> finished(
-        earlier.empty() ? nullptr : new std::atomic<bool>[count]());
-    const auto records = list.begin();
-
-    OpenFolders folders; // each folder opened once for all its files
-    const std::function<FileStepOutcome(size_t, unsigned)> work = [&](size_t i, unsigned worker) {
-        const OpenFolders::Use use(folders);
-        std::unique_ptr<FileStep>& step = steps[worker];
-        if (!step)
-            step = std::make_unique<FileStep>(findPhrase, replacement, mode, options.matchCase);
-        if (!finished)
-            return step->Run(records[static_cast<ptrdiff_t>(i)]);
-        if (earlier[i] != kNoEarlier)
-            finished[earlier[i]].wait(false);
-        struct Finish {
-            std::atomic<bool>& flag;
-            ~Finish()
-            {
-                flag = true;
-                flag.notify_all();
-            }
-        } finish {finished[i]};
-        return step->Run(records[static_cast<ptrdiff_t>(i)]);
-    };
-    int64_t total = 0;
-    const std::function<void(size_t, FileStepOutcome&)> deliver
-        = [&](size_t i, FileStepOutcome& done) {
-              const int32_t index = static_cast<int32_t>(i + 1);
-              clsFile& record = records[static_cast<ptrdiff_t>(i)];
-              progress.StatusChanged("Working - " + record.FilePath());
-              progress.FileStarted(index);
-              if (done.result.outcome == FileOutcome::RewriteFailed)
-                  progress.RewriteFailed(record.FilePath(), done.rewriteFailure);
-              progress.FileResult(index, done.result);
-              record.SetReplacements(Clamp32(done.result.matches));
-              total += done.result.matches;
-              progress.FileDone(index);
-          };
-    // Finished files waiting for their turn hold only their results, so counting may run far
-    // ahead of the reports. Replacing keeps close to them: while a failed rewrite's message
-    // holds the reports, only a few files a thread go on being rewritten.
-    const size_t window = (mode == ReplaceMode::FindOnly ? 64 : 4) * static_cast<size_t>(threads);
-    RunInOrder<FileStepOutcome>(count, threads, work, deliver, stop, window);
-
-    const std::string sum = std::to_string(Clamp32(total));
-    progress.StatusChanged(mode == ReplaceMode::FindOnly ? sum + " total matches were found"
-                                                         : sum + " total matches were replaced");
-    return Clamp32(total);
 }
 
 std::string ReplaceText(std::string_view text, std::string_view findPhrase,

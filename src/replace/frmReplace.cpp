@@ -97,8 +97,11 @@ public:
     }
     void ScanFinished(int32_t count) override
     {
-        std::lock_guard lock(feed_.mutex);
-        feed_.listedCount = count;
+        {
+            std::lock_guard lock(feed_.mutex);
+            feed_.listedCount = count;
+        }
+        context_.Progress(status_); // the first file's step may take long
     }
     void FileStarted(int32_t index) override
     {
@@ -185,7 +188,7 @@ void frmReplace::BuildControls()
         = MakeToolButton(QStringLiteral("Find and &Replace"), QStringLiteral("cmdReplace"), this);
     cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
     cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
-    cmdStop_->setToolTip(QStringLiteral("Stop the run after the file in hand"));
+    cmdStop_->setToolTip(QStringLiteral("Stop the run after the files in hand"));
     cmdStop_->setEnabled(false);
     cmdFind_->setMinimumSize(px(1935), px(375));
     cmdReplace_->setMinimumSize(px(1935), px(375));
@@ -327,7 +330,7 @@ void frmReplace::LoadSettings()
 void frmReplace::Unload()
 {
     if (run_)
-        run_->RequestStop(); // the current file is finished; nothing after it is touched
+        run_->RequestStop(); // the files in hand are finished; nothing after them is touched
     SaveReplaceFormValue("Folder", ToUtf8(uctSelectDir_->Folder()));
 }
 

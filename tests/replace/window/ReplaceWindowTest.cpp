@@ -585,13 +585,16 @@ private Q_SLOTS:
         test::WaitForOpeners();
     }
 
-    // Stop ends a run after the file in hand: the files after it are untouched, the status says
-    // where it stopped, and the bar counted the files done.
-    void stopEndsTheRunAfterTheFileInHand()
+    // Stop ends a run after the files in hand (one a thread): they are finished and shown, the
+    // files after them are untouched, the status says where it stopped, and the bar counted the
+    // files done.
+    void stopEndsTheRunAfterTheFilesInHand()
     {
         test::TestDir dir;
-        for (int i = 0; i < 6; ++i)
-            dir.MakeFile("f" + std::to_string(i) + ".txt", "foo");
+        constexpr int count = 300; // more than the run's threads keep in hand
+        const auto name = [](int i) { return "f" + std::to_string(1000 + i) + ".txt"; };
+        for (int i = 0; i < count; ++i)
+            dir.MakeFile(name(i), "foo");
         ScopedScriptedMessages messages;
         test::ScopedFake<HeldRewrites, FileSystem> fs(SetFileSystem);
 
@@ -607,17 +610,22 @@ private Q_SLOTS:
         QTRY_VERIFY(fs->held);
         QVERIFY(stop->isEnabled());
         auto* bar = window.Find<QProgressBar>("prgFiles");
-        QTRY_COMPARE(bar->maximum(), 6);
+        QTRY_COMPARE(bar->maximum(), count);
         QVERIFY(bar->isVisible());
         QTest::mouseClick(stop, Qt::LeftButton);
         fs->Release();
         QTRY_VERIFY_WITH_TIMEOUT(!window.form->IsRunning(), 20000);
 
-        QCOMPARE(dir.Read("f0.txt"), std::string("bar"));
-        for (int i = 1; i < 6; ++i)
-            QCOMPARE(dir.Read("f" + std::to_string(i) + ".txt"), std::string("foo"));
+        int done = 0;
+        while (done < count && dir.Read(name(done)) == "bar")
+            ++done;
+        QVERIFY(done >= 1 && done < count);
+        for (int i = done; i < count; ++i)
+            QCOMPARE(dir.Read(name(i)), std::string("foo"));
         QCOMPARE(window.Panel("MESSAGE"),
-            QStringLiteral("Stopped after file 1 of 6. 1 total matches were replaced"));
+            QStringLiteral("Stopped after file %1 of %2. %1 total matches were replaced")
+                .arg(done)
+                .arg(count));
         QVERIFY(!stop->isEnabled());
         QVERIFY(!bar->isVisible());
         QVERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());

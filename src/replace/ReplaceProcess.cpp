@@ -1,0 +1,169 @@
+// Counting and replacing in the listed files, on one thread or several. Whatever the number of
+// threads, the notifications of the files come on the calling thread in the listing's order.
+
+#include "common/OrderedWork.h"
+#include "replace/ReplaceEngine.h"
+#include "replace/ReplaceFileStep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+
+namespace parvane {
+
+namespace {
+
+constexpr size_t kNoEarlier = std::numeric_limits<size_t>::max();
+
+int32_t Clamp32(int64_t value)
+{
+    return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
+}
+
+// For each record, the nearest earlier one that may be the same file (the same inode in the
+// listing: a link and its target, hard links), or kNoEarlier. Inodes of different devices may
+// coincide; such files then merely wait for each other.
+std::vector<size_t> EarlierSameFile(const colFiles& list)
+{
+    std::vector<size_t> earlier;
+    earlier.reserve(static_cast<size_t>(list.Count()));
+    std::unordered_map<uint64_t, size_t> last;
+    size_t index = 0;
+    for (const clsFile& file : list) {
+        size_t before = kNoEarlier;
+        if (file.Inode() != 0) {
+            const auto [at, added] = last.try_emplace(file.Inode(), index);
+            if (!added) {
+                before = at->second;
+                at->second = index;
+            }
+        }
+        earlier.push_back(before);
+        ++index;
+    }
+    return earlier;
+}
+
+class FilesRun {
+public:
+    FilesRun(colFiles& list, const std::string& phrase, const std::string& replacement,
+        ReplaceMode mode, ReplaceProgress& progress, const EngineOptions& options)
+        : records_(list.begin())
+        , count_(static_cast<size_t>(list.Count()))
+        , phrase_(phrase)
+        , replacement_(replacement)
+        , mode_(mode)
+        , matchCase_(options.matchCase)
+        , threads_(std::max(1u, options.threads))
+        , progress_(progress)
+        , steps_(threads_)
+        , begun_(new std::atomic<bool>[count_]())
+    {
+        // A rewrite must see what an earlier record of the same file did: it waits for it.
+        if (mode == ReplaceMode::FindAndReplace && threads_ > 1) {
+            earlier_ = EarlierSameFile(list);
+            finished_.reset(new std::atomic<bool>[count_]());
+        }
+    }
+
+    int64_t Run(std::stop_token stop)
+    {
+        // Finished files waiting for their turn hold only their results, so counting may run
+        // far ahead of the reports. Replacing keeps close to them: while a failed rewrite's
+        // message holds the reports, only a few files a thread go on being rewritten.
+        const size_t window
+            = (mode_ == ReplaceMode::FindOnly ? 64 : 4) * static_cast<size_t>(threads_);
+        RunInOrder<FileStepOutcome>(
+            count_, threads_, [this](size_t i, unsigned worker) { return Work(i, worker); },
+            [this](size_t i, FileStepOutcome& done) { Deliver(i, done); }, stop, window);
+        return total_;
+    }
+
+private:
+    FileStepOutcome Work(size_t i, unsigned worker)
+    {
+        begun_[i] = true;
+        if (std::this_thread::get_id() == caller_)
+            Announce(i); // one thread: the file is said to begin before its work, as it does
+        const OpenFolders::Use use(folders_);
+        std::unique_ptr<FileStep>& step = steps_[worker];
+        if (!step)
+            step = std::make_unique<FileStep>(phrase_, replacement_, mode_, matchCase_);
+        if (!finished_)
+            return step->Run(records_[static_cast<ptrdiff_t>(i)]);
+        if (earlier_[i] != kNoEarlier)
+            finished_[earlier_[i]].wait(false);
+        struct Finish {
+            std::atomic<bool>& flag;
+            ~Finish()
+            {
+                flag = true;
+                flag.notify_all();
+            }
+        } finish {finished_[i]};
+        return step->Run(records_[static_cast<ptrdiff_t>(i)]);
+    }
+
+    // On the calling thread, in order: the file's beginning (unless said already), its result,
+    // its end; then the next file's beginning when it has begun, so the status names the file
+    // being worked on while its result is awaited.
+    void Deliver(size_t i, FileStepOutcome& done)
+    {
+        if (announced_ <= i)
+            Announce(i);
+        const int32_t index = static_cast<int32_t>(i + 1);
+        clsFile& record = records_[static_cast<ptrdiff_t>(i)];
+        if (done.result.outcome == FileOutcome::RewriteFailed)
+            progress_.RewriteFailed(record.FilePath(), done.rewriteFailure);
+        progress_.FileResult(index, done.result);
+        record.SetReplacements(Clamp32(done.result.matches));
+        total_ += done.result.matches;
+        progress_.FileDone(index);
+        if (i + 1 < count_ && begun_[i + 1] && std::this_thread::get_id() != caller_)
+            Announce(i + 1);
+    }
+
+    void Announce(size_t i)
+    {
+        progress_.StatusChanged("Working - " + records_[static_cast<ptrdiff_t>(i)].FilePath());
+        progress_.FileStarted(static_cast<int32_t>(i + 1));
+        announced_ = i + 1;
+    }
+
+    const std::vector<clsFile>::iterator records_;
+    const size_t count_;
+    const std::string& phrase_;
+    const std::string& replacement_;
+    const ReplaceMode mode_;
+    const bool matchCase_;
+    const unsigned threads_;
+    ReplaceProgress& progress_;
+    const std::thread::id caller_ = std::this_thread::get_id();
+
+    std::vector<std::unique_ptr<FileStep>> steps_; // one a worker
+    OpenFolders folders_; // each folder opened once for all its files
+    std::unique_ptr<std::atomic<bool>[]> begun_; // a worker has taken the file
+    std::vector<size_t> earlier_;
+    std::unique_ptr<std::atomic<bool>[]> finished_; // replacing on several threads
+    size_t announced_ = 0; // files said to begin (the calling thread's)
+    int64_t total_ = 0;
+};
+
+} // namespace
+
+int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
+    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop, const EngineOptions& options)
+{
+    FilesRun run(list, findPhrase, replacement, mode, progress, options);
+    const int64_t total = run.Run(stop);
+    const std::string sum = std::to_string(Clamp32(total));
+    progress.StatusChanged(mode == ReplaceMode::FindOnly ? sum + " total matches were found"
+                                                         : sum + " total matches were replaced");
+    return Clamp32(total);
+}
+
+} // namespace parvane
