@@ -5,6 +5,7 @@
 #include "FaultyFileSystem.h"
 #include "RecordingProgress.h"
 #include "TestDir.h"
+#include "replace/ReplaceRequest.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -150,6 +151,34 @@ TEST_F(RewriteSafetyTest, ARefusedRewriteNamesItsCause)
         EXPECT_THAT(failed.progress.causes, ElementsAre(c.cause));
         EXPECT_EQ(dir.Read("a.txt"), "foo");
     }
+}
+
+// What the run could not do is counted for its closing message and the command line's status.
+TEST_F(RewriteSafetyTest, TheSummaryCountsWhatWasLeftAsItWas)
+{
+    ScopedFaultyFileSystem fs;
+    top.MakeFile("tree/b.txt", "foo");
+    top.MakeFile("tree/c.txt", "foo");
+    fs->Before(FsOp::ReadFile, top("tree/b.txt"), SwapForFifo(top("tree/b.txt")));
+    fs->Before(FsOp::Commit, top("tree/c.txt"), AppendTo(top("tree/c.txt"), "x"));
+    ReplaceRequest request;
+    request.folder = top("tree");
+    request.extensions = "txt";
+    request.findPhrase = "foo";
+    request.replacement = "bar";
+    request.mode = ReplaceMode::FindAndReplace;
+    const ReplaceRunSummary summary = RunReplace(request, run.files, run.progress);
+    EXPECT_EQ(summary.linksOutside, 1);
+    EXPECT_EQ(summary.notRegularFiles, 1);
+    EXPECT_EQ(summary.changedFiles, 1);
+    EXPECT_TRUE(summary.AnythingFailed());
+    EXPECT_EQ(LeftOutMessage(summary),
+        "1 listed file(s) are no longer regular files and were not read.\n"
+        "1 file(s) are links to files outside the folder; nothing was replaced in them.\n"
+        "1 file(s) were changed by another program during the run; they were left as they are "
+        "now.");
+    EXPECT_EQ(top.Read("tree/c.txt"), "foox");
+    EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
 }
 
 } // namespace
