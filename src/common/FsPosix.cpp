@@ -11,7 +11,6 @@
 #include <linux/openat2.h>
 #include <mutex>
 #include <random>
-#include <shared_mutex>
 #include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
@@ -221,68 +220,84 @@ Place PlaceOf(const std::string& path)
 
 namespace parvane {
 
-// The folders most recently walked to, the newest last; few, since the threads of a run work
-// through a listing folder by folder. Looked up by every thread for every file, added to once a
-// folder.
+// The folders most recently walked to, the newest last; few, since the workers of a run go
+// through a listing folder by folder. Each worker first looks at the folder it used last,
+// without a lock; the shared list is looked up (and added to) once a folder and worker.
 struct OpenFolders::Kept {
     struct Folder {
         std::string root;
         std::string relative;
         std::shared_ptr<const fs::Fd> fd;
+        bool Is(const std::string& otherRoot, const std::string& otherRelative) const
+        {
+            return fd && relative == otherRelative && root == otherRoot;
+        }
     };
     static constexpr size_t kMost = 32;
 
-    std::shared_ptr<const fs::Fd> Find(const std::string& root, const std::string& relative) const
-    {
-        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
-            if (folder->relative == relative && folder->root == root)
-                return folder->fd;
-        return nullptr;
-    }
+    explicit Kept(unsigned workers)
+        : lastOf(std::max(workers, 1u))
+    { }
+
     std::shared_ptr<const fs::Fd> Get(
-        const std::string& root, std::string relative, const std::string& shown)
+        unsigned worker, const std::string& root, std::string relative, const std::string& shown)
     {
-        // One thread walks to a new folder; the others that want it meanwhile wait for it.
+        Folder& last = lastOf.at(worker); // one thread at a time a worker
+        if (last.Is(root, relative))
+            return last.fd;
+        // One worker walks to a new folder; the others that want it meanwhile wait for it.
         std::lock_guard lock(mutex);
-        if (auto fd = Find(root, relative))
-            return fd;
+        const auto found = std::find_if(folders.rbegin(), folders.rend(),
+            [&](const Folder& folder) { return folder.Is(root, relative); });
+        if (found != folders.rend()) {
+            last = *found;
+            return last.fd;
+        }
         auto fd = std::make_shared<const fs::Fd>(fs::OpenFolderBelow(root, relative, shown));
         if (folders.size() == kMost)
             folders.erase(folders.begin());
-        folders.push_back({root, std::move(relative), fd});
-        return fd;
+        folders.push_back({root, std::move(relative), std::move(fd)});
+        last = folders.back();
+        return last.fd;
     }
 
+    std::vector<Folder> lastOf; // by worker
     std::mutex mutex;
     std::vector<Folder> folders;
 };
 
 namespace {
 
-thread_local OpenFolders* tOpenFolders = nullptr;
+struct InUse {
+    OpenFolders* folders = nullptr;
+    unsigned worker = 0;
+};
+thread_local InUse tInUse;
 
 } // namespace
 
-OpenFolders::OpenFolders()
-    : kept_(std::make_unique<Kept>())
+OpenFolders::OpenFolders(unsigned workers)
+    : kept_(std::make_unique<Kept>(workers))
 { }
 
 OpenFolders::~OpenFolders() = default;
 
-OpenFolders::Use::Use(OpenFolders& folders)
-    : previous_(tOpenFolders)
+OpenFolders::Use::Use(OpenFolders& folders, unsigned worker)
+    : previous_(tInUse.folders)
+    , previousWorker_(tInUse.worker)
 {
-    tOpenFolders = &folders;
+    tInUse = {&folders, worker};
 }
 
 OpenFolders::Use::~Use()
 {
-    tOpenFolders = previous_;
+    tInUse = {previous_, previousWorker_};
 }
 
-OpenFolders::Kept* OpenFolders::Current()
+OpenFolders::Kept* OpenFolders::Current(unsigned& worker)
 {
-    return tOpenFolders ? tOpenFolders->kept_.get() : nullptr;
+    worker = tInUse.worker;
+    return tInUse.folders ? tInUse.folders->kept_.get() : nullptr;
 }
 
 } // namespace parvane
@@ -300,13 +315,14 @@ Place PlaceOf(const TreePath& path)
     }
     std::string folder = Joined(names, names.size() - 1);
     place.name = std::string(names.back());
-    OpenFolders::Kept* kept = OpenFolders::Current();
+    unsigned worker = 0;
+    OpenFolders::Kept* kept = OpenFolders::Current(worker);
     if (!kept) {
         place.owned = OpenFolderBelow(path.root, folder, place.shown);
         place.dir = place.owned.get();
         return place;
     }
-    place.kept = kept->Get(path.root, std::move(folder), place.shown);
+    place.kept = kept->Get(worker, path.root, std::move(folder), place.shown);
     place.dir = place.kept->get();
     return place;
 }

@@ -125,25 +125,6 @@ void colFiles::Remove(const std::string& key)
     Remove(static_cast<int32_t>(found->second + 1));
 }
 
-// ---- outcomes --------------------------------------------------------------------------
-
-bool IsShortfall(FileOutcome outcome)
-{
-    switch (outcome) {
-    case FileOutcome::Empty:
-    case FileOutcome::Counted:
-    case FileOutcome::Replaced:
-        return false;
-    case FileOutcome::RewriteFailed:
-    case FileOutcome::Unreadable:
-    case FileOutcome::NotRegular:
-    case FileOutcome::LinkOutside:
-    case FileOutcome::Changed:
-        break;
-    }
-    return true;
-}
-
 std::string ReplaceText(std::string_view text, std::string_view findPhrase,
     std::string_view replacement, bool matchCase)
 {

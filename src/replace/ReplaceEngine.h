@@ -89,10 +89,6 @@ enum class FileOutcome : uint8_t {
     Changed, // another program changed the file while the run had it; left as it now is
 };
 
-// Whether the outcome is a file the run could not do what was asked with: it adds nothing to
-// the total, and the command line ends with status 1.
-bool IsShortfall(FileOutcome outcome);
-
 // A file's result: its outcome, what it adds to the total, and the text its row shows.
 struct FileStepResult {
     FileOutcome outcome = FileOutcome::Empty;

@@ -61,6 +61,7 @@ public:
         , threads_(std::max(1u, options.threads))
         , progress_(progress)
         , steps_(threads_)
+        , folders_(threads_)
         , begun_(new std::atomic<bool>[count_]())
     {
         // A rewrite must see what an earlier record of the same file did: it waits for it.
@@ -72,14 +73,36 @@ public:
 
     int64_t Run(std::stop_token stop)
     {
+        // Counting many small files, a thread takes a run of them at a time, so that handing
+        // the results over costs little beside reading them. A stop ends a run of files at the
+        // next file; the files after it are then not reported (nothing was written).
+        const size_t batch = mode_ == ReplaceMode::FindOnly && threads_ > 1
+            ? std::clamp<size_t>(count_ / (threads_ * 16), 1, 64)
+            : 1;
+        const size_t batches = (count_ + batch - 1) / batch;
         // Finished files waiting for their turn hold only their results, so counting may run
         // far ahead of the reports. Replacing keeps close to them: while a failed rewrite's
         // message holds the reports, only a few files a thread go on being rewritten.
-        const size_t window
-            = (mode_ == ReplaceMode::FindOnly ? 64 : 4) * static_cast<size_t>(threads_);
-        RunInOrder<FileStepOutcome>(
-            count_, threads_, [this](size_t i, unsigned worker) { return Work(i, worker); },
-            [this](size_t i, FileStepOutcome& done) { Deliver(i, done); }, stop, window);
+        const size_t window = 4 * static_cast<size_t>(threads_);
+        using Batch = std::vector<FileStepOutcome>;
+        RunInOrder<Batch>(
+            batches, threads_,
+            [&](size_t b, unsigned worker) {
+                Batch done;
+                for (size_t i = b * batch; i < std::min(count_, (b + 1) * batch); ++i) {
+                    if (i > b * batch && stop.stop_requested())
+                        break;
+                    done.push_back(Work(i, worker));
+                }
+                return done;
+            },
+            [&](size_t b, Batch& done) {
+                for (size_t k = 0; k < done.size() && !gap_; ++k)
+                    Deliver(b * batch + k, done[k]);
+                if (done.size() < std::min(batch, count_ - b * batch))
+                    gap_ = true; // stopped inside: what follows is not reported
+            },
+            stop, window);
         return total_;
     }
 
@@ -89,7 +112,7 @@ private:
         begun_[i] = true;
         if (std::this_thread::get_id() == caller_)
             Announce(i); // one thread: the file is said to begin before its work, as it does
-        const OpenFolders::Use use(folders_);
+        const OpenFolders::Use use(folders_, worker);
         std::unique_ptr<FileStep>& step = steps_[worker];
         if (!step)
             step = std::make_unique<FileStep>(phrase_, replacement_, mode_, matchCase_);
@@ -123,7 +146,7 @@ private:
         record.SetReplacements(Clamp32(done.result.matches));
         total_ += done.result.matches;
         progress_.FileDone(index);
-        if (i + 1 < count_ && begun_[i + 1] && std::this_thread::get_id() != caller_)
+        if (i + 1 < count_ && begun_[i + 1] && std::this_thread::get_id() != caller_ && !gap_)
             Announce(i + 1);
     }
 
@@ -150,6 +173,7 @@ private:
     std::vector<size_t> earlier_;
     std::unique_ptr<std::atomic<bool>[]> finished_; // replacing on several threads
     size_t announced_ = 0; // files said to begin (the calling thread's)
+    bool gap_ = false; // a run of files stopped early: nothing after it is reported
     int64_t total_ = 0;
 };
 

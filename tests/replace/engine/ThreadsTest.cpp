@@ -174,5 +174,33 @@ TEST(ThreadsTest, AStopInAManyThreadRunLeavesEveryFileWholeAndReported)
         "status " + std::to_string(2 * reported) + " total matches were replaced");
 }
 
+// Counting on many threads takes the files in runs; a stop still reports the files up to a
+// point and nothing after it, each with its beginning, result and end.
+TEST(ThreadsTest, AStopInAManyThreadCountReportsTheFilesUpToAPoint)
+{
+    TestDir dir;
+    for (int i = 0; i < 3000; ++i)
+        dir.MakeFile("d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".txt", "foo");
+    RunOutcome run;
+    run.progress.stopOn = "done 500";
+    RunEngine(run, dir.path(), "txt", "", true, "foo", "", ReplaceMode::FindOnly,
+        EngineOptions {8, false});
+    const size_t reported = run.progress.results.size();
+    EXPECT_GE(reported, 500u);
+    EXPECT_LT(reported, 3000u);
+    std::vector<std::string> expected;
+    for (size_t i = 1; i <= reported; ++i) {
+        expected.push_back("status Working - " + run.Paths()[i - 1]);
+        expected.push_back("started " + std::to_string(i));
+        expected.push_back("result " + std::to_string(i) + " 1 matches found");
+        expected.push_back("done " + std::to_string(i));
+    }
+    expected.push_back("status " + std::to_string(reported) + " total matches were found");
+    const auto& events = run.progress.events;
+    const auto first = std::find(events.begin(), events.end(), "started 1") - 1;
+    EXPECT_EQ(std::vector<std::string>(first, events.end()), expected);
+    EXPECT_EQ(run.total, static_cast<int32_t>(reported));
+}
+
 } // namespace
 } // namespace parvane::test
