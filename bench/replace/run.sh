@@ -90,10 +90,17 @@ replace_bench_rows() {
   truncate -s 2147483648 "$huge"
   echo
   echo "Peak memory (maximum resident set), the tree with a 2 GB file of text ($(du -sh "$copy_a" | cut -f1)):"
-  /usr/bin/time -f "  find, every core:    %M KiB, %e s" "$cli" replace "$copy_a" --ext txt --find "$phrase" >/dev/null
-  /usr/bin/time -f "  find, one thread:    %M KiB, %e s" "$cli" replace "$copy_a" --ext txt --find "$phrase" --threads 1 >/dev/null
-  /usr/bin/time -f "  replace, every core: %M KiB, %e s" "$cli" replace "$copy_a" --ext txt --find "$phrase" --replace "$new" >/dev/null
-  /usr/bin/time -f "  find, non-ASCII phrase, every core: %M KiB, %e s" "$cli" replace "$copy_a" --ext txt --find "über" >/dev/null
+  local measured=$work/time.txt
+  replace_bench_peak() {
+    local what=$1
+    shift
+    /usr/bin/time -o "$measured" -f "%M %e" "$cli" replace "$copy_a" --ext txt "$@" >/dev/null || true
+    awk -v w="$what" '{ printf "  %-36s %6.1f MiB peak, %.2f s\n", w ":", $1 / 1024, $2 }' "$measured"
+  }
+  replace_bench_peak "find, every core" --find "$phrase"
+  replace_bench_peak "find, one thread" --find "$phrase" --threads 1
+  replace_bench_peak "find a phrase beyond ASCII, every core" --find "über"
+  replace_bench_peak "replace, every core" --find "$phrase" --replace "$new"
 }
 
 if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then

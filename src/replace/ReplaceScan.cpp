@@ -3,6 +3,7 @@
 
 #include "replace/ReplaceEngine.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -92,6 +93,12 @@ private:
             record.SetFound(rootSize_, file.isLink, file.error == 0 ? file.inode : 0);
             progress_.FileListed(record.FilePath());
         }
+        if (helped_) {
+            std::lock_guard lock(mutex_);
+            aheadFiles_ -= std::min(aheadFiles_, node.files.size());
+            if (aheadFiles_ < kMostAhead)
+                changed_.notify_all();
+        }
         node.files = {};
         for (std::shared_ptr<FolderNode>& child : node.children) {
             if (!Visit(*child))
@@ -122,7 +129,9 @@ private:
     {
         std::unique_lock lock(mutex_);
         while (true) {
-            changed_.wait(lock, [&] { return finished_ || !ahead_.empty(); });
+            // Listing far ahead of the hand-over would only hold memory.
+            changed_.wait(
+                lock, [&] { return finished_ || (!ahead_.empty() && aheadFiles_ < kMostAhead); });
             if (finished_ || stop_.stop_requested())
                 return;
             const std::shared_ptr<FolderNode> node = std::move(ahead_.back());
@@ -141,6 +150,7 @@ private:
     void Publish(FolderNode& node)
     {
         node.state = FolderNode::State::Ready;
+        aheadFiles_ += node.files.size();
         if (helped_) {
             for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
                 ahead_.push_back(*child);
@@ -186,6 +196,8 @@ private:
     // Found and not yet taken by a helper; the last is taken first.
     std::vector<std::shared_ptr<FolderNode>> ahead_;
     bool finished_ = false;
+    static constexpr size_t kMostAhead = 50000; // files listed and not yet handed over
+    size_t aheadFiles_ = 0;
 };
 
 } // namespace
