@@ -1,7 +1,8 @@
 // Runs the comparison engine on two folders and prints the row count, the time, the peak
-// resident memory and what the rows take.
+// resident memory and what the rows take: the engine's own figures, without the program's
+// start or its output (bench/engines/run.sh times parvane-cli beside its peers).
 //
-//   parvane_bench_compare SOURCE TARGET [--quiet]
+//   parvane_bench_compare SOURCE TARGET [--threads N] [--quiet]
 //
 // The progress hook counts its calls, as a window's would be called.
 
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <string>
@@ -27,11 +29,21 @@ long PeakRssKiB()
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--quiet") != 0)) {
-        std::fprintf(stderr, "usage: %s SOURCE TARGET [--quiet]\n", argv[0]);
+    bool quiet = false;
+    parvane::CompareOptions options;
+    bool usable = argc >= 3;
+    for (int i = 3; usable && i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quiet") == 0)
+            quiet = true;
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            options.threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else
+            usable = false;
+    }
+    if (!usable) {
+        std::fprintf(stderr, "usage: %s SOURCE TARGET [--threads N] [--quiet]\n", argv[0]);
         return 2;
     }
-    const bool quiet = argc == 4;
     const long rssBefore = PeakRssKiB();
 
     long progressCalls = 0;
@@ -39,8 +51,7 @@ int main(int argc, char** argv)
     hooks.progress = [&](std::string_view) { ++progressCalls; };
 
     const auto start = std::chrono::steady_clock::now();
-    const parvane::CompareResult result
-        = parvane::CompareFolders(argv[1], argv[2], parvane::CompareOptions {}, hooks);
+    const parvane::CompareResult result = parvane::CompareFolders(argv[1], argv[2], options, hooks);
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peakKiB = PeakRssKiB();
@@ -64,6 +75,7 @@ int main(int argc, char** argv)
         : 0.0;
     if (quiet)
         return 0;
+    std::printf("threads         %u\n", parvane::CompareThreadCount(options.threads));
     std::printf(
         "rows            %zu (%zu flagged), %ld progress texts\n", rows, flagged, progressCalls);
     std::printf("seconds         %.3f\n", seconds);

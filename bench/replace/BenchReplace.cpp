@@ -6,9 +6,9 @@
 // find and replace print the total on standard output and their own timing on standard error
 // (engine-only figures; run.sh times the command a user types).
 
+#include "common/Cores.h"
 #include "common/FileSystem.h"
 #include "replace/ReplaceEngine.h"
-#include "replace/ReplaceRequest.h"
 
 #include <chrono>
 #include <cstdint>
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
         return MakeCorpus(args[1]);
     const auto threads = [&](size_t at) {
         return args.size() > at ? static_cast<unsigned>(std::stoul(args[at]))
-                                : parvane::CoreCount();
+                                : parvane::UsableCores();
     };
     if ((args.size() == 3 || args.size() == 4) && args[0] == "find")
         return Run(args[1], args[2], {}, ReplaceMode::FindOnly, threads(3));

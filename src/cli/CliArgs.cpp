@@ -1,7 +1,8 @@
 #include "cli/CliArgs.h"
 
+#include "common/Cores.h"
+
 #include <charconv>
-#include <thread>
 
 namespace parvane::cli {
 
@@ -62,8 +63,7 @@ std::optional<unsigned> ParseThreadCount(const std::string& value)
 
 unsigned DefaultThreadCount()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
+    return UsableCores();
 }
 
 } // namespace parvane::cli

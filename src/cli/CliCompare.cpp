@@ -4,6 +4,8 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliArgs.h"
+#include "cli/CliFields.h"
+#include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -21,9 +23,16 @@ namespace {
 const char* const kCompareUsage
     = "Usage: parvane-cli compare SOURCE TARGET [--flags BITS] [--subfolders 0|1]\n"
       "        [--full-path 0|1] [--exclude-ext TEXT] [--exclude-prefix TEXT]\n"
-      "        [--fix source|target] [--report FILE]\n"
+      "        [--fix source|target] [--report FILE] [--threads N]\n"
       "BITS: seven digits 0/1 for SRC_NOT_TGT, TGT_NOT_SRC, SRC_NEWER, TGT_NEWER, SRC_SIZE,\n"
-      "DIR_IN_SRC, DIR_IN_TGT.\n";
+      "DIR_IN_SRC, DIR_IN_TGT.\n"
+      "--threads N: the comparison runs on N threads (default: one a core it may use); the\n"
+      "output is the same for every N.\n"
+      "Prints one line per row: kind, name, result icon, result text, Fix Source, Fix Target,\n"
+      "separated by tabs. In a field, a tab, a newline, a backslash and a byte that is not\n"
+      "UTF-8 are written as \\t, \\n, \\\\ and \\xHH.\n"
+      "Exit status: 0 nothing flagged; 1 a row is flagged or could not be read, or a repair\n"
+      "failed; 2 refused.\n";
 
 enum class FixDirection { None, Source, Target };
 
@@ -71,7 +80,14 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
             else
                 return "--fix needs source or target, not '" + value + "'";
         } else if (name == "--report") {
+            if (std::string refused = CheckReportFile(value); !refused.empty())
+                return refused;
             request.reportFile = value;
+        } else if (name == "--threads") {
+            const std::optional<unsigned> threads = ParseThreadCount(value);
+            if (!threads)
+                return "--threads needs a whole number from 1 to 1024, not '" + value + "'";
+            request.compare.options.threads = *threads;
         }
     }
     const std::vector<std::string>& folders = parsed.positional;
@@ -83,13 +99,43 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
     return {};
 }
 
+// A field as CliField writes it; the common case (ASCII without a tab, newline or backslash)
+// is copied as it stands.
+void AppendField(std::string& line, std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || c == '\t' || c == '\n' || c == '\\') {
+            line += CliField(text);
+            return;
+        }
+    }
+    line += text;
+}
+
 void PrintRows(const std::vector<ComparisonRow>& rows, std::ostream& out)
 {
+    std::string buffer;
+    buffer.reserve(size_t(1) << 16);
     for (const ComparisonRow& row : rows) {
-        out << IconKeyText(row.kindIcon) << '\t' << row.displayName << '\t'
-            << IconKeyText(row.resultIcon) << '\t' << row.resultText() << '\t'
-            << FixMarkText(row.fixSource) << '\t' << FixMarkText(row.fixTarget) << '\n';
+        AppendField(buffer, IconKeyText(row.kindIcon));
+        buffer += '\t';
+        AppendField(buffer, row.displayName);
+        buffer += '\t';
+        AppendField(buffer, IconKeyText(row.resultIcon));
+        buffer += '\t';
+        AppendField(buffer, row.resultText());
+        buffer += '\t';
+        AppendField(buffer, FixMarkText(row.fixSource));
+        buffer += '\t';
+        AppendField(buffer, FixMarkText(row.fixTarget));
+        buffer += '\n';
+        if (buffer.size() >= (size_t(1) << 16) - 512) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
     }
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
 // Ticks every row that offers the direction, repairs, and returns the number of failed rows.
@@ -104,7 +150,7 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
     int32_t failures = 0;
     RepairHooks hooks;
     hooks.failure = [&](const std::string& kind, const std::string& name, const FsError& error) {
-        std::string message = FixFailureMessage(kind, name, error);
+        std::string message = FixFailureMessage(kind, CliField(name), error);
         // The message box's line breaks, as a terminal shows them.
         for (size_t at = message.find("\r\n"); at != std::string::npos;
              at = message.find("\r\n", at))
@@ -125,7 +171,7 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
     ParsedArgs parsed;
     std::string usage = ParseArgs(args,
         {"--flags", "--subfolders", "--full-path", "--exclude-ext", "--exclude-prefix", "--fix",
-            "--report"},
+            "--report", "--threads"},
         parsed);
     if (usage.empty() && parsed.help) {
         out << kCompareUsage;
@@ -154,6 +200,11 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
         }
         PrintRows(rows, out);
     } else {
+        // A row that could not be read leaves that part of the trees unrepaired.
+        for (const ComparisonRow& row : rows) {
+            if (row.result == ResultKind::Unreadable)
+                status = 1;
+        }
         int32_t fixedCount = 0;
         if (Repair(rows, request, fixedCount, err) > 0)
             status = 1;

@@ -15,10 +15,10 @@ const char* const kUsage
       "\n"
       "Commands:\n"
       "  compare SOURCE TARGET [--flags BITS] [--subfolders 0|1] [--full-path 0|1]\n"
-      "          [--exclude-ext TEXT] [--exclude-prefix TEXT] [--fix source|target] [--report "
-      "FILE]\n"
+      "          [--exclude-ext TEXT] [--exclude-prefix TEXT] [--fix source|target]\n"
+      "          [--report FILE] [--threads N]\n"
       "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
-      "          --find PHRASE [--replace TEXT] [--report FILE]\n"
+      "          --find PHRASE [--replace TEXT] [--match-case] [--report FILE] [--threads N]\n"
       "  dirdisplay FOLDER --format text|html|xml|json [--folders 0|1] [--subfolders 0|1]\n"
       "          [--files 0|1] [--folder-props KEYS] [--file-props KEYS] [--xml-type 0|1]\n"
       "          [--delimiter TEXT] [-o FILE]\n"
@@ -26,8 +26,13 @@ const char* const kUsage
       "  fonts\n"
       "  font-sample [--text TEXT] [--size TEXT] [--bold] [--italic] [--underline] [--strike]\n"
       "          [--fonts NAMES] [-o FILE]\n"
+      "  rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT] --prefix TEXT\n"
+      "         [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
       "\n"
       "Options not given take the values the tool's window would start with.\n"
+      "Output is UTF-8, one record a line, fields separated by a tab; a tab, newline,\n"
+      "backslash or byte that is not UTF-8 inside a field is written as \\t, \\n, \\\\ or \\xHH.\n"
+      "--threads N (default: the cores the program may run on) gives the same output for any N.\n"
       "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
       "2 refused (bad usage or a failed input check).\n"
       "  --help     show this text\n"
@@ -55,7 +60,8 @@ int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
     }
     const std::map<std::string, std::function<int(const Args&, std::ostream&, std::ostream&)>>
         commands = {{"compare", RunCompare}, {"replace", RunReplace}, {"dirdisplay", RunDirDisplay},
-            {"drives", RunDrives}, {"fonts", RunFonts}, {"font-sample", RunFontSample}};
+            {"drives", RunDrives}, {"fonts", RunFonts}, {"font-sample", RunFontSample},
+            {"rename", RunRename}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
         err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;

@@ -4,7 +4,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
-#include "cli/CliReport.h"
+#include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -85,7 +85,10 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
     if (options.subfolders && *options.subfolders != "0" && *options.subfolders != "1")
         return "--subfolders takes 0 or 1";
     if (options.threads && !ParseThreadCount(*options.threads))
-        return "--threads takes a whole number from 1 to 1024";
+        return "--threads needs a whole number from 1 to 1024, not '" + *options.threads + "'";
+    if (options.report)
+        if (std::string refused = CheckReportFile(*options.report); !refused.empty())
+            return refused;
     if (!options.help && !options.folder)
         return "no folder given";
     return std::nullopt;
@@ -176,13 +179,6 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
         err << refusal->text << "\n";
         return 2;
     }
-    if (options.report) {
-        if (const std::string problem = ReportFileProblem(*options.report); !problem.empty()) {
-            err << "parvane-cli replace: " << CliField(problem) << "\n";
-            return 2;
-        }
-    }
-
     colFiles list;
     CliProgress progress(list, options.report.has_value(), out, err);
     const ReplaceRunSummary summary = parvane::RunReplace(request, list, progress);

@@ -205,7 +205,9 @@ public:
     // Copies a file, keeping its modification time and permission bits, and its owner, group,
     // ACL and extended attributes where the process may set them; the set-user-ID and
     // set-group-ID bits only when the owner (and for set-group-ID the group) could be kept.
-    // The copy is flushed to disk before it takes the real name. A link is copied as a link
+    // A copy that replaces a file is flushed to disk before it takes the real name (a crash
+    // cannot leave the good file empty); one under a new name is not waited for. A link is
+    // copied as a link
     // (its own text). Over an existing file, that file's hard links and (when the source's
     // owner cannot be given) its owner stay: it is then written in place, as OpenRewrite does.
     // Without overwrite an existing destination is an error (EEXIST). Throws FsError.

@@ -745,7 +745,10 @@ private:
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         if (!err && ::futimens(out, times) != 0)
             err = errno;
-        if (!err && ::fsync(out) != 0) // flushed before it takes the real name
+        // A copy that replaces a file is flushed before it takes the real name, so a crash can
+        // never leave the good file that was there empty. A copy under a new name risks nothing
+        // the user had (its source is untouched), so it is not made to wait for the disk.
+        if (!err && exists && ::fsync(out) != 0)
             err = errno;
         const int closeErr = prepared.temp.Close();
         if (!err)

@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -151,8 +152,18 @@ int CompareNoCase(std::string_view a, std::string_view b)
 {
     const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
-    size_t i = 0;
-    size_t j = 0;
+    // Paths share long prefixes: bytes equal in both give equal keys, so the comparison starts
+    // where they first differ, moved back to where a character begins in both texts.
+    const size_t common = std::min(a.size(), b.size());
+    size_t start = 0;
+    while (start < common && pa[start] == pb[start])
+        ++start;
+    while (start > 0
+        && ((start < a.size() && IsContinuation(pa[start]))
+            || (start < b.size() && IsContinuation(pb[start]))))
+        --start;
+    size_t i = start;
+    size_t j = start;
     while (i < a.size() && j < b.size()) {
         uint32_t ka;
         uint32_t kb;

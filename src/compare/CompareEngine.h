@@ -49,6 +49,8 @@ enum class ReadFailure : uint8_t {
     CounterpartFolder, // the same folder on the other side could not be listed
     CounterpartProperties, // the other side's file could not be read
 };
+// A folder facing a link to a folder on the other side, or a link swapped in during the run,
+// is a Folder or CounterpartFolder failure with errorNumber ELOOP ("it is a symbolic link").
 
 // One result row. Small on purpose: a comparison of a million files keeps a million of them.
 struct ComparisonRow {
@@ -73,7 +75,14 @@ struct CompareOptions {
     bool showFullPath = false;
     std::string extensionList; // extensions to exclude, ";"-separated
     std::string prefixList; // name beginnings to exclude, ";"-separated
+    // Threads of the comparison: the walk's own, and workers listing folders ahead of it and
+    // sorting the rows; 0: one per core this process may run on. The rows, their order, the
+    // progress texts and where a stop leaves the walk are the same for every count.
+    unsigned threads = 0;
 };
+
+// The threads a comparison uses for options.threads.
+unsigned CompareThreadCount(unsigned requested);
 
 // The settings keys of the seven flags, in flag order.
 extern const std::array<const char*, 7> kCompareFlagKeys;
@@ -90,8 +99,11 @@ std::string NormaliseCompareList(std::string_view text);
 
 // Walks the source tree, then the target tree, and returns the rows sorted by display name.
 // Both roots must name existing folders (the caller checks). An item or folder that cannot be
-// read gets an Unreadable row and the walk goes on. Progress: "Checking {path}" for every entry,
-// the empty text at the end; the stop token is asked after every directory entry.
+// read gets an Unreadable row and the walk goes on. A link to a folder is never entered on
+// either side; one facing a real folder gets an Unreadable row and nothing below is compared.
+// Progress: "Checking {path}" for every entry of the source walk and for every entry of the
+// target walk that it reports or enters, the empty text at the end; the stop token is asked
+// after each of these entries (and after excluded ones).
 CompareResult CompareFolders(const std::string& sourceRoot, const std::string& targetRoot,
     const CompareOptions& options, const RunHooks& hooks = {});
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 namespace parvane {
 
@@ -13,45 +14,34 @@ bool NameRefersToTarget(const ComparisonRow& row)
     return row.resultIcon == IconKey::ArrowRedL || row.targetSide;
 }
 
-// The other side's path: the other root joined to what lies below the own root. Joining (rather
-// than replacing the root text wherever it occurs) keeps a root that repeats inside a name, such
-// as /data under /data/x/data, from being rewritten twice, and copes with one root given with a
-// trailing "/" and the other without.
-std::string Counterpart(
-    const std::string& path, const std::string& ownRoot, const std::string& otherRoot)
+// The item's path below the root its name refers to: the name without that root (a full path)
+// and without a leading "/". Both sides then name the item by the same path below their own
+// root, so a root that repeats inside a name, such as /data under /data/x/data, is never
+// rewritten twice, and one root given with a trailing "/" and the other without still pair.
+std::optional<std::string> PathBelowRoot(const ComparisonRow& row, const RepairRoots& roots)
 {
-    std::string_view below = path;
-    if (below.starts_with(ownRoot))
-        below.remove_prefix(ownRoot.size());
+    std::string_view below = row.displayName;
+    if (roots.showFullPath) {
+        const std::string& root = NameRefersToTarget(row) ? roots.targetRoot : roots.sourceRoot;
+        if (!below.starts_with(root))
+            return std::nullopt;
+        below.remove_prefix(root.size());
+    }
     while (below.starts_with('/'))
         below.remove_prefix(1);
-    return JoinPath(otherRoot, below);
+    if (below.empty())
+        return std::nullopt; // a root itself is never copied
+    return std::string(below);
 }
 
-struct RowPaths {
-    std::string source;
-    std::string target;
-};
-
-RowPaths PathsOf(const ComparisonRow& row, const RepairRoots& roots)
-{
-    RowPaths paths;
-    if (NameRefersToTarget(row)) {
-        paths.target = roots.showFullPath ? row.displayName : roots.targetRoot + row.displayName;
-        paths.source = Counterpart(paths.target, roots.targetRoot, roots.sourceRoot);
-    } else {
-        paths.source = roots.showFullPath ? row.displayName : roots.sourceRoot + row.displayName;
-        paths.target = Counterpart(paths.source, roots.sourceRoot, roots.targetRoot);
-    }
-    return paths;
-}
-
-void Copy(bool isFile, const std::string& from, const std::string& to)
+// Copies below the two compared roots, never through a link on the way (a link swapped in
+// meanwhile fails with FsFault::LinkRefused); a link at the item itself is copied as a link.
+void Copy(bool isFile, const TreePath& from, const TreePath& to)
 {
     if (isFile)
-        gFSO().CopyFile(from, to, true);
+        gFSO().CopyFileAt(from, to, true);
     else
-        gFSO().CopyFolder(from, to, true); // refuses a copy into the folder itself
+        gFSO().CopyFolderAt(from, to, true); // refuses a copy into the folder itself
 }
 
 } // namespace
@@ -59,8 +49,12 @@ void Copy(bool isFile, const std::string& from, const std::string& to)
 std::string FixFailureMessage(
     const std::string& kind, const std::string& name, const FsError& error)
 {
-    return "There was a problem fixing " + kind + " " + name + "\r\nError: "
-        + std::to_string(error.number()) + "\r\nDescription: " + error.description();
+    std::string description = error.description();
+    // The cause in the user's words where it says more than the system's reason.
+    if (error.fault() != FsFault::System || error.step() != FsStep::Unknown)
+        description += ". " + FsCause(error);
+    return "There was a problem fixing " + kind + " " + name
+        + "\r\nError: " + std::to_string(error.number()) + "\r\nDescription: " + description;
 }
 
 std::string FixedCountMessage(int32_t count)
@@ -87,26 +81,31 @@ int32_t FixSelectedDifferences(
             break;
         bool failed = false;
         const bool isFile = row.kindIcon == IconKey::File;
-        const RowPaths paths = PathsOf(row, roots);
+        const std::optional<std::string> below = PathBelowRoot(row, roots);
 
         // Fix Source copies the target's item over the source's, Fix Target the other way.
         auto repair = [&](bool intoSource) {
             hooks.Report("Fixing " + row.displayName);
+            const char* kind = isFile ? "file" : "folder";
             try {
+                if (!below)
+                    throw FsError(EINVAL,
+                        "cannot fix " + row.displayName + ": it is not below the compared folders");
+                const TreePath source {roots.sourceRoot, *below};
+                const TreePath target {roots.targetRoot, *below};
                 if (intoSource)
-                    Copy(isFile, paths.target, paths.source);
+                    Copy(isFile, target, source);
                 else
-                    Copy(isFile, paths.source, paths.target);
+                    Copy(isFile, source, target);
             } catch (const FsError& error) {
                 failed = true;
                 if (hooks.failure)
-                    hooks.failure(isFile ? "file" : "folder", row.displayName, error);
+                    hooks.failure(kind, row.displayName, error);
                 return;
             } catch (const std::exception& error) {
                 failed = true;
                 if (hooks.failure)
-                    hooks.failure(
-                        isFile ? "file" : "folder", row.displayName, FsError(EIO, error.what()));
+                    hooks.failure(kind, row.displayName, FsError(EIO, error.what()));
                 return;
             }
             if (!failed) {

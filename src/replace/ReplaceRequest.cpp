@@ -5,8 +5,6 @@
 #include "common/TextCase.h"
 #include "common/Utf8.h"
 
-#include <thread>
-
 namespace parvane {
 
 namespace {
@@ -24,12 +22,6 @@ CheckMessage Refuse(const char* text, const char* focus = "")
 }
 
 } // namespace
-
-unsigned CoreCount()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
-}
 
 ReplaceRequest ReplaceRequest::FromSettings()
 {

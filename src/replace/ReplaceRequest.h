@@ -3,6 +3,7 @@
 // filters, the phrase and its replacement; the values a new window starts with, the input checks
 // in their order with their messages and questions, and the texts of the run.
 
+#include "common/Cores.h"
 #include "common/ToolRequest.h"
 #include "replace/ReplaceEngine.h"
 
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace parvane {
-
-// The number of cores, at least 1.
-unsigned CoreCount();
 
 struct ReplaceRequest {
     std::string folder;
@@ -23,7 +21,7 @@ struct ReplaceRequest {
     std::string replacement;
     ReplaceMode mode = ReplaceMode::FindOnly;
     bool matchCase = false; // find only the phrase's exact bytes
-    unsigned threads = CoreCount(); // the threads that list folders and read files
+    unsigned threads = UsableCores(); // the threads that list folders and read files
 
     // What a new window starts with: the remembered folder, extensions and exclusions ("Replace"
     // section), sub-folders included, empty phrases, case ignored, a thread per core.

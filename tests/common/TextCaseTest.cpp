@@ -51,6 +51,21 @@ TEST(TextCaseTest, ComparesWithoutRegardToCase)
     EXPECT_GT(CompareNoCase("\xFF", "\xF4\x8F\xBF\xBF"), 0);
 }
 
+TEST(TextCaseTest, TextsFirstDifferingInsideACharacterCompareByThatCharacter)
+{
+    // Equal bytes before the difference, which lies in the second byte of a character.
+    EXPECT_EQ(CompareNoCase("/dir/\xC3\xA9t\xC3\xA9", "/dir/\xC3\x89t\xC3\x89"), 0); // é, É
+    EXPECT_GT(CompareNoCase("/dir/\xC3\xA9", "/dir/\xC3\xA8"), 0); // é after è
+    EXPECT_LT(CompareNoCase("/dir/\xC3\xA9", "/dir/\xC3"), 0); // a cut character is no character
+    EXPECT_LT(CompareNoCase("/dir/\xC3\xA9", "/dir/\xC3\xA9x"), 0);
+    EXPECT_LT(CompareNoCase("\x80\x80"
+                            "a",
+                  "\x80\x80"
+                  "B"),
+        0); // after bytes that are not UTF-8
+    EXPECT_EQ(CompareNoCase("/dir/Ab", "/dir/aB"), 0);
+}
+
 TEST(TextCaseTest, NameLessIsAStrictWeakOrder)
 {
     const std::vector<std::string> names = {

@@ -1,12 +1,13 @@
 // parvane-cli compare, run as a program: its lines, exit statuses, the settings it starts from,
 // the repair and the report.
 
+#include "CliRun.h"
 #include "CompareTestTree.h"
 #include "TestEnvironment.h"
 #include "common/Settings.h"
 
-#include <QProcess>
 #include <QStringList>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,26 +17,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-struct CliRun {
-    int status = -1;
-    std::vector<std::string> lines;
-    std::string err;
-};
-
 CliRun RunCli(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(PARVANE_CLI_PATH), QStringList {QStringLiteral("compare")} + args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    CliRun run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    const QByteArray out = process.readAllStandardOutput();
-    for (const QByteArray& line : out.split('\n'))
-        run.lines.push_back(line.toStdString());
-    if (!run.lines.empty() && run.lines.back().empty())
-        run.lines.pop_back();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return test::RunCli(
+        QStringLiteral(PARVANE_CLI_PATH), QStringList {QStringLiteral("compare")} + args);
 }
 
 QString Q(const std::string& text)
@@ -68,6 +53,10 @@ TEST_F(CliCompare, RefusesWithTheWindowsChecksAndBadUsage)
         {{Q(t.source), Q(t.target), "--report"}, "option --report needs a value"},
         {{Q(t.source), Q(t.target), "--colour", "1"}, "unknown option --colour"},
         {{Q(t.source), Q(t.target), Q(t.source)}, "too many folders"},
+        // An argument beginning with "-" is an option, never a folder.
+        {{"-src", Q(t.target)}, "unknown option -src"},
+        {{Q(t.source), Q(t.target), "--threads", "0"}, "--threads needs a whole number"},
+        {{Q(t.source), Q(t.target), "--threads", "many"}, "--threads needs a whole number"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.args);
@@ -180,11 +169,105 @@ TEST_F(CliCompare, ReportIsWrittenAfterTheRepair)
     EXPECT_THAT(html, HasSubstr("/a&amp;b.txt"));
     EXPECT_THAT(html, HasSubstr("icoCheckmark.gif"));
     EXPECT_THAT(html, HasSubstr("(FIXED)"));
+}
 
-    const CliRun unwritable
-        = RunCli({Q(t.source), Q(t.target), "--report", Q(t.dir("no/such/folder/r.htm"))});
-    EXPECT_EQ(unwritable.status, 1);
-    EXPECT_THAT(unwritable.err, HasSubstr("no/such/folder/r.htm"));
+TEST_F(CliCompare, AReportThatCannotBeWrittenIsRefusedBeforeTheRepair)
+{
+    TwoTrees t;
+    t.Make("src/a.txt", "new", 2000);
+    t.Make("tgt/a.txt", "old", 1000);
+    t.Make("file.txt", "a file");
+    for (const std::string& report : {std::string(), t.dir("no/such/folder/r.htm"),
+             t.dir("file.txt/r.htm"), t.dir("src"), t.dir("src") + "/"}) {
+        SCOPED_TRACE(report);
+        const CliRun run
+            = RunCli({Q(t.source), Q(t.target), "--fix", "target", "--report", Q(report)});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_THAT(run.err, HasSubstr("--report"));
+        EXPECT_TRUE(run.lines.empty());
+        EXPECT_EQ(t.dir.Read("tgt/a.txt"), "old");
+    }
+    EXPECT_EQ(t.dir.Read("file.txt"), "a file");
+}
+
+TEST_F(CliCompare, EveryFieldStaysOnItsLineWhateverTheName)
+{
+    TwoTrees t;
+    t.Make("src/tab\there.txt");
+    t.Make("src/new\nline.txt");
+    t.Make("src/back\\slash.txt");
+    t.Make("src/bad\xFF"
+           "byte.txt");
+    t.Make("src/R\xC3\xA9sum\xC3\xA9.txt");
+    const CliRun run = RunCli({Q(t.source), Q(t.target)});
+    EXPECT_EQ(run.status, 1);
+    const std::string missing
+        = "\tArrowRedR\tSource file was not found in target folder\tNone\tOff";
+    EXPECT_THAT(run.lines,
+        ElementsAre("File\t/back\\\\slash.txt" + missing, "File\t/bad\\xFFbyte.txt" + missing,
+            "File\t/new\\nline.txt" + missing, "File\t/R\xC3\xA9sum\xC3\xA9.txt" + missing,
+            "File\t/tab\\there.txt" + missing));
+    EXPECT_THAT(RunCli({"--help"}).out, HasSubstr("\\t, \\n, \\\\ and \\xHH"));
+    // Qt cannot remove a name that is not UTF-8.
+    std::filesystem::remove(t.dir("src/bad\xFF"
+                                  "byte.txt"));
+}
+
+TEST_F(CliCompare, AnyThreadCountPrintsAndReportsTheSame)
+{
+    TwoTrees t;
+    for (int f = 0; f < 20; ++f) {
+        const std::string folder = "d" + std::to_string(f % 7) + "/e" + std::to_string(f) + "/";
+        t.Make("src/" + folder + "a.txt", "a", 1000 + f % 3);
+        if (f % 4 != 0)
+            t.Make("tgt/" + folder + "a.txt", f % 5 == 0 ? "ab" : "a", 1000);
+        if (f % 6 == 0)
+            t.Make("tgt/" + folder + "only/b.txt");
+    }
+    std::vector<std::string> outputs;
+    for (const char* threads : {"1", "2", "16"}) {
+        const std::string report = t.dir(std::string("report") + threads + ".htm");
+        const CliRun run
+            = RunCli({Q(t.source), Q(t.target), "--threads", threads, "--report", Q(report)});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_GT(run.lines.size(), 40u);
+        outputs.push_back(run.out + t.dir.Read(std::string("report") + threads + ".htm"));
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_EQ(outputs[2], outputs[0]);
+}
+
+// A link to a folder facing a real one: the row says so, nothing below it is compared or copied,
+// and the exit status tells that part of the trees was left out.
+TEST_F(CliCompare, FixNeverWritesThroughALinkAndSaysARowCouldNotBeRead)
+{
+    namespace fs = std::filesystem;
+    for (const bool targetHasLink : {true, false}) {
+        SCOPED_TRACE(targetHasLink ? "target link" : "source link");
+        TwoTrees t;
+        t.Make("victim/notes.txt", "the victim's own", 1000);
+        const std::string real = targetHasLink ? "src" : "tgt";
+        const std::string linked = targetHasLink ? "tgt" : "src";
+        t.Make(real + "/docs/notes.txt", "from the tree", 2000);
+        t.Make(real + "/other.txt", "copied", 1000);
+        fs::create_directory_symlink("../victim", t.dir(linked + "/docs"));
+
+        const CliRun run
+            = RunCli({Q(t.source), Q(t.target), "--fix", targetHasLink ? "target" : "source"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_THAT(run.lines,
+            ElementsAre(targetHasLink
+                    ? "FolderOpen\t/docs\tArrowYellowDbl\tCould not read the target "
+                      "folder: it is a symbolic link\tNone\tNone"
+                    : "FolderOpen\t/docs\tArrowYellowDbl\tCould not read this folder: "
+                      "it is a symbolic link\tNone\tNone",
+                HasSubstr("/other.txt\tCheckmark"), "1 files/folders have been fixed."));
+        EXPECT_EQ(t.dir.Read("victim/notes.txt"), "the victim's own");
+        EXPECT_EQ(t.dir.Read(linked + "/other.txt"), "copied");
+        EXPECT_EQ(fs::read_symlink(t.dir(linked + "/docs")), "../victim");
+        EXPECT_EQ(t.dir.Read(real + "/docs/notes.txt"), "from the tree");
+    }
 }
 
 } // namespace

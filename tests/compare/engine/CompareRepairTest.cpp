@@ -6,10 +6,19 @@
 #include "TestDir.h"
 #include "compare/CompareEngine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace parvane {
 namespace {
@@ -32,6 +41,8 @@ struct Failure {
     std::string kind;
     std::string name;
     int number;
+    FsFault fault;
+    std::string message;
 };
 
 struct Outcome {
@@ -46,7 +57,8 @@ Outcome Repair(std::vector<ComparisonRow>& rows, const RepairRoots& roots)
     RepairHooks hooks;
     hooks.progress = [&](std::string_view text) { outcome.statuses.emplace_back(text); };
     hooks.failure = [&](const std::string& kind, const std::string& name, const FsError& error) {
-        outcome.failures.push_back({kind, name, error.number()});
+        outcome.failures.push_back(
+            {kind, name, error.number(), error.fault(), FixFailureMessage(kind, name, error)});
     };
     outcome.count = FixSelectedDifferences(rows, roots, hooks);
     return outcome;
@@ -212,12 +224,213 @@ TEST_F(RepairTest, AFolderIsNeverCopiedIntoItself)
     EXPECT_FALSE(dir.Exists("outer/inner/inner"));
 }
 
+// Every entry below the test folder, links not followed: a file's bytes, "-> text" for a link,
+// "/" for a folder, "<fifo>" for a named pipe.
+using TreeState = std::map<std::string, std::string>;
+
+TreeState StateOf(const TestDir& dir)
+{
+    namespace fs = std::filesystem;
+    TreeState state;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        const std::string path = entry.path().lexically_relative(dir.path()).string();
+        if (entry.is_symlink()) {
+            state[path] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            state[path] = "/";
+        } else if (entry.is_fifo()) {
+            state[path] = "<fifo>";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            state[path] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return state;
+}
+
+constexpr const char* kGone = "<gone>";
+
+// Links to folders and races against the repair: nothing is ever written below a link or outside
+// the two trees, links are copied as links, and a file swapped for a pipe fails its row at once.
+struct RaceCase {
+    const char* name;
+    std::function<void(TestDir&)> make; // s/ and t/ (and victim/, outside both)
+    const char* target; // the target root as given
+    bool fixSource; // else Fix Target, ticked on every row that offers it
+    std::function<void(TestDir&, test::FaultyFileSystem&)> during; // staged during the repair
+    int32_t fixed;
+    const char* cause; // in the one failure's message; null: no failure
+    TreeState changes; // what differs afterwards (kGone: no longer there)
+};
+
+void PrintTo(const RaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void Victim(TestDir& dir)
+{
+    dir.MakeFile("victim/notes.txt", "the victim's own", kOld);
+}
+
+void Link(TestDir& dir, const std::string& text, const std::string& at)
+{
+    std::filesystem::create_symlink(text, dir(at));
+}
+
+// real/docs/notes.txt and real/a.txt facing linked/docs, a link to the victim's folder.
+void LinkFacingRealFolder(TestDir& dir, const std::string& real, const std::string& linked)
+{
+    Victim(dir);
+    dir.MakeFile(real + "/docs/notes.txt", "from " + real, kNew);
+    dir.MakeFile(real + "/a.txt", "a", kOld);
+    dir.MakeFolder(linked);
+    Link(dir, "../victim", linked + "/docs");
+}
+
+const RaceCase kRaceCases[] = {
+    {"TargetFolderIsALink", [](TestDir& d) { LinkFacingRealFolder(d, "s", "t"); }, "t", false,
+        nullptr, 1, nullptr, {{"t/a.txt", "a"}}},
+    {"SourceFolderIsALink", [](TestDir& d) { LinkFacingRealFolder(d, "t", "s"); }, "t", true,
+        nullptr, 1, nullptr, {{"s/a.txt", "a"}}},
+    {"RootGivenAsALinkIsFollowed",
+        [](TestDir& d) {
+            d.MakeFile("s/a.txt", "a", kOld);
+            d.MakeFolder("t");
+            Link(d, "t", "t-link");
+        },
+        "t-link", false, nullptr, 1, nullptr, {{"t/a.txt", "a"}}},
+    {"LinksWithoutCounterpartAreCopiedAsLinks",
+        [](TestDir& d) {
+            Victim(d);
+            d.MakeFolder("s");
+            d.MakeFolder("t");
+            Link(d, "../victim", "s/folder-link");
+            Link(d, "../victim/notes.txt", "s/file-link");
+        },
+        "t", false, nullptr, 2, nullptr,
+        {{"t/folder-link", "-> ../victim"}, {"t/file-link", "-> ../victim/notes.txt"}}},
+    {"LinkInsideACopiedFolder",
+        [](TestDir& d) {
+            Victim(d);
+            d.MakeFile("s/tree/a.txt", "a", kOld);
+            Link(d, "../../victim", "s/tree/inner");
+            d.MakeFolder("t");
+        },
+        "t", false, nullptr, 1, nullptr,
+        {{"t/tree", "/"}, {"t/tree/a.txt", "a"}, {"t/tree/inner", "-> ../../victim"}}},
+    {"LinkSwappedInBeforeTheCopy",
+        [](TestDir& d) {
+            Victim(d);
+            d.MakeFile("s/docs/notes.txt", "from s", kNew);
+            d.MakeFile("t/docs/notes.txt", "old", kOld);
+        },
+        "t", false,
+        [](TestDir& d, test::FaultyFileSystem& fs) {
+            fs.Before(
+                FsOp::CopyFile, d("t/docs/notes.txt"), test::SwapForLink(d("t/docs"), "../victim"));
+        },
+        0, "A symbolic link stands in its way",
+        {{"t/docs", "-> ../victim"}, {"t/docs/notes.txt", kGone}, {"t/docs.swapped", "/"},
+            {"t/docs.swapped/notes.txt", "old"}}},
+    {"FileSwappedForAPipeBeforeTheCopy",
+        [](TestDir& d) {
+            d.MakeFile("s/a.txt", "from s", kNew);
+            d.MakeFile("t/a.txt", "old", kOld);
+        },
+        "t", false,
+        [](TestDir& d, test::FaultyFileSystem& fs) {
+            fs.Before(FsOp::CopyFile, d("s/a.txt"), test::SwapForFifo(d("s/a.txt")));
+        },
+        0, "It is not a regular file.", {{"s/a.txt", "<fifo>"}, {"s/a.txt.swapped", "from s"}}},
+};
+
+class RepairRaces : public ::testing::TestWithParam<RaceCase> { };
+
+TEST_P(RepairRaces, NothingLandsOutsideTheTreesOrBehindALink)
+{
+    const RaceCase& c = GetParam();
+    TestDir dir;
+    c.make(dir);
+    const RepairRoots roots {dir("s"), dir(c.target), false};
+    std::vector<ComparisonRow> rows = CompareFolders(roots.sourceRoot, roots.targetRoot, {}).rows;
+    for (ComparisonRow& row : rows) {
+        FixMark& mark = c.fixSource ? row.fixSource : row.fixTarget;
+        if (mark == FixMark::Off)
+            mark = FixMark::On;
+    }
+    TreeState expected = StateOf(dir);
+    for (const auto& [path, value] : c.changes) {
+        if (std::string_view(value) == kGone)
+            expected.erase(path);
+        else
+            expected[path] = value;
+    }
+
+    std::optional<test::ScopedFaultyFileSystem> fs;
+    if (c.during) {
+        fs.emplace();
+        c.during(dir, **fs);
+    }
+    const Outcome outcome = Repair(rows, roots);
+    fs.reset();
+
+    EXPECT_EQ(outcome.count, c.fixed);
+    if (c.cause) {
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_THAT(outcome.failures[0].message, ::testing::HasSubstr(c.cause));
+    } else {
+        EXPECT_TRUE(outcome.failures.empty());
+    }
+    EXPECT_EQ(StateOf(dir), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RepairRaces, ::testing::ValuesIn(kRaceCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A set-user-ID program whose owner the repair cannot give its copy: the copy loses the bit.
+TEST(RepairSetId, ACopyThatCannotKeepTheOwnerLosesTheSetIdBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    TestDir dir;
+    const std::string tool = dir.MakeFile("s/tool", "#!/bin/sh\n", kOld);
+    ASSERT_EQ(::chown(tool.c_str(), 1234, 4321), 0);
+    ASSERT_EQ(::chmod(tool.c_str(), 06755), 0);
+    dir.MakeFolder("t");
+    const RepairRoots roots {dir("s"), dir("t"), false};
+    std::vector<ComparisonRow> rows = CompareFolders(roots.sourceRoot, roots.targetRoot, {}).rows;
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0].fixTarget = FixMark::On;
+
+    test::ScopedFaultyFileSystem fs;
+    fs->RefuseOwnerChanges();
+    EXPECT_EQ(Repair(rows, roots).count, 1);
+
+    struct stat copy { };
+    ASSERT_EQ(::stat(dir("t/tool").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 07777, 0755u);
+    EXPECT_EQ(copy.st_uid, 0u);
+    EXPECT_EQ(dir.Read("t/tool"), "#!/bin/sh\n");
+    struct stat original { };
+    ASSERT_EQ(::stat(tool.c_str(), &original), 0);
+    EXPECT_EQ(original.st_mode & 07777, 06755u);
+    EXPECT_EQ(dir.Read("s/tool"), "#!/bin/sh\n");
+}
+
 TEST(RepairMessages, FailureTextNamesKindItemNumberAndDescription)
 {
     EXPECT_EQ(
         FixFailureMessage("folder", "/docs", FsError(13, "cannot copy /a: Permission denied")),
         "There was a problem fixing folder /docs\r\nError: 13\r\n"
         "Description: cannot copy /a: Permission denied");
+    // A fault the system's reason does not name is said in the user's words.
+    EXPECT_EQ(FixFailureMessage("file", "/a.txt",
+                  FsError(EINVAL, "cannot copy /s/a.txt: it is a named pipe, not a regular file",
+                      FsFault::NotRegular, FsStep::File)),
+        "There was a problem fixing file /a.txt\r\nError: 22\r\n"
+        "Description: cannot copy /s/a.txt: it is a named pipe, not a regular file. It is not a "
+        "regular file.");
 }
 
 } // namespace

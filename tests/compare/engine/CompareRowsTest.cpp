@@ -184,7 +184,7 @@ TEST(CompareRows, RootTextDeeperInAPathStillFindsTheCounterpart)
     EXPECT_EQ(rows.back().displayName, "/" + deep);
 }
 
-TEST(CompareRows, LinksToFoldersAreNotDescended)
+TEST(CompareRows, LinksToFoldersAreNeverEntered)
 {
     namespace fs = std::filesystem;
     TwoTrees t;
@@ -193,22 +193,33 @@ TEST(CompareRows, LinksToFoldersAreNotDescended)
     fs::create_directory_symlink(t.dir("src"), t.dir("src/loop"));
     t.Make("tgt/linked/other.txt");
     fs::create_directory_symlink(t.dir("elsewhere"), t.dir("tgt/tgtlink"));
+    t.Make("src/real/inner.txt");
+    fs::create_directory_symlink(t.dir("elsewhere"), t.dir("tgt/real"));
+    fs::create_directory_symlink(t.dir("elsewhere"), t.dir("src/both"));
+    fs::create_directory_symlink(t.dir("elsewhere"), t.dir("tgt/both"));
     // A link to a file counts as that file.
     t.Make("elsewhere/f.txt", "same", 1000);
     fs::create_symlink(t.dir("elsewhere/f.txt"), t.dir("src/f.txt"));
     t.Make("tgt/f.txt", "same", 1000);
 
+    // A link facing a real folder on the other side: one row that says so, nothing below it.
+    const std::string sourceLink
+        = "FolderOpen|/linked|ArrowYellowDbl|Could not read this folder: it is a symbolic "
+          "link|None|None";
+    const std::string targetLink
+        = "FolderOpen|/real|ArrowYellowDbl|Could not read the target folder: it is a symbolic "
+          "link|None|None";
     EXPECT_THAT(t.Compare(FlagOptions("1011111")),
-        ElementsAre("File|/f.txt|ArrowGreenDbl||None|None",
-            "FolderOpen|/linked|ArrowGreenDbl||None|None",
+        ElementsAre("FolderOpen|/both|ArrowGreenDbl||None|None",
+            "File|/f.txt|ArrowGreenDbl||None|None", sourceLink,
             "FolderOpen|/loop|ArrowRedR|Sub-folder was not found in target folder|None|Off",
+            targetLink,
             "FolderOpen|/tgtlink|ArrowRedL|Sub-folder was not found in source folder|Off|None"));
     // Without the folder rules the links still get their rows, and nothing below them.
     EXPECT_THAT(t.Compare(FlagOptions("1111100")),
-        ElementsAre("File|/f.txt|ArrowGreenDbl||None|None",
-            "FolderOpen|/linked|ArrowGreenDbl||None|None",
-            "File|/linked/other.txt|ArrowRedL|Target file was not found in source folder|Off|None",
-            "FolderOpen|/loop|ArrowGreenDbl||None|None"));
+        ElementsAre("FolderOpen|/both|ArrowGreenDbl||None|None",
+            "File|/f.txt|ArrowGreenDbl||None|None", sourceLink,
+            "FolderOpen|/loop|ArrowGreenDbl||None|None", targetLink));
 }
 
 TEST(CompareRows, FixedRowTextGainsSuffix)

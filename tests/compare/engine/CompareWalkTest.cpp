@@ -14,7 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-TEST(CompareWalk, ListsEachFolderOnceAndNeverLooksUpCounterpartsOneByOne)
+TEST(CompareWalk, ListsEachFolderOfBothTreesOnceAndNothingElse)
 {
     TwoTrees t;
     t.Make("src/a/1.txt");
@@ -22,18 +22,28 @@ TEST(CompareWalk, ListsEachFolderOnceAndNeverLooksUpCounterpartsOneByOne)
     t.Make("src/b/3.txt");
     t.Make("tgt/a/1.txt");
     t.Make("tgt/c/4.txt");
-    ScopedFaultyFileSystem fs;
-    CompareFolders(t.source, t.target, FlagOptions("1111100"));
+    t.Make("tgt/c/d/5.txt");
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        ScopedFaultyFileSystem fs;
+        CompareOptions options = FlagOptions("1111100");
+        options.threads = threads;
+        CompareFolders(t.source, t.target, options);
 
-    std::vector<std::string> listed;
-    for (const FaultyFileSystem::Call& call : fs->Calls()) {
-        EXPECT_EQ(call.op, FsOp::ListFolder) << call.path;
-        listed.push_back(call.path);
+        std::vector<std::string> listed;
+        for (const FaultyFileSystem::Call& call : fs->Calls()) {
+            EXPECT_EQ(call.op, FsOp::ListFolder) << call.path;
+            listed.push_back(call.path);
+        }
+        // b has no target folder and c no source folder: neither counterpart is listed. One
+        // thread lists in the walks' order; several list each folder once all the same.
+        const std::vector<std::string> inWalkOrder {t.source, t.target, t.dir("src/a"),
+            t.dir("tgt/a"), t.dir("src/b"), t.dir("tgt/c"), t.dir("tgt/c/d")};
+        if (threads == 1)
+            EXPECT_EQ(listed, inWalkOrder);
+        else
+            EXPECT_THAT(listed, ::testing::UnorderedElementsAreArray(inWalkOrder));
     }
-    // b has no target folder and c no source folder: neither counterpart is listed.
-    EXPECT_THAT(listed,
-        ElementsAre(t.source, t.target, t.dir("src/a"), t.dir("tgt/a"), t.dir("src/b"), t.target,
-            t.source, t.dir("tgt/a"), t.dir("src/a"), t.dir("tgt/c")));
 }
 
 TEST(CompareWalk, ProgressForEveryEntryAndAYieldAfterEachExcludedOrNot)

@@ -223,9 +223,9 @@ TEST_F(CliReplaceTest, AReportFileThatCannotBeWrittenIsRefusedFirst)
     ::chmod(dir("locked").c_str(), 0500);
     const bool root = ::geteuid() == 0;
     std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "the report file name is empty"},
-        {dir("none/r.htm"), "the folder " + dir("none") + " does not exist"},
-        {dir("sub"), "it is a folder"},
+        {"", "--report needs a file name"},
+        {dir("none/r.htm"), "the folder '" + dir("none") + "' does not exist"},
+        {dir("sub"), "not the folder"},
     };
     if (!root) // root may write anywhere
         cases.emplace_back(dir("locked/r.htm"), "Permission denied");

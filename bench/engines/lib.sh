@@ -1,0 +1,61 @@
+# The timing the sections of bench/engines/run.sh share: a command of ours and a peer's run in
+# turn (A B A B ...) after one warm-up run each, every run's wall time and peak resident memory
+# taken from outside the process, and one table row of the medians.
+#
+# Sections call bench_row with the names of two arrays holding the commands, e.g.
+#   ours=("$CLI" compare "$src" "$tgt"); peer=(rsync -rn "$src/" "$tgt/")
+#   bench_row "compare, every core, 100,000 files a tree" rsync ours peer
+
+# run_once SECONDS_VAR KIB_VAR CMD...: one run, its output thrown away.
+run_once() {
+  local -n seconds_out=$1 kib_out=$2
+  shift 2
+  local memory
+  memory=$(mktemp)
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f %M -o "$memory" "$@" >/dev/null 2>&1 || true
+  local end=$EPOCHREALTIME
+  seconds_out=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
+  kib_out=$(tail -n 1 "$memory")
+  rm -f "$memory"
+}
+
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+largest() {
+  printf '%s\n' "$@" | sort -g | tail -n 1
+}
+
+# bench_row JOB PEER OURS_ARRAY PEER_ARRAY: prints
+# | job | peer | ours (median s) | peer (median s) | ratio (median of the pairs' ratios) | peaks |
+bench_row() {
+  local job=$1 peer=$2
+  local -n ours_cmd=$3 peer_cmd=$4
+  local s k i
+  local ours_s=() ours_k=() peer_s=() peer_k=() ratios=()
+  run_once s k "${ours_cmd[@]}"
+  run_once s k "${peer_cmd[@]}"
+  for ((i = 0; i < RUNS; i++)); do
+    run_once s k "${ours_cmd[@]}"
+    ours_s+=("$s") ours_k+=("$k")
+    run_once s k "${peer_cmd[@]}"
+    peer_s+=("$s") peer_k+=("$k")
+    ratios+=("$(awk -v a="${ours_s[-1]}" -v b="$s" 'BEGIN { printf "%.4f", a / b }')")
+  done
+  printf '| %s | %s | %.3f s | %.3f s | %.2f | %.1f MiB | %.1f MiB |\n' "$job" "$peer" \
+    "$(median "${ours_s[@]}")" "$(median "${peer_s[@]}")" "$(median "${ratios[@]}")" \
+    "$(awk -v k="$(largest "${ours_k[@]}")" 'BEGIN { print k / 1024 }')" \
+    "$(awk -v k="$(largest "${peer_k[@]}")" 'BEGIN { print k / 1024 }')"
+}
+
+# 1000000 -> 1,000,000
+with_commas() {
+  local n=$1 out=""
+  while [ ${#n} -gt 3 ]; do
+    out=",${n: -3}$out"
+    n=${n:0:${#n}-3}
+  done
+  echo "$n$out"
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The engines beside programs that do one of their jobs, as a user runs them: parvane-cli with
+# its output to /dev/null against the peer, run in turn (A B A B ...) on warm caches, printed as
+# one table of whole-process medians with each side's peak memory.
+#
+#   bench/engines/run.sh [--files N[,N...]] [--runs R] [--data FOLDER] [--only SECTION] [--keep]
+#
+# --files   files a tree for the sections that generate trees (default 100000,1000000)
+# --runs    timed runs of each side per row (default 5), after one warm-up run each
+# --data    where the sections put their trees (default /tmp/parvane-bench-engines); each is
+#           removed after its rows unless --keep is given (a 1,000,000-file pair takes a while
+#           to make, and room on the disk)
+# --only    one section (the file name in sections/ without .sh)
+#
+# Each file in sections/ is one tool's part: it appends its name to `sections` and defines
+# bench_<name>, which prints its rows with bench_row (lib.sh). Needs a build (BUILD_DIR, default
+# build/) and scripts/setup.sh --bench for the peers.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+build="${BUILD_DIR:-$repo/build}"
+CLI="$build/app/parvane-cli"
+FILES=100000,1000000
+RUNS=5
+DATA=/tmp/parvane-bench-engines
+ONLY=""
+KEEP=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --files) FILES=$2; shift 2 ;;
+    --runs) RUNS=$2; shift 2 ;;
+    --data) DATA=$2; shift 2 ;;
+    --only) ONLY=$2; shift 2 ;;
+    --keep) KEEP=1; shift ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+for tool in taskset /usr/bin/time awk; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/setup.sh --bench)" >&2; exit 1; }
+done
+[ -x "$CLI" ] || { echo "run.sh: build first (scripts/build.sh): $CLI is missing" >&2; exit 1; }
+
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+sections=()
+for section in "$here"/sections/*.sh; do
+  # shellcheck disable=SC1090
+  source "$section"
+done
+
+mkdir -p "$DATA"
+echo "$(nproc) cores, $(date -u +%Y-%m-%d); medians of $RUNS runs a side, warm cache"
+echo
+echo "| job | peer | ours | peer | ratio | ours peak | peer peak |"
+echo "|---|---|---|---|---|---|---|"
+for name in "${sections[@]}"; do
+  if [ -z "$ONLY" ] || [ "$ONLY" = "$name" ]; then
+    "bench_$name"
+  fi
+done

@@ -1,0 +1,213 @@
+// parvane-cli rename: the renamer window's run without the window. Options not given take the
+// values the window would start with; the settings are only read, never written.
+
+#include "cli/CliCommands.h"
+
+#include "cli/CliArgs.h"
+#include "cli/CliFields.h"
+
+#include "common/TextCase.h"
+#include "rename/NameIndex.h"
+#include "rename/RenameNaming.h"
+#include "rename/RenameRequest.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace parvane::cli {
+
+namespace {
+
+const char* const kRenameUsage
+    = "Usage: parvane-cli rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT]\n"
+      "        --prefix TEXT [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
+      "LIST: the known extensions to tick, separated by ';' (BMP CAM CGM DIB EMF FPX GIF IMG\n"
+      "JPEG JPG KDC PCD PCX PIC PNG PSD PSP TGA TIFF WMF); --other0 and --other1 are two more\n"
+      "extensions, '*' for every file. Not given, these are the renamer window's remembered\n"
+      "choices. --start is the starting number (default 001; its length is the width of the\n"
+      "numbers). --skip NAMES unticks the listed original names (';'-separated).\n"
+      "--preserve copies the files into the 'Renamed Files' sub-folder instead of renaming them\n"
+      "in place; --dry-run only shows the new names.\n"
+      "Prints OriginalName<TAB>NewName per listed file, then the completion message.\n";
+
+const OptionSpec kOptions = {{"--ext", OptionKind::Value}, {"--other0", OptionKind::Value},
+    {"--other1", OptionKind::Value}, {"--prefix", OptionKind::Value},
+    {"--start", OptionKind::Value}, {"--skip", OptionKind::Value},
+    {"--preserve", OptionKind::Switch}, {"--dry-run", OptionKind::Switch}};
+
+struct RenameOptions {
+    RenameRequest request;
+    std::vector<std::string> skip;
+    bool dryRun = false;
+    bool help = false;
+};
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(';', start), text.size());
+        if (end > start)
+            items.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The known extensions named in LIST, matched without regard to case.
+std::string ReadExtensions(const std::string& list, ExtensionSelection& selection)
+{
+    selection.known.fill(false);
+    for (const std::string& item : SplitList(list)) {
+        const std::string name = ToUpperUtf8(Trimmed(item));
+        if (name.empty())
+            continue;
+        size_t index = 0;
+        while (index < kKnownExtensions.size() && kKnownExtensions[index] != name)
+            ++index;
+        if (index == kKnownExtensions.size())
+            return "--ext: '" + item + "' is not one of the known extensions";
+        selection.known[index] = true;
+    }
+    return {};
+}
+
+// Fills the options from the arguments; returns the usage error, or the empty text.
+std::string ReadOptions(const Args& args, RenameOptions& options)
+{
+    ParsedArgs parsed;
+    if (std::string usage = ParseArgs(args, kOptions, parsed); !usage.empty())
+        return usage;
+    options.help = parsed.help;
+    RenameRequest& request = options.request;
+    std::set<std::string> given;
+    for (const auto& [name, value] : parsed.options) {
+        if (!given.insert(name).second)
+            return "the option " + name + " is given twice";
+        if (name == "--preserve") {
+            request.preserve = true;
+        } else if (name == "--dry-run") {
+            options.dryRun = true;
+        } else if (name == "--ext") {
+            if (std::string usage = ReadExtensions(value, request.extensions); !usage.empty())
+                return usage;
+        } else if (name == "--other0" || name == "--other1") {
+            request.extensions.other[name == "--other0" ? 0 : 1] = value;
+        } else if (name == "--prefix") {
+            request.prefix = value;
+        } else if (name == "--start") {
+            request.startNumber = value;
+        } else if (name == "--skip") {
+            options.skip = SplitList(value);
+        }
+    }
+    if (parsed.positional.size() > 1)
+        return "more than one folder given ('" + parsed.positional[1] + "')";
+    if (!parsed.positional.empty())
+        request.folder = parsed.positional.front();
+    else if (!options.help)
+        return "no folder given";
+    return {};
+}
+
+// Unticks the entries named; returns the usage error for a name that is not listed.
+std::string Untick(RenameList& list, const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return {};
+    NameIndex rowOf(list.size());
+    for (size_t row = 0; row < list.size(); ++row)
+        rowOf.Insert(list[row].OriginalName, row);
+    for (const std::string& name : names) {
+        const size_t row = rowOf.Find(name);
+        if (row == NameIndex::kNone)
+            return "--skip: '" + name + "' is not among the listed files";
+        list[row].Checked = false;
+    }
+    return {};
+}
+
+std::string PlanLines(const RenameList& list)
+{
+    std::string lines;
+    lines.reserve(list.size() * 40);
+    for (const RenameEntry& entry : list) {
+        lines.append(CliField(entry.OriginalName)).append("\t");
+        lines.append(CliField(entry.NewName)).append("\n");
+    }
+    return lines;
+}
+
+int Refuse(std::ostream& err, const std::string& text)
+{
+    err << text << "\n";
+    return 2;
+}
+
+} // namespace
+
+int RunRename(const Args& args, std::ostream& out, std::ostream& err)
+{
+    RenameOptions options;
+    options.request = RenameRequest::FromSettings();
+    if (const std::string usage = ReadOptions(args, options); !usage.empty()) {
+        err << "parvane-cli rename: " << usage << "\n\n" << kRenameUsage;
+        return 2;
+    }
+    if (options.help) {
+        out << kRenameUsage;
+        return 0;
+    }
+    const RenameRequest& request = options.request;
+
+    RenameList list;
+    const ListResult listed = ListImageFiles(request.folder, request.extensions, list);
+    if (listed.outcome != ListOutcome::Listed)
+        return Refuse(err, RenameRequest::FolderUnreadableMessage().text);
+    for (const std::string& skipped : listed.skipped)
+        err << "parvane-cli rename: skipped " << skipped << "\n";
+    if (const CheckResult refusal = request.CheckSetNames())
+        return Refuse(err, refusal->text);
+    if (const std::string usage = Untick(list, options.skip); !usage.empty()) {
+        err << "parvane-cli rename: " << usage << "\n";
+        return 2;
+    }
+    AssignNewNames(list, request.prefix, request.startNumber, request.locale);
+    if (const CheckResult refusal = request.CheckRename(list, AgreeToEverything))
+        return Refuse(err, refusal->text);
+
+    RenameRunResult result;
+    if (options.dryRun) {
+        result.problems = FindClashes(request.folder, list, request.preserve, &listed);
+        if (!result.problems.empty()) {
+            result.outcome = RunOutcome::Refused;
+            return Refuse(err, RenameRequest::CompletionMessage(result).text);
+        }
+        out << PlanLines(list);
+        out.flush();
+        return listed.skipped.empty() ? 0 : 1;
+    }
+    // The folder was listed a moment ago: its names serve the clash check.
+    result = RenameFiles(request.folder, list, request.preserve, {}, &listed);
+    if (result.outcome == RunOutcome::Refused)
+        return Refuse(err, RenameRequest::CompletionMessage(result).text);
+    out << PlanLines(list) << RenameRequest::CompletionMessage(result).text << "\n";
+    out.flush();
+    for (const EntryResult& entry : result.entries)
+        if (entry.outcome != RenameOutcome::NotInRun && entry.outcome != RenameOutcome::Renamed)
+            err << entry.reason << "\n";
+    return result.renamed == result.ticked && listed.skipped.empty() ? 0 : 1;
+}
+
+} // namespace parvane::cli

@@ -1,0 +1,17 @@
+#include "common/Cores.h"
+
+#include <algorithm>
+#include <sched.h>
+#include <thread>
+
+namespace parvane {
+
+unsigned UsableCores()
+{
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace parvane

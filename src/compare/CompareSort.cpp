@@ -1,0 +1,92 @@
+#include "compare/CompareSort.h"
+
+#include "common/TextCase.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <thread>
+
+namespace parvane {
+
+namespace {
+
+// A stable sort of order by less, in chunks sorted side by side and then merged pairwise
+// (earlier chunk first on ties, so the result is the one-thread stable sort's).
+template<class Less> void StableSortOn(std::vector<uint32_t>& order, Less less, unsigned threads)
+{
+    constexpr size_t kLeastChunk = size_t(1) << 14;
+    const size_t chunks = std::min<size_t>(threads, order.size() / kLeastChunk);
+    if (chunks <= 1) {
+        std::stable_sort(order.begin(), order.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (size_t i = 0; i <= chunks; ++i)
+        bounds.push_back(order.size() * i / chunks);
+    const auto at
+        = [](std::vector<uint32_t>& v, size_t i) { return v.begin() + static_cast<ptrdiff_t>(i); };
+    {
+        std::vector<std::jthread> sorting;
+        for (size_t i = 0; i < chunks; ++i)
+            sorting.emplace_back(
+                [&, i] { std::stable_sort(at(order, bounds[i]), at(order, bounds[i + 1]), less); });
+    }
+    std::vector<uint32_t> merged(order.size());
+    while (bounds.size() > 2) {
+        std::vector<size_t> next;
+        {
+            std::vector<std::jthread> merging;
+            for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
+                next.push_back(bounds[i]);
+                // A last chunk without a partner is copied as it is.
+                const size_t middle = bounds[i + 1];
+                const size_t end = i + 2 < bounds.size() ? bounds[i + 2] : middle;
+                merging.emplace_back([&, from = bounds[i], middle, end] {
+                    std::merge(at(order, from), at(order, middle), at(order, middle),
+                        at(order, end), at(merged, from), less);
+                });
+            }
+            next.push_back(order.size());
+        }
+        order.swap(merged);
+        bounds.swap(next);
+    }
+}
+
+// Stable, by display name without regard to case. The sort moves row positions rather than the
+// rows, so its scratch space is a few bytes per row instead of half the rows again; the rows are
+// then put in place one cycle of the permutation at a time.
+} // namespace
+
+void SortComparisonRows(std::vector<ComparisonRow>& rows, unsigned threads)
+{
+    auto byName = [](const ComparisonRow& a, const ComparisonRow& b) {
+        return CompareNoCase(a.displayName, b.displayName) < 0;
+    };
+    if (rows.size() >= std::numeric_limits<uint32_t>::max()) {
+        std::stable_sort(rows.begin(), rows.end(), byName);
+        return;
+    }
+    std::vector<uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    StableSortOn(
+        order, [&](uint32_t a, uint32_t b) { return byName(rows[a], rows[b]); }, threads);
+    // Position i takes the row that was at order[i]; a done position gets order[i] == i.
+    for (uint32_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        ComparisonRow held = std::move(rows[start]);
+        uint32_t to = start;
+        while (order[to] != start) {
+            const uint32_t from = order[to];
+            rows[to] = std::move(rows[from]);
+            order[to] = to;
+            to = from;
+        }
+        rows[to] = std::move(held);
+        order[to] = to;
+    }
+}
+
+} // namespace parvane

@@ -1,0 +1,697 @@
+// The source walk and the target walk of a comparison.
+//
+// The source walk goes through the source tree and, folder by folder, the same folder of the
+// target tree, matching entries by name: everything present on both sides is compared there.
+// The target walk then goes through the target tree for what the source lacks. Neither walk
+// lists a folder itself: a TreePrefetch lists each folder ahead of the walk, on worker threads,
+// and the source walk's listing of a target folder also leaves behind what the target walk will
+// do there (a TargetPlan). So each folder of both trees is listed once, and the target walk
+// lists only the folders the source walk never saw.
+//
+// Folders are listed below their root (TreePath), never through a link: a link to a folder is
+// never entered on either side, and one swapped in during the run fails that folder's listing.
+
+#include "compare/CompareWalk.h"
+
+#include "common/FileSystem.h"
+#include "common/General.h"
+#include "common/TextCase.h"
+#include "compare/TreePrefetch.h"
+
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+
+namespace parvane {
+
+namespace {
+
+constexpr size_t kNoRow = static_cast<size_t>(-1);
+constexpr size_t kNoSlot = static_cast<size_t>(-1);
+
+enum Flag : size_t {
+    kSrcNotTgt,
+    kTgtNotSrc,
+    kSrcNewer,
+    kTgtNewer,
+    kSrcSize,
+    kDirInSrc,
+    kDirInTgt,
+};
+
+// The entries of a normalised list, upper-cased. An empty text has no entries; an empty piece
+// between two ";" is an entry of its own.
+std::vector<std::string> UpperEntries(const std::string& list)
+{
+    std::vector<std::string> entries;
+    if (list.empty())
+        return entries;
+    size_t start = 0;
+    while (true) {
+        const size_t end = list.find(';', start);
+        entries.push_back(ToUpperUtf8(std::string_view(list).substr(start, end - start)));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return entries;
+}
+
+// Whether name begins with upperPrefix when both are upper-cased. ASCII is compared in place;
+// only a name with other characters in the compared part is upper-cased as a whole.
+bool StartsWithNoCase(std::string_view name, std::string_view upperPrefix)
+{
+    size_t i = 0;
+    for (; i < upperPrefix.size(); ++i) {
+        if (i >= name.size())
+            return false;
+        const auto c = static_cast<unsigned char>(name[i]);
+        const auto p = static_cast<unsigned char>(upperPrefix[i]);
+        if (c >= 0x80 || p >= 0x80)
+            break;
+        const unsigned char upper = (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+        if (upper != p)
+            return false;
+    }
+    if (i == upperPrefix.size())
+        return true;
+    return ToUpperUtf8(name.substr(i)).starts_with(upperPrefix.substr(i));
+}
+
+// The options as both walks and their workers read them (never changed during the run).
+class Rules {
+public:
+    explicit Rules(const CompareOptions& options)
+        : flags(options.flags)
+        , subfolders(options.compareSubfolders)
+        , extensions_(UpperEntries(options.extensionList))
+        , prefixes_(UpperEntries(options.prefixList))
+    { }
+
+    bool IsExcluded(std::string_view name) const
+    {
+        if (!extensions_.empty()) {
+            const std::string ext = GetFileExtension(name);
+            for (const std::string& entry : extensions_) {
+                if (entry == ext)
+                    return true;
+            }
+        }
+        for (const std::string& entry : prefixes_) {
+            if (StartsWithNoCase(name, entry))
+                return true;
+        }
+        return false;
+    }
+
+    const std::array<bool, 7> flags;
+    const bool subfolders;
+
+private:
+    std::vector<std::string> extensions_;
+    std::vector<std::string> prefixes_;
+};
+
+// The entry of a sorted listing with exactly this name. Both listings are in NameLess order and
+// are visited in that order, so the cursor only moves forward: one merge per folder.
+const EntryInfo* FindByName(
+    const std::vector<EntryInfo>& sorted, size_t& cursor, std::string_view name)
+{
+    while (cursor < sorted.size() && NameLess(sorted[cursor].name, name))
+        ++cursor;
+    if (cursor < sorted.size() && sorted[cursor].name == name)
+        return &sorted[cursor];
+    return nullptr;
+}
+
+// What the source walk does with a sub-folder, given the target's folder of that name.
+enum class SourceFolderStep {
+    PropertiesRow,
+    NotInTargetRow,
+    SameRow,
+    OwnLinkRow,
+    OtherLinkRow,
+    Enter
+};
+
+SourceFolderStep StepForSourceFolder(
+    const EntryInfo& folder, const EntryInfo* target, const Rules& rules)
+{
+    if (folder.error)
+        return SourceFolderStep::PropertiesRow;
+    if (!target && rules.flags[kDirInSrc])
+        return SourceFolderStep::NotInTargetRow;
+    // A link to a folder is never entered. Links on both sides (or a link without a counterpart)
+    // are listed as they are; a link facing a real folder leaves nothing below comparable.
+    if (folder.isLink)
+        return target && !target->isLink ? SourceFolderStep::OwnLinkRow : SourceFolderStep::SameRow;
+    if (target && target->isLink)
+        return SourceFolderStep::OtherLinkRow;
+    return SourceFolderStep::Enter;
+}
+
+// What the target walk does with an entry of a target folder. Entries it has nothing to do with
+// (found in the source, or without a rule that flags them) are not kept.
+enum class TargetStep : uint8_t { Skip, PropertiesRow, NotInSourceRow, Enter };
+
+TargetStep StepForTargetFile(const EntryInfo& file, bool inSource, const Rules& rules)
+{
+    if (inSource)
+        return TargetStep::Skip;
+    if (file.error)
+        return TargetStep::PropertiesRow;
+    return rules.flags[kTgtNotSrc] ? TargetStep::NotInSourceRow : TargetStep::Skip;
+}
+
+TargetStep StepForTargetFolder(const EntryInfo& folder, const EntryInfo* source, const Rules& rules)
+{
+    if (!source && folder.error)
+        return TargetStep::PropertiesRow;
+    if (!source && rules.flags[kDirInTgt])
+        return TargetStep::NotInSourceRow;
+    // A link on either side is never entered; the source walk's row tells which side has one.
+    if (folder.isLink || folder.error || (source && source->isLink))
+        return TargetStep::Skip;
+    return TargetStep::Enter;
+}
+
+// What the target walk does in one target folder.
+struct TargetPlan {
+    struct Entry {
+        std::string name;
+        int32_t error = 0;
+        TargetStep step = TargetStep::Skip;
+        bool folder = false;
+        bool inSource = false; // a folder entered with its source counterpart
+        std::unique_ptr<TargetPlan> below; // left by the source walk for a folder entered
+    };
+    int32_t targetError = 0; // the target folder could not be listed
+    int32_t sourceError = 0; // its source counterpart could not be listed
+    bool targetReported = false; // the source walk already has a row for that failure
+    bool sourceReported = false;
+    std::vector<Entry> entries; // files, then folders, each in listing order
+};
+
+std::unique_ptr<TargetPlan> PlanTargetFolder(const FolderListing& target, int targetError,
+    const FolderListing& source, int sourceError, bool hasCounterpart, const Rules& rules)
+{
+    auto plan = std::make_unique<TargetPlan>();
+    plan->targetError = targetError;
+    plan->sourceError = hasCounterpart ? sourceError : 0;
+    if (plan->targetError || plan->sourceError)
+        return plan;
+    const auto keep = [&](const EntryInfo& entry, TargetStep step, bool folder, bool inSource) {
+        if (step == TargetStep::Skip)
+            return;
+        TargetPlan::Entry& kept = plan->entries.emplace_back();
+        kept.name = entry.name;
+        kept.error = entry.error;
+        kept.step = step;
+        kept.folder = folder;
+        kept.inSource = inSource;
+    };
+    size_t cursor = 0;
+    for (const EntryInfo& file : target.files) {
+        const bool inSource = FindByName(source.files, cursor, file.name) != nullptr;
+        if (!inSource && !rules.IsExcluded(file.name))
+            keep(file, StepForTargetFile(file, inSource, rules), false, false);
+    }
+    if (!rules.subfolders)
+        return plan;
+    cursor = 0;
+    for (const EntryInfo& folder : target.folders) {
+        const EntryInfo* counterpart = FindByName(source.folders, cursor, folder.name);
+        if (!rules.IsExcluded(folder.name))
+            keep(folder, StepForTargetFolder(folder, counterpart, rules), true, counterpart);
+    }
+    return plan;
+}
+
+// The plan entry of a target folder the target walk enters, or kNoSlot. Plan entries follow the
+// listing's order, so the cursor only moves forward.
+size_t EnteredSlot(const TargetPlan& plan, size_t& cursor, const EntryInfo& folder)
+{
+    const auto& entries = plan.entries;
+    while (cursor < entries.size()
+        && (!entries[cursor].folder || NameLess(entries[cursor].name, folder.name)))
+        ++cursor;
+    if (cursor < entries.size() && entries[cursor].name == folder.name
+        && entries[cursor].step == TargetStep::Enter)
+        return cursor;
+    return kNoSlot;
+}
+
+std::string Below(const std::string& relative, std::string_view name)
+{
+    return relative.empty() ? std::string(name) : JoinPath(relative, name);
+}
+
+// Lists a folder below its root; the errno when it cannot be listed.
+int ListBelow(
+    const std::string& root, const std::string& relative, ListDetail detail, FolderListing& into)
+{
+    try {
+        into = gFSO().ListFolderAt(TreePath {root, relative}, detail);
+        return 0;
+    } catch (const FsError& error) {
+        if (error.fault() == FsFault::LinkRefused)
+            return ELOOP;
+        return error.number() != 0 ? error.number() : EIO;
+    }
+}
+
+ComparisonRow Row(std::string name, IconKey kind, IconKey resultIcon, ResultKind result,
+    FixMark fixSource, FixMark fixTarget, bool targetSide)
+{
+    ComparisonRow row;
+    row.displayName = std::move(name);
+    row.kindIcon = kind;
+    row.resultIcon = resultIcon;
+    row.result = result;
+    row.fixSource = fixSource;
+    row.fixTarget = fixTarget;
+    row.targetSide = targetSide;
+    return row;
+}
+
+ComparisonRow SameRow(std::string name, IconKey kind)
+{
+    return Row(std::move(name), kind, IconKey::ArrowGreenDbl, ResultKind::Same, FixMark::None,
+        FixMark::None, false);
+}
+
+// A row made, or turned, into one that says what could not be read.
+void MakeUnreadable(
+    ComparisonRow& row, IconKey kind, ReadFailure failure, int error, bool targetSide)
+{
+    row.kindIcon = kind;
+    row.resultIcon = IconKey::ArrowYellowDbl;
+    row.result = ResultKind::Unreadable;
+    row.readFailure = failure;
+    row.errorNumber = error;
+    row.fixSource = FixMark::None;
+    row.fixTarget = FixMark::None;
+    row.targetSide = targetSide;
+}
+
+ComparisonRow UnreadableRow(
+    std::string name, IconKey kind, ReadFailure failure, int error, bool targetSide)
+{
+    ComparisonRow row;
+    row.displayName = std::move(name);
+    MakeUnreadable(row, kind, failure, error, targetSide);
+    return row;
+}
+
+// The row of a source file, given the target's file of that name.
+ComparisonRow SourceFileRow(
+    std::string name, const EntryInfo& file, const EntryInfo* target, const Rules& rules)
+{
+    const auto& flags = rules.flags;
+    const IconKey kFile = IconKey::File;
+    if (file.error)
+        return UnreadableRow(std::move(name), kFile, ReadFailure::Properties, file.error, false);
+    if (!target) {
+        // Without its own rule switched on, a missing counterpart is no flagged difference.
+        if (!flags[kSrcNotTgt])
+            return SameRow(std::move(name), kFile);
+        return Row(std::move(name), kFile, IconKey::ArrowRedR, ResultKind::SourceFileNotInTarget,
+            FixMark::None, FixMark::Off, false);
+    }
+    if (target->error)
+        return UnreadableRow(
+            std::move(name), kFile, ReadFailure::CounterpartProperties, target->error, false);
+    ResultKind differs = ResultKind::Same;
+    if (flags[kSrcNewer] && file.modifiedNs > target->modifiedNs)
+        differs = ResultKind::SourceNewer;
+    else if (flags[kTgtNewer] && target->modifiedNs > file.modifiedNs)
+        differs = ResultKind::TargetNewer;
+    else if (flags[kSrcSize] && file.size != target->size)
+        differs = ResultKind::SizeDiffers;
+    if (differs == ResultKind::Same)
+        return SameRow(std::move(name), kFile);
+    return Row(std::move(name), kFile, IconKey::ArrowYellowDbl, differs, FixMark::Off, FixMark::Off,
+        false);
+}
+
+ComparisonRow SourceFolderRow(std::string name, SourceFolderStep step, const EntryInfo& folder)
+{
+    const IconKey kFolder = IconKey::FolderOpen;
+    switch (step) {
+    case SourceFolderStep::PropertiesRow:
+        return UnreadableRow(
+            std::move(name), kFolder, ReadFailure::Properties, folder.error, false);
+    case SourceFolderStep::NotInTargetRow:
+        return Row(std::move(name), kFolder, IconKey::ArrowRedR,
+            ResultKind::SourceFolderNotInTarget, FixMark::None, FixMark::Off, false);
+    case SourceFolderStep::OwnLinkRow:
+        return UnreadableRow(std::move(name), kFolder, ReadFailure::Folder, ELOOP, false);
+    case SourceFolderStep::OtherLinkRow:
+        return UnreadableRow(
+            std::move(name), kFolder, ReadFailure::CounterpartFolder, ELOOP, false);
+    case SourceFolderStep::SameRow:
+    case SourceFolderStep::Enter:
+        break;
+    }
+    return SameRow(std::move(name), kFolder);
+}
+
+// A folder of the source walk: listed on both sides when the target has it.
+struct SourceJob {
+    std::string relative; // below both roots
+    bool hasCounterpart = false;
+    size_t planSlot = kNoSlot; // the entry of the parent's plan whose folder this is
+};
+
+// A source folder as its worker left it: the rows of its entries, ready for the walk.
+struct SourceListing {
+    int sourceError = 0;
+    int targetError = 0;
+    std::vector<ComparisonRow> rows; // files, then folders, each in listing order; none excluded
+    std::vector<uint32_t> entered; // the rows of the folders the walk enters, in order
+    std::unique_ptr<TargetPlan> plan; // when the target has the folder
+};
+
+// A folder of the target walk: the source walk's plan for it, or listed anew.
+struct TargetJob {
+    std::string relative;
+    bool hasCounterpart = false;
+    const TargetPlan* plan = nullptr;
+};
+
+struct TargetListing {
+    const TargetPlan* plan = nullptr;
+    std::unique_ptr<TargetPlan> owned; // listed here: the source walk never saw this folder
+};
+
+class Comparison {
+public:
+    Comparison(const std::string& sourceRoot, const std::string& targetRoot,
+        const CompareOptions& options, unsigned threads, const RunHooks& hooks,
+        std::vector<ComparisonRow>& rows)
+        : sourceRoot_(sourceRoot)
+        , targetRoot_(targetRoot)
+        , showFullPath_(options.showFullPath)
+        , rules_(options)
+        , threads_(threads)
+        , hooks_(hooks)
+        , rows_(rows)
+    { }
+
+    bool Run()
+    {
+        {
+            TreePrefetch<SourceJob, SourceListing> prefetch(
+                threads_,
+                [this](const SourceJob& job, SourceListing& listing,
+                    std::vector<SourceJob>& children) {
+                    return ListSourceFolder(job, listing, children);
+                },
+                hooks_.stop);
+            SourceFolder(prefetch, prefetch.Start(SourceJob {{}, true}), kNoRow, &rootPlan_);
+        }
+        if (stopped_)
+            return false;
+        TreePrefetch<TargetJob, TargetListing> prefetch(
+            threads_,
+            [this](const TargetJob& job, TargetListing& listing, std::vector<TargetJob>& children) {
+                return ListTargetFolder(job, listing, children);
+            },
+            hooks_.stop);
+        StartTargetWalk();
+        TargetFolder(prefetch, prefetch.Start(TargetJob {{}, true, rootPlan_.get()}));
+        return !stopped_;
+    }
+
+private:
+    using SourcePrefetch = TreePrefetch<SourceJob, SourceListing>;
+    using TargetPrefetch = TreePrefetch<TargetJob, TargetListing>;
+    static constexpr std::string_view kChecking = "Checking ";
+
+    // ---- on the workers (or the walk's thread): listings, rows and what the walks enter ----
+
+    // What the names of a folder's entries begin with: the path below the root (after a "/"
+    // unless the root ends in one), after the root itself when full paths are shown.
+    std::string NamesIn(const std::string& root, const std::string& relative) const
+    {
+        std::string names = showFullPath_ ? root : std::string();
+        if (!root.ends_with('/'))
+            names += '/';
+        if (!relative.empty())
+            names.append(relative).append("/");
+        return names;
+    }
+
+    static std::string Named(const std::string& folderNames, std::string_view name)
+    {
+        std::string shown;
+        shown.reserve(folderNames.size() + name.size());
+        shown.append(folderNames).append(name);
+        return shown;
+    }
+
+    size_t ListSourceFolder(
+        const SourceJob& job, SourceListing& out, std::vector<SourceJob>& children) const
+    {
+        FolderListing source;
+        FolderListing target;
+        out.sourceError = ListBelow(sourceRoot_, job.relative, ListDetail::Full, source);
+        if (job.hasCounterpart) {
+            out.targetError = ListBelow(targetRoot_, job.relative, ListDetail::Full, target);
+            out.plan
+                = PlanTargetFolder(target, out.targetError, source, out.sourceError, true, rules_);
+        }
+        if (out.sourceError || (job.hasCounterpart && out.targetError))
+            return 0;
+
+        const std::string names = NamesIn(sourceRoot_, job.relative);
+        out.rows.reserve(source.files.size() + source.folders.size());
+        size_t cursor = 0;
+        for (const EntryInfo& file : source.files) {
+            if (!rules_.IsExcluded(file.name))
+                out.rows.push_back(SourceFileRow(Named(names, file.name), file,
+                    FindByName(target.files, cursor, file.name), rules_));
+        }
+        if (!rules_.subfolders)
+            return out.rows.size();
+        cursor = 0;
+        size_t slotCursor = 0;
+        for (const EntryInfo& folder : source.folders) {
+            if (rules_.IsExcluded(folder.name))
+                continue;
+            const EntryInfo* counterpart = FindByName(target.folders, cursor, folder.name);
+            const SourceFolderStep step = StepForSourceFolder(folder, counterpart, rules_);
+            if (step == SourceFolderStep::Enter) {
+                out.entered.push_back(static_cast<uint32_t>(out.rows.size()));
+                SourceJob& child = children.emplace_back();
+                child.relative = Below(job.relative, folder.name);
+                child.hasCounterpart = counterpart != nullptr;
+                if (counterpart && out.plan)
+                    child.planSlot = EnteredSlot(*out.plan, slotCursor, *counterpart);
+            }
+            out.rows.push_back(SourceFolderRow(Named(names, folder.name), step, folder));
+        }
+        return out.rows.size();
+    }
+
+    size_t ListTargetFolder(
+        const TargetJob& job, TargetListing& out, std::vector<TargetJob>& children) const
+    {
+        size_t held = 0;
+        out.plan = job.plan;
+        if (!out.plan) {
+            FolderListing target;
+            FolderListing source;
+            const int targetError = ListBelow(targetRoot_, job.relative, ListDetail::Kinds, target);
+            const int sourceError = job.hasCounterpart && !targetError
+                ? ListBelow(sourceRoot_, job.relative, ListDetail::Kinds, source)
+                : 0;
+            out.owned = PlanTargetFolder(
+                target, targetError, source, sourceError, job.hasCounterpart, rules_);
+            out.plan = out.owned.get();
+            held = out.plan->entries.size();
+        }
+        for (const TargetPlan::Entry& entry : out.plan->entries) {
+            if (entry.step == TargetStep::Enter)
+                children.push_back(
+                    {Below(job.relative, entry.name), entry.inSource, entry.below.get()});
+        }
+        return held;
+    }
+
+    // ---- on the walk's thread: rows and progress in the walk's order ----
+
+    // After every entry: false once a stop was asked for.
+    bool GoOn()
+    {
+        if (!stopped_ && hooks_.StopRequested())
+            stopped_ = true;
+        return !stopped_;
+    }
+
+    // "Checking {path}" for an entry of the source walk, named as its row is.
+    void ReportSource(const std::string& name)
+    {
+        if (!hooks_.progress)
+            return;
+        line_.assign(kChecking);
+        if (!showFullPath_)
+            line_.append(sourceRoot_);
+        line_.append(name);
+        hooks_.Report(line_);
+    }
+
+    // A folder that could not be listed: its own row says so, or a row of its own for a root
+    // (named by its path).
+    void FolderUnreadable(
+        size_t row, const std::string& root, ReadFailure failure, int error, bool targetSide)
+    {
+        if (row == kNoRow)
+            rows_.push_back(UnreadableRow(root, IconKey::FolderOpen, failure, error, targetSide));
+        else
+            MakeUnreadable(rows_[row], IconKey::FolderOpen, failure, error, targetSide);
+    }
+
+    // The source folder of the node, with the target's when the node has one; row is its own
+    // row (none for the root). What the target walk will do here is kept in keepPlan.
+    void SourceFolder(SourcePrefetch& prefetch, SourcePrefetch::Node& node, size_t row,
+        std::unique_ptr<TargetPlan>* keepPlan)
+    {
+        SourceListing& here = prefetch.Wait(node).listing;
+        if (here.sourceError) {
+            FolderUnreadable(row, sourceRoot_, ReadFailure::Folder, here.sourceError, false);
+            if (here.plan)
+                here.plan->sourceReported = true;
+        } else if (node.job.hasCounterpart && here.targetError) {
+            // A root has no row to carry this; the target walk reports its own root.
+            if (row != kNoRow) {
+                FolderUnreadable(
+                    row, sourceRoot_, ReadFailure::CounterpartFolder, here.targetError, false);
+                here.plan->targetReported = true;
+            }
+        } else {
+            size_t entered = 0;
+            for (size_t i = 0; i < here.rows.size(); ++i) {
+                ReportSource(here.rows[i].displayName);
+                rows_.push_back(std::move(here.rows[i]));
+                if (entered < here.entered.size() && here.entered[entered] == i) {
+                    SourcePrefetch::Node& child = ChildOf(node, entered++);
+                    std::unique_ptr<TargetPlan>* slot = child.job.planSlot != kNoSlot && here.plan
+                        ? &here.plan->entries[child.job.planSlot].below
+                        : nullptr;
+                    SourceFolder(prefetch, child, rows_.size() - 1, slot);
+                }
+                if (stopped_ || !GoOn())
+                    return; // the prefetch ends with the walk
+            }
+        }
+        if (keepPlan)
+            *keepPlan = std::move(here.plan);
+        prefetch.Release(node);
+    }
+
+    // The target walk's current path lives behind "Checking " in one buffer, so the progress
+    // text of every entry is the buffer itself.
+    std::string_view OwnPath() const { return std::string_view(line_).substr(kChecking.size()); }
+
+    void StartTargetWalk()
+    {
+        line_.assign(kChecking);
+        line_.append(targetRoot_);
+    }
+
+    size_t EnterOwn(std::string_view name)
+    {
+        const size_t mark = line_.size();
+        if (line_.back() != '/')
+            line_ += '/';
+        line_.append(name);
+        hooks_.Report(line_);
+        return mark;
+    }
+
+    void LeaveOwn(size_t mark) { line_.resize(mark); }
+
+    std::string OwnName() const
+    {
+        return std::string(showFullPath_ ? OwnPath() : OwnPath().substr(targetRoot_.size()));
+    }
+
+    // A folder that could not be listed is named as its entry would be; a root by its path.
+    std::string FolderName() const
+    {
+        return OwnPath().size() == targetRoot_.size() ? std::string(OwnPath()) : OwnName();
+    }
+
+    void TargetFolder(TargetPrefetch& prefetch, TargetPrefetch::Node& node)
+    {
+        const TargetPlan& plan = *prefetch.Wait(node).listing.plan;
+        if (plan.targetError) {
+            if (!plan.targetReported)
+                FolderUnreadable(kNoRow, FolderName(), ReadFailure::Folder, plan.targetError, true);
+        } else if (plan.sourceError) {
+            if (!plan.sourceReported)
+                FolderUnreadable(
+                    kNoRow, FolderName(), ReadFailure::CounterpartFolder, plan.sourceError, true);
+        } else {
+            size_t entered = 0;
+            for (const TargetPlan::Entry& entry : plan.entries) {
+                const size_t mark = EnterOwn(entry.name);
+                const IconKey kind = entry.folder ? IconKey::FolderOpen : IconKey::File;
+                switch (entry.step) {
+                case TargetStep::Skip:
+                    break;
+                case TargetStep::PropertiesRow:
+                    rows_.push_back(
+                        UnreadableRow(OwnName(), kind, ReadFailure::Properties, entry.error, true));
+                    break;
+                case TargetStep::NotInSourceRow:
+                    rows_.push_back(Row(OwnName(), kind, IconKey::ArrowRedL,
+                        entry.folder ? ResultKind::TargetFolderNotInSource
+                                     : ResultKind::TargetFileNotInSource,
+                        FixMark::Off, FixMark::None, true));
+                    break;
+                case TargetStep::Enter:
+                    TargetFolder(prefetch, ChildOf(node, entered++));
+                    break;
+                }
+                LeaveOwn(mark);
+                if (stopped_ || !GoOn())
+                    return;
+            }
+        }
+        prefetch.Release(node);
+    }
+
+    // The k-th folder the walk enters below node, as the listing's work found it.
+    template<class Node> static Node& ChildOf(Node& node, size_t k)
+    {
+        if (k >= node.children.size())
+            throw std::logic_error("the comparison entered a folder its listing did not plan");
+        return *node.children[k];
+    }
+
+    const std::string& sourceRoot_;
+    const std::string& targetRoot_;
+    const bool showFullPath_;
+    const Rules rules_;
+    const unsigned threads_;
+    const RunHooks& hooks_;
+    std::vector<ComparisonRow>& rows_;
+
+    std::string line_; // a progress text: "Checking " + a path
+    bool stopped_ = false;
+    std::unique_ptr<TargetPlan> rootPlan_; // what the target walk does in the target root
+};
+
+} // namespace
+
+bool WalkTrees(const std::string& sourceRoot, const std::string& targetRoot,
+    const CompareOptions& options, unsigned threads, const RunHooks& hooks,
+    std::vector<ComparisonRow>& rows)
+{
+    Comparison comparison(sourceRoot, targetRoot, options, threads, hooks, rows);
+    return comparison.Run();
+}
+
+} // namespace parvane

@@ -1,0 +1,160 @@
+// parvane-cli rename, run as a program: its lines, exit statuses, the settings it starts from,
+// the dry run, the rename in place and with --preserve.
+
+#include "CliRun.h"
+#include "TestDir.h"
+#include "TestEnvironment.h"
+#include "common/Settings.h"
+
+#include <QStringList>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace parvane::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+CliRun Rename(const QStringList& args)
+{
+    return RunCli(QStringLiteral(PARVANE_CLI_PATH), QStringList {QStringLiteral("rename")} + args);
+}
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+class CliRename : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearSettings();
+        dir.MakeFile("a.jpg", "A");
+        dir.MakeFile("b.gif", "B");
+        dir.MakeFile("c.JPG", "C");
+        dir.MakeFile("notes.txt", "T");
+        folder = Q(dir.path());
+    }
+    void TearDown() override { ClearSettings(); }
+
+    TestDir dir;
+    QString folder;
+};
+
+TEST_F(CliRename, RefusesWithTheWindowsMessagesAndBadUsage)
+{
+    const struct {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{}, "no folder given"},
+        {{Q(dir("gone")), "--prefix", "H"}, "Cannot access specified folder.\n"},
+        {{folder, "--ext", "JPG"}, "Please specify the prefix for the new filenames.\n"},
+        {{folder, "--ext", "JPG", "--prefix", "H", "--start", "x"},
+            "The filename starting number must be a valid number preceeded with the number of "
+            "zeroes you desire.\n"},
+        {{folder, "--ext", "BMP", "--prefix", "H"}, "There is nothing to rename!\n"},
+        {{folder, "--ext", "JPG", "--prefix", "H", "--skip", "a.jpg;c.JPG"},
+            "There is nothing to rename!\n"},
+        {{folder, "--ext", "JPG", "--prefix", "H", "--skip", "z.jpg"},
+            "--skip: 'z.jpg' is not among the listed files"},
+        {{folder, "--ext", "JPG;XYZ", "--prefix", "H"}, "--ext: 'XYZ' is not one of"},
+        {{folder, "--prefix", "H", "--preserve=1"}, "option --preserve takes no value"},
+        {{folder, "--prefix", "H", "--prefix", "I"}, "the option --prefix is given twice"},
+        {{folder, "--colour", "1"}, "unknown option --colour"},
+        {{folder, folder}, "more than one folder"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Rename(c.args);
+        EXPECT_EQ(run.status, 2) << c.args.join(' ').toStdString();
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << c.args.join(' ').toStdString();
+        EXPECT_THAT(run.lines, IsEmpty());
+    }
+    EXPECT_TRUE(dir.Exists("a.jpg") && dir.Exists("c.JPG"));
+}
+
+TEST_F(CliRename, DryRunPrintsThePlanFromTheRememberedExtensions)
+{
+    WriteSetting("Rename", "JPG", "1");
+    WriteSetting("Rename", "other0", "gif");
+    const CliRun run = Rename({folder, "--prefix", "Holiday", "--skip", "b.gif", "--dry-run"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(
+        run.lines, ElementsAre("a.jpg\tHoliday001.JPG", "b.gif\t", "c.JPG\tHoliday002.JPG"));
+    EXPECT_TRUE(dir.Exists("a.jpg"));
+
+    // --ext replaces the remembered ticks
+    const CliRun gifs = Rename(
+        {folder, "--ext", "gif", "--other0", "", "--prefix", "G", "--start", "9", "--dry-run"});
+    EXPECT_THAT(gifs.lines, ElementsAre("b.gif\tG9.GIF"));
+}
+
+TEST_F(CliRename, RenamesInPlaceThenWithPreserve)
+{
+    const CliRun copies = Rename({folder, "--ext", "JPG;GIF", "--prefix", "P", "--preserve"});
+    EXPECT_EQ(copies.status, 0) << copies.err;
+    EXPECT_THAT(copies.lines,
+        ElementsAre("a.jpg\tP001.JPG", "b.gif\tP002.GIF", "c.JPG\tP003.JPG",
+            "Files have been renamed and can be found in the 'Renamed Files' sub-folder.", "",
+            "3 files have been renamed."));
+    EXPECT_EQ(dir.Read("Renamed Files/P002.GIF"), "B");
+    EXPECT_TRUE(dir.Exists("b.gif"));
+
+    const CliRun moves = Rename({folder, "--ext", "JPG", "--prefix", "H", "--start", "1"});
+    EXPECT_EQ(moves.status, 0) << moves.err;
+    EXPECT_THAT(
+        moves.lines, ElementsAre("a.jpg\tH1.JPG", "c.JPG\tH2.JPG", "2 files have been renamed."));
+    EXPECT_EQ(dir.Read("H1.JPG"), "A");
+    EXPECT_EQ(dir.Read("H2.JPG"), "C");
+    EXPECT_FALSE(dir.Exists("a.jpg"));
+}
+
+TEST_F(CliRename, AFileThatCouldNotBeRenamedIsReportedWithStatusOne)
+{
+    dir.MakeFolder("Renamed Files/P002.JPG"); // a copy cannot replace a folder
+    const char* const kFailure
+        = "c.JPG could not be copied to Renamed Files/P002.JPG: It is not a regular file.";
+    const CliRun run = Rename({folder, "--ext", "JPG", "--prefix", "P", "--preserve"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.lines,
+        ElementsAre("a.jpg\tP001.JPG", "c.JPG\tP002.JPG",
+            "Files have been renamed and can be found in the 'Renamed Files' sub-folder.", "",
+            "1 of 2 files have been renamed.", "", "These could not be renamed:", kFailure));
+    EXPECT_EQ(run.err, std::string(kFailure) + "\n");
+    EXPECT_EQ(dir.Read("Renamed Files/P001.JPG"), "A");
+}
+
+TEST_F(CliRename, AClashIsRefusedAndNamesAreEscaped)
+{
+    dir.MakeFile("H1.GIF", "in the way");
+    const QStringList args = {folder, "--ext", "GIF", "--skip", "H1.GIF", "--prefix", "H"};
+    const CliRun clash = Rename(args + QStringList {"--start", "1"});
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_EQ(clash.err,
+        "Nothing has been renamed:\nH1.GIF is already the name of a file that is not being "
+        "renamed.\n");
+    EXPECT_TRUE(dir.Exists("b.gif"));
+    // the dry run says so too
+    EXPECT_EQ(Rename(args + QStringList {"--start", "1", "--dry-run"}).status, 2);
+
+    dir.MakeFile("tab\there\\.png");
+    dir.MakeFile("bad\xff.png");
+    const CliRun odd = Rename({folder, "--ext", "PNG", "--prefix", "O", "--dry-run"});
+    EXPECT_THAT(odd.lines, ElementsAre("bad\\xFF.png\tO001.PNG", "tab\\there\\\\.png\tO002.PNG"));
+    ::unlink(dir("bad\xff.png").c_str()); // a name Qt cannot remove
+}
+
+TEST_F(CliRename, HelpShowsTheUsage)
+{
+    const CliRun run = Rename({"--help"});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_THAT(run.lines[0], HasSubstr("parvane-cli rename FOLDER"));
+}
+
+} // namespace
+} // namespace parvane::test

@@ -1,0 +1,192 @@
+// The file list: which files are listed, in which order, moving entries, ticks.
+
+#include "rename/RenameList.h"
+#include "FaultyFileSystem.h"
+#include "TestDir.h"
+
+#include <cerrno>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace parvane::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::vector<std::string> Originals(const RenameList& list)
+{
+    std::vector<std::string> names;
+    for (const RenameEntry& entry : list)
+        names.push_back(entry.OriginalName);
+    return names;
+}
+
+ExtensionSelection Known(std::initializer_list<std::string_view> extensions)
+{
+    ExtensionSelection selection;
+    for (const std::string_view extension : extensions)
+        for (size_t i = 0; i < kKnownExtensions.size(); ++i)
+            if (kKnownExtensions[i] == extension)
+                selection.known[i] = true;
+    return selection;
+}
+
+ExtensionSelection Other(std::string first, std::string second = {})
+{
+    ExtensionSelection selection;
+    selection.other = {std::move(first), std::move(second)};
+    return selection;
+}
+
+class RenameListing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"b.png", "A.PNG", "c.jpg", "d.jpeg", "e.JPG", "f.tif", "g.tiff",
+                 "noext", "h.", ".png", "i.gif"})
+            dir.MakeFile(name, name);
+        dir.MakeFile("sub/inner.png");
+        dir.MakeFolder("folder.png");
+    }
+
+    std::vector<std::string> Listed(const ExtensionSelection& selection)
+    {
+        RenameList list;
+        EXPECT_EQ(ListImageFiles(dir.path(), selection, list).outcome, ListOutcome::Listed);
+        for (const RenameEntry& entry : list) {
+            EXPECT_TRUE(entry.Checked);
+            EXPECT_TRUE(entry.NewName.empty());
+        }
+        return Originals(list);
+    }
+
+    TestDir dir;
+};
+
+TEST_F(RenameListing, ListsTheSelectedFilesInNameOrderNeverFolders)
+{
+    const struct {
+        ExtensionSelection selection;
+        std::vector<std::string> names;
+    } cases[] = {
+        {Known({"PNG"}), {".png", "A.PNG", "b.png"}},
+        {Known({"JPG"}), {"c.jpg", "e.JPG"}},
+        {Known({"JPEG"}), {"d.jpeg"}},
+        {Known({"TIFF"}), {"g.tiff"}},
+        {Other("tif"), {"f.tif"}},
+        {Other("png"), {".png", "A.PNG", "b.png"}},
+        {Other(".png"), {}},
+        {Other(" png"), {}},
+        {Other("png;jpg"), {}}, // one whole extension, never split
+        {Other("", "GiF"), {"i.gif"}},
+        {Known({"GIF", "TIFF"}), {"g.tiff", "i.gif"}},
+        {Other("*"),
+            {"A.PNG", "b.png", "c.jpg", "d.jpeg", "e.JPG", "f.tif", "g.tiff", "h.", "i.gif",
+                "noext", ".png"}},
+        {Other("", "*"),
+            {"A.PNG", "b.png", "c.jpg", "d.jpeg", "e.JPG", "f.tif", "g.tiff", "h.", "i.gif",
+                "noext", ".png"}},
+        {Other(" *"), {}},
+        {ExtensionSelection {}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> expected = c.names;
+        // the layer's order: case-insensitive by name
+        std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+            return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive)
+                < 0;
+        });
+        EXPECT_THAT(Listed(c.selection), ElementsAreArray(expected))
+            << "other '" << c.selection.other[0] << "' / '" << c.selection.other[1] << "'";
+    }
+}
+
+TEST_F(RenameListing, ExtensionTestOnItsOwn)
+{
+    EXPECT_TRUE(IsExtensionSelected("", Other("*")));
+    EXPECT_FALSE(IsExtensionSelected("", Other("")));
+    EXPECT_TRUE(IsExtensionSelected("PNG", Other("x", "png")));
+    EXPECT_FALSE(IsExtensionSelected("JPG", Known({"JPEG"})));
+}
+
+TEST_F(RenameListing, AnEmptyFolderPathKeepsTheList)
+{
+    RenameList list = {{"kept.jpg", "New.JPG", false}};
+    EXPECT_EQ(ListImageFiles("", Other("*"), list).outcome, ListOutcome::Unchanged);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].NewName, "New.JPG");
+}
+
+TEST_F(RenameListing, AnUnreadableFolderEmptiesTheList)
+{
+    RenameList list = {{"old.jpg", "", true}};
+    const ListResult missing = ListImageFiles(dir("gone"), Other("*"), list);
+    EXPECT_EQ(missing.outcome, ListOutcome::FolderUnreadable);
+    EXPECT_THAT(missing.error, HasSubstr(dir("gone")));
+    EXPECT_THAT(list, IsEmpty());
+
+    ScopedFaultyFileSystem fs;
+    fs->Fail(FsOp::ListFolder, dir.path(), EACCES);
+    list = {{"old.jpg", "", true}};
+    EXPECT_EQ(ListImageFiles(dir.path(), Other("*"), list).outcome, ListOutcome::FolderUnreadable);
+    EXPECT_THAT(list, IsEmpty());
+}
+
+TEST_F(RenameListing, AFileThatCannotBeExaminedIsSkippedAndNamed)
+{
+    ASSERT_EQ(::symlink("nowhere.png", dir("dangling.png").c_str()), 0);
+    RenameList list;
+    const ListResult result = ListImageFiles(dir.path(), Known({"PNG"}), list);
+    EXPECT_EQ(result.outcome, ListOutcome::Listed);
+    EXPECT_THAT(Originals(list), ElementsAre(".png", "A.PNG", "b.png"));
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_THAT(result.skipped[0], HasSubstr("dangling.png"));
+}
+
+TEST_F(RenameListing, StopsWhenAsked)
+{
+    std::stop_source stop;
+    stop.request_stop();
+    RenameList list;
+    const ListResult result = ListImageFiles(dir.path(), Other("*"), list, {{}, stop.get_token()});
+    EXPECT_EQ(result.outcome, ListOutcome::Stopped);
+    EXPECT_THAT(list, IsEmpty());
+}
+
+TEST(RenameEntries, MovingSwapsNeighboursAndDropsTheMovedName)
+{
+    RenameList list = {{"a", "A", true}, {"b", "B", false}, {"c", "C", true}};
+    EXPECT_FALSE(MoveEntry(list, 0, MoveDirection::Up));
+    EXPECT_FALSE(MoveEntry(list, 2, MoveDirection::Down));
+    EXPECT_FALSE(MoveEntry(list, 3, MoveDirection::Up));
+    EXPECT_THAT(Originals(list), ElementsAre("a", "b", "c"));
+
+    EXPECT_EQ(MoveEntry(list, 0, MoveDirection::Down), 1u);
+    EXPECT_THAT(Originals(list), ElementsAre("b", "a", "c"));
+    EXPECT_EQ(list[1].NewName, ""); // the moved one
+    EXPECT_TRUE(list[1].Checked);
+    EXPECT_EQ(list[0].NewName, "B");
+    EXPECT_FALSE(list[0].Checked);
+
+    EXPECT_EQ(MoveEntry(list, 2, MoveDirection::Up), 1u);
+    EXPECT_THAT(Originals(list), ElementsAre("b", "c", "a"));
+}
+
+TEST(RenameEntries, TicksAndNewNames)
+{
+    RenameList list = {{"a", "", true}, {"b", "", false}};
+    EXPECT_FALSE(HasNewNames(list));
+    SetAllChecked(list, true);
+    EXPECT_TRUE(list[0].Checked && list[1].Checked);
+    SetAllChecked(list, false);
+    EXPECT_FALSE(list[0].Checked || list[1].Checked);
+    list[1].NewName = "B"; // unticked, yet it counts
+    EXPECT_TRUE(HasNewNames(list));
+}
+
+} // namespace
+} // namespace parvane::test
