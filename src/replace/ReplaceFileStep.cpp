@@ -16,7 +16,9 @@ std::string CountText(int64_t count)
 
 FileStepOutcome Outcome(FileOutcome outcome, int64_t matches, std::string text)
 {
-    return {{outcome, matches, std::move(text)}, {}};
+    FileStepOutcome step;
+    step.result = {outcome, matches, std::move(text)};
+    return step;
 }
 
 FileStepOutcome Unreadable(const std::string& reason)
@@ -107,14 +109,41 @@ FileStepOutcome FileStep::Run(const clsFile& file)
     return Rewrite(*target, *read, count);
 }
 
+namespace {
+
+FileStepOutcome Failed(int64_t count, const std::string& cause)
+{
+    FileStepOutcome outcome
+        = Outcome(FileOutcome::RewriteFailed, 0, CountText(count) + kRewriteFailedText);
+    outcome.rewriteFailure = cause;
+    return outcome;
+}
+
+// What a failed rewrite comes to: a file changed meanwhile is left as it now is and says so;
+// anything else is a refused rewrite, with its cause in the user's words.
+FileStepOutcome RewriteRefused(int64_t count)
+{
+    try {
+        throw;
+    } catch (const FsError& error) {
+        if (error.fault() == FsFault::Changed)
+            return Outcome(FileOutcome::Changed, 0, CountText(count) + kChangedText);
+        return Failed(count, FsCause(error));
+    } catch (const std::bad_alloc&) {
+        return Failed(count, "There is not enough memory.");
+    } catch (const std::exception& error) {
+        return Failed(count, error.what());
+    }
+}
+
+} // namespace
+
 FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int64_t count)
 {
-    const std::string n = CountText(count);
-    std::string cause;
     try {
         FileSystem& fs = gFSO();
         const FileIdentity identity = read.Identity();
-        const std::unique_ptr<RewriteHandle> rewrite = fs.OpenRewriteAt(target, identity);
+        std::unique_ptr<RewriteHandle> rewrite = fs.OpenRewriteAt(target, identity);
         const auto write = [&rewrite](std::string_view bytes) { rewrite->Write(bytes); };
         if (search_.HoldsWholeText()) {
             search_.ReplaceHeld(matcher_, replacement_, write);
@@ -127,20 +156,26 @@ FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int6
             int64_t left = 0;
             search_.Replace(matcher_, ReaderOf(*again, left), replacement_, write);
         }
-        rewrite->Commit();
-        return Outcome(FileOutcome::Replaced, count, n + " matches replaced");
-    } catch (const FsError& error) {
-        if (error.fault() == FsFault::Changed)
-            return Outcome(FileOutcome::Changed, 0, n + kChangedText);
-        cause = FsCause(error);
-    } catch (const std::bad_alloc&) {
-        cause = "There is not enough memory.";
-    } catch (const std::exception& error) {
-        cause = error.what();
+        FileStepOutcome outcome;
+        outcome.pending = std::move(rewrite);
+        outcome.count = count;
+        return outcome;
+    } catch (...) {
+        return RewriteRefused(count);
     }
-    FileStepOutcome outcome = Outcome(FileOutcome::RewriteFailed, 0, n + kRewriteFailedText);
-    outcome.rewriteFailure = cause;
-    return outcome;
+}
+
+void Commit(FileStepOutcome& outcome)
+{
+    if (!outcome.pending)
+        return;
+    const int64_t count = outcome.count;
+    try {
+        outcome.pending->Commit();
+        outcome = Outcome(FileOutcome::Replaced, count, CountText(count) + " matches replaced");
+    } catch (...) {
+        outcome = RewriteRefused(count);
+    }
 }
 
 } // namespace parvane

@@ -212,13 +212,25 @@ TEST_F(ProcessFilesTest, ASparseFileStaysSparse)
     EXPECT_EQ(text.find_first_not_of('\0', 16), size - 15);
 }
 
-TEST_F(ProcessFilesTest, StopsAfterTheCurrentFileWhenAsked)
+// A stop asked for while a file is in hand (here: while c.txt is being opened) lets it finish
+// and be reported, and starts no file after it, in both modes.
+TEST_F(ProcessFilesTest, StopsAfterTheFileInHandWhenAsked)
 {
-    run.progress.stopOn = "done 1";
-    RunEngine(run, dir.path(), "txt", "", true, "foo", "Bar", ReplaceMode::FindAndReplace);
-    EXPECT_EQ(run.total, 3);
-    EXPECT_FALSE(run.progress.Saw("started 2"));
-    EXPECT_EQ(dir.Read("c.txt"), "one foo");
+    for (const ReplaceMode mode : {ReplaceMode::FindOnly, ReplaceMode::FindAndReplace}) {
+        TestDir other;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            other.MakeFile(name, "foo");
+        ScopedFaultyFileSystem fs;
+        RunOutcome stopped;
+        fs->Before(FsOp::ReadFile, other("c.txt"), [&] { stopped.progress.stop.request_stop(); });
+        RunEngine(stopped, other.path(), "txt", "", true, "foo", "Bar", mode);
+        EXPECT_EQ(stopped.total, 3);
+        EXPECT_EQ(stopped.progress.results.size(), 3u);
+        EXPECT_FALSE(stopped.progress.Saw("started 4"));
+        const std::string done = mode == ReplaceMode::FindOnly ? "foo" : "Bar";
+        EXPECT_EQ(other.Read("c.txt"), done);
+        EXPECT_EQ(other.Read("d.txt"), "foo");
+    }
 }
 
 } // namespace
