@@ -152,7 +152,9 @@ inline constexpr const char* kNotRegularText = "Could not read the file: it is n
 
 // How a run spreads and matches.
 struct EngineOptions {
-    unsigned threads = 1; // 1: everything on the calling thread, file after file
+    // 1: the walk and the files on the calling thread, one after another (replacing, the
+    // flushes of the rewritten files still overlap on threads of their own)
+    unsigned threads = 1;
     bool matchCase = false; // the phrase's exact bytes only
 };
 
@@ -173,8 +175,9 @@ void ScanFolder(const std::string& folder, const std::vector<std::string>& exten
 // Files are read a window at a time, so a file of any size needs no more memory than the
 // window. A link to a file is read where it leads; in replace mode it is rewritten only when
 // that lies inside the chosen folder. A rewrite replaces the file only if it is still as it was
-// read. Two records of the same file (a link and its target, hard links) are never worked on at
-// once: the later one sees what the earlier one did.
+// read; its flush overlaps with those of the files after it, and the file is reported once its
+// new content is flushed and in its place. Two records of the same file (a link and its target,
+// hard links) are never worked on at once: the later one sees what the earlier one did.
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
     ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop = {},
     const EngineOptions& options = {});

@@ -95,9 +95,10 @@ private:
         }
         if (helped_) {
             std::lock_guard lock(mutex_);
+            const bool wasFull = aheadFiles_ >= kMostAhead;
             aheadFiles_ -= std::min(aheadFiles_, node.files.size());
-            if (aheadFiles_ < kMostAhead)
-                changed_.notify_all();
+            if (wasFull && aheadFiles_ < kMostAhead)
+                changed_.notify_all(); // the helpers held back may go on
         }
         node.files = {};
         for (std::shared_ptr<FolderNode>& child : node.children) {
