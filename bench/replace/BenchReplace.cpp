@@ -1,9 +1,12 @@
-// The find and replace engine on a large tree, without a window:
-//   parvane_bench_replace corpus DIR              makes the test tree (about 20,000 files, 300 MB)
-//   parvane_bench_replace find DIR PHRASE         counts PHRASE in DIR's *.txt files
-//   parvane_bench_replace replace DIR PHRASE NEW  replaces it
-// find and replace print the total on standard output and their own timing on standard error.
+// The find and replace engine on a large tree, without a window or the command line:
+//   parvane_bench_replace corpus DIR                        makes the test tree (about 20,000
+//                                                           files, 300 MB)
+//   parvane_bench_replace find DIR PHRASE [THREADS]         counts PHRASE in DIR's *.txt files
+//   parvane_bench_replace replace DIR PHRASE NEW [THREADS]  replaces it
+// find and replace print the total on standard output and their own timing on standard error
+// (engine-only figures; run.sh times the command a user types).
 
+#include "common/Cores.h"
 #include "common/FileSystem.h"
 #include "replace/ReplaceEngine.h"
 
@@ -122,21 +125,23 @@ int MakeCorpus(const std::string& root)
 // Counts what the run did, as a quiet window would.
 class Tally : public parvane::ReplaceProgress {
 public:
-    void RewriteFailed(const std::string& path, const std::string& description) override
+    void RewriteFailed(const std::string& path, const std::string& cause) override
     {
-        std::cerr << "rewrite failed: " << path << ": " << description << "\n";
+        std::cerr << "rewrite failed: " << path << ": " << cause << "\n";
     }
 };
 
 int Run(const std::string& folder, const std::string& phrase, const std::string& replacement,
-    ReplaceMode mode)
+    ReplaceMode mode, unsigned threads)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     parvane::colFiles files;
     Tally tally;
-    parvane::ScanFolder(folder, parvane::ParseValueList("txt"), {}, true, files, tally);
-    const int32_t total = parvane::ProcessFiles(files, phrase, replacement, mode, tally);
+    parvane::ScanFolder(
+        folder, parvane::ParseValueList("txt"), {}, true, files, tally, {}, threads);
+    const int32_t total = parvane::ProcessFiles(
+        files, phrase, replacement, mode, tally, {}, parvane::EngineOptions {threads, false});
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     uint64_t bytes = 0;
@@ -155,11 +160,15 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "corpus")
         return MakeCorpus(args[1]);
-    if (args.size() == 3 && args[0] == "find")
-        return Run(args[1], args[2], {}, ReplaceMode::FindOnly);
-    if (args.size() == 4 && args[0] == "replace")
-        return Run(args[1], args[2], args[3], ReplaceMode::FindAndReplace);
-    std::cerr << "usage: parvane_bench_replace corpus DIR | find DIR PHRASE | replace DIR PHRASE "
-                 "NEW\n";
+    const auto threads = [&](size_t at) {
+        return args.size() > at ? static_cast<unsigned>(std::stoul(args[at]))
+                                : parvane::UsableCores();
+    };
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "find")
+        return Run(args[1], args[2], {}, ReplaceMode::FindOnly, threads(3));
+    if ((args.size() == 4 || args.size() == 5) && args[0] == "replace")
+        return Run(args[1], args[2], args[3], ReplaceMode::FindAndReplace, threads(4));
+    std::cerr << "usage: parvane_bench_replace corpus DIR | find DIR PHRASE [THREADS] | replace "
+                 "DIR PHRASE NEW [THREADS]\n";
     return 2;
 }

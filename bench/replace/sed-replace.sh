@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
-# The yardstick for replacing: sed -i on every *.txt file that holds the phrase (any case),
-# then sync on that file, as the engine flushes each rewritten file.
-#   sed-replace.sh DIR PHRASE NEW     replace and flush
-#   sed-replace.sh --flush-only DIR PHRASE   only the flush of the same files
+# The yardstick for replacing: sed -i on the *.txt files that hold the phrase (any case), then
+# sync on each of them, as the engine flushes each rewritten file before it takes its name.
+#   sed-replace.sh DIR PHRASE NEW
 # PHRASE and NEW are plain letters and digits (they go into a sed expression).
 set -euo pipefail
-flush_only=0
-if [ "${1:-}" = "--flush-only" ]; then
-  flush_only=1
-  shift
-fi
-dir=$1 phrase=$2 new=${3:-}
-grep -r -l -i -F --include='*.txt' -- "$phrase" "$dir" | while IFS= read -r file; do
-  [ "$flush_only" = 1 ] || sed -i "s/$phrase/$new/gI" "$file"
-  sync "$file"
-done
+dir=$1 phrase=$2 new=$3
+list=$(mktemp)
+trap 'rm -f "$list"' EXIT
+grep -r -l -Z -i -F --include='*.txt' -- "$phrase" "$dir" >"$list" || true
+[ -s "$list" ] || exit 0
+xargs -0 sed -i "s/$phrase/$new/gI" <"$list"
+xargs -0 sync -- <"$list"

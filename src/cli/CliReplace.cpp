@@ -3,6 +3,8 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliArgs.h"
+#include "cli/CliFields.h"
+#include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -10,9 +12,8 @@
 #include "replace/ReplaceReport.h"
 #include "replace/ReplaceRequest.h"
 
-#include <map>
+#include <algorithm>
 #include <optional>
-#include <set>
 
 namespace parvane::cli {
 
@@ -20,10 +21,20 @@ namespace {
 
 const char* const kReplaceUsage
     = "Usage: parvane-cli replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
-      "                           --find PHRASE [--replace TEXT] [--report FILE]\n"
+      "                           --find PHRASE [--replace TEXT] [--match-case]\n"
+      "                           [--threads N] [--report FILE]\n"
       "Without --replace the phrase is only counted; with it (an empty TEXT included) every\n"
-      "occurrence is replaced. --ext and --exclude default to the find and replace window's\n"
-      "remembered texts; sub-folders are searched unless --subfolders 0.\n";
+      "occurrence is replaced. Case is ignored unless --match-case. --ext and --exclude default\n"
+      "to the find and replace window's remembered texts; sub-folders are searched unless\n"
+      "--subfolders 0. --threads N lists folders and reads files on N threads (default: one\n"
+      "per core); the output is the same for every N.\n"
+      "Prints one line per listed file, in listing order: its path, a tab, its result; then the\n"
+      "closing total. A tab, newline or backslash in a field is written as \\t, \\n or \\\\, and "
+      "a\n"
+      "byte that is not UTF-8 as \\xHH, so every line is one record of valid UTF-8.\n"
+      "Exit status: 0 done; 1 done, but a folder or file could not be searched or a file not\n"
+      "rewritten; 2 refused (bad usage, a failed input check, a report file that cannot be\n"
+      "written).\n";
 
 struct ReplaceOptions {
     std::optional<std::string> folder;
@@ -33,6 +44,8 @@ struct ReplaceOptions {
     std::optional<std::string> findPhrase;
     std::optional<std::string> replacement;
     std::optional<std::string> report;
+    std::optional<std::string> threads;
+    bool matchCase = false;
     bool help = false;
 };
 
@@ -46,15 +59,20 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         {"--find", &ReplaceOptions::findPhrase},
         {"--replace", &ReplaceOptions::replacement},
         {"--report", &ReplaceOptions::report},
+        {"--threads", &ReplaceOptions::threads},
     };
-    std::set<std::string> names;
+    OptionSpec spec {{"--match-case", OptionKind::Switch}};
     for (const auto& entry : valued)
-        names.insert(entry.first);
+        spec.emplace(entry.first, OptionKind::Value);
     ParsedArgs parsed;
-    if (std::string usage = ParseArgs(args, names, parsed); !usage.empty())
+    if (std::string usage = ParseArgs(args, spec, parsed); !usage.empty())
         return usage;
     options.help = parsed.help;
     for (const auto& [name, value] : parsed.options) {
+        if (name == "--match-case") {
+            options.matchCase = true;
+            continue;
+        }
         std::optional<std::string>& field = options.*(valued.at(name));
         if (field)
             return "the option " + name + " is given twice";
@@ -66,16 +84,35 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         options.folder = parsed.positional.front();
     if (options.subfolders && *options.subfolders != "0" && *options.subfolders != "1")
         return "--subfolders takes 0 or 1";
+    if (options.threads && !ParseThreadCount(*options.threads))
+        return "--threads needs a whole number from 1 to 1024, not '" + *options.threads + "'";
+    if (options.report)
+        if (std::string refused = CheckReportFile(*options.report); !refused.empty())
+            return refused;
     if (!options.help && !options.folder)
         return "no folder given";
     return std::nullopt;
 }
 
-// Prints each file's line as its step ends, and notes every failure.
+// Writes a field as CliField does; most paths and texts need no escaping and go out as they are.
+void PutField(std::ostream& out, std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c != '\t' && c != '\n' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (plain)
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    else
+        out << CliField(text);
+}
+
+// Prints each file's line as its step ends (buffered: no flush a line), and keeps the rows
+// when a report is to be written.
 class CliProgress : public ReplaceProgress {
 public:
-    CliProgress(const colFiles& list, std::ostream& out, std::ostream& err)
+    CliProgress(const colFiles& list, bool keepRows, std::ostream& out, std::ostream& err)
         : list_(list)
+        , keepRows_(keepRows)
         , out_(out)
         , err_(err)
     { }
@@ -83,29 +120,30 @@ public:
     void StatusChanged(const std::string& text) override { lastStatus_ = text; }
     void FolderSkipped(const std::string&, const std::string& description) override
     {
-        err_ << description << "\n";
+        err_ << CliField(description) << "\n";
     }
     void FileResult(int32_t, const FileStepResult& result) override { result_ = result.text; }
-    void RewriteFailed(const std::string& path, const std::string& description) override
+    void RewriteFailed(const std::string& path, const std::string& cause) override
     {
-        err_ << RewriteFailedMessage(path) << " (" << description << ")\n";
+        err_ << RewriteFailedMessage(CliField(path), cause) << "\n";
     }
     void FileDone(int32_t index) override
     {
-        const std::string& path = ListedPath(index);
-        out_ << path << '\t' << result_ << '\n';
-        rows_.push_back({path, result_});
+        const std::string& path = (list_.begin() + (index - 1))->FilePath();
+        PutField(out_, path);
+        out_.put('\t');
+        PutField(out_, result_);
+        out_.put('\n');
+        if (keepRows_)
+            rows_.push_back({path, result_});
     }
 
-    const std::string& ListedPath(int32_t index) const
-    {
-        return (list_.begin() + (index - 1))->FilePath();
-    }
     const std::string& LastStatus() const { return lastStatus_; }
     std::vector<std::vector<std::string>>& Rows() { return rows_; }
 
 private:
     const colFiles& list_;
+    bool keepRows_;
     std::ostream& out_;
     std::ostream& err_;
     std::string lastStatus_;
@@ -134,13 +172,15 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
     request.findPhrase = options.findPhrase.value_or(std::string());
     request.replacement = options.replacement.value_or(std::string());
     request.mode = options.replacement ? ReplaceMode::FindAndReplace : ReplaceMode::FindOnly;
+    request.matchCase = options.matchCase;
+    if (options.threads)
+        request.threads = *ParseThreadCount(*options.threads);
     if (const CheckResult refusal = request.Check(AgreeToEverything)) {
         err << refusal->text << "\n";
         return 2;
     }
-
     colFiles list;
-    CliProgress progress(list, out, err);
+    CliProgress progress(list, options.report.has_value(), out, err);
     const ReplaceRunSummary summary = parvane::RunReplace(request, list, progress);
     out << progress.LastStatus() << "\n";
     out.flush();
@@ -159,8 +199,8 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
         try {
             WriteTextFile(*options.report, true, BuildReplaceReport(report));
         } catch (const FsError& error) {
-            err << "parvane-cli replace: the report was not written: " << error.description()
-                << "\n";
+            err << "parvane-cli replace: the report was not written: "
+                << CliField(error.description()) << "\n";
             failed = true;
         }
     }

@@ -270,6 +270,44 @@ public:
     virtual std::optional<TreePath> LinkTargetInside(const TreePath& link) = 0;
 };
 
+// Folders the TreePath operations last walked to, kept open for the next entries in them: an
+// engine going through a listing file by file then opens each folder once instead of walking
+// to it from the root for every file. A folder is the one reached without passing a link when
+// it was opened; a link swapped in on the way afterwards does not move it. One per run, shared
+// by its workers (each its own number); a worker uses it for its calls on its thread, and the
+// folders are closed when it goes:
+//
+//     OpenFolders folders(workers);                // lives as long as the run
+//     ... OpenFolders::Use use(folders, worker);   // around the calls of worker (0, 1, ...)
+class OpenFolders {
+public:
+    explicit OpenFolders(unsigned workers = 1);
+    ~OpenFolders();
+    OpenFolders(const OpenFolders&) = delete;
+    OpenFolders& operator=(const OpenFolders&) = delete;
+
+    // While one lives, the TreePath operations on this thread keep their folders in `folders`.
+    // One thread at a time per worker number.
+    class Use {
+    public:
+        explicit Use(OpenFolders& folders, unsigned worker = 0);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        OpenFolders* previous_;
+        unsigned previousWorker_;
+    };
+
+    struct Kept; // inside the real layer
+    // What the thread's calls keep their folders in, or null outside a Use; and its worker.
+    static Kept* Current(unsigned& worker);
+
+private:
+    std::unique_ptr<Kept> kept_;
+};
+
 // The application's one file-system layer (the real one unless a test installed another).
 FileSystem& gFSO();
 

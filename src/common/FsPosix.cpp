@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <linux/openat2.h>
+#include <mutex>
 #include <random>
 #include <sys/syscall.h>
 #include <system_error>
@@ -215,6 +216,94 @@ Place PlaceOf(const std::string& path)
     return place;
 }
 
+} // namespace parvane::fs
+
+namespace parvane {
+
+// The folders most recently walked to, the newest last; few, since the workers of a run go
+// through a listing folder by folder. Each worker first looks at the folder it used last,
+// without a lock; the shared list is looked up (and added to) once a folder and worker.
+struct OpenFolders::Kept {
+    struct Folder {
+        std::string root;
+        std::string relative;
+        std::shared_ptr<const fs::Fd> fd;
+        bool Is(const std::string& otherRoot, const std::string& otherRelative) const
+        {
+            return fd && relative == otherRelative && root == otherRoot;
+        }
+    };
+    static constexpr size_t kMost = 32;
+
+    explicit Kept(unsigned workers)
+        : lastOf(std::max(workers, 1u))
+    { }
+
+    std::shared_ptr<const fs::Fd> Get(
+        unsigned worker, const std::string& root, std::string relative, const std::string& shown)
+    {
+        Folder& last = lastOf.at(worker); // one thread at a time a worker
+        if (last.Is(root, relative))
+            return last.fd;
+        // One worker walks to a new folder; the others that want it meanwhile wait for it.
+        std::lock_guard lock(mutex);
+        const auto found = std::find_if(folders.rbegin(), folders.rend(),
+            [&](const Folder& folder) { return folder.Is(root, relative); });
+        if (found != folders.rend()) {
+            last = *found;
+            return last.fd;
+        }
+        auto fd = std::make_shared<const fs::Fd>(fs::OpenFolderBelow(root, relative, shown));
+        if (folders.size() == kMost)
+            folders.erase(folders.begin());
+        folders.push_back({root, std::move(relative), std::move(fd)});
+        last = folders.back();
+        return last.fd;
+    }
+
+    std::vector<Folder> lastOf; // by worker
+    std::mutex mutex;
+    std::vector<Folder> folders;
+};
+
+namespace {
+
+struct InUse {
+    OpenFolders* folders = nullptr;
+    unsigned worker = 0;
+};
+thread_local InUse tInUse;
+
+} // namespace
+
+OpenFolders::OpenFolders(unsigned workers)
+    : kept_(std::make_unique<Kept>(workers))
+{ }
+
+OpenFolders::~OpenFolders() = default;
+
+OpenFolders::Use::Use(OpenFolders& folders, unsigned worker)
+    : previous_(tInUse.folders)
+    , previousWorker_(tInUse.worker)
+{
+    tInUse = {&folders, worker};
+}
+
+OpenFolders::Use::~Use()
+{
+    tInUse = {previous_, previousWorker_};
+}
+
+OpenFolders::Kept* OpenFolders::Current(unsigned& worker)
+{
+    worker = tInUse.worker;
+    return tInUse.folders ? tInUse.folders->kept_.get() : nullptr;
+}
+
+} // namespace parvane
+
+namespace parvane::fs {
+
 Place PlaceOf(const TreePath& path)
 {
     Place place;
@@ -224,9 +313,17 @@ Place PlaceOf(const TreePath& path)
         place.name = path.root;
         return place;
     }
-    place.owned = OpenFolderBelow(path.root, Joined(names, names.size() - 1), place.shown);
-    place.dir = place.owned.get();
+    std::string folder = Joined(names, names.size() - 1);
     place.name = std::string(names.back());
+    unsigned worker = 0;
+    OpenFolders::Kept* kept = OpenFolders::Current(worker);
+    if (!kept) {
+        place.owned = OpenFolderBelow(path.root, folder, place.shown);
+        place.dir = place.owned.get();
+        return place;
+    }
+    place.kept = kept->Get(worker, path.root, std::move(folder), place.shown);
+    place.dir = place.kept->get();
     return place;
 }
 

@@ -63,6 +63,7 @@ const char* KindText(mode_t mode);
 // opens its parent folder without passing a link.
 struct Place {
     Fd owned;
+    std::shared_ptr<const Fd> kept; // the folder, kept open for the next entry (OpenFolders)
     int dir = AT_FDCWD;
     std::string name; // in dir (the whole path with AT_FDCWD)
     std::string shown; // the full path, for messages

@@ -15,6 +15,7 @@
 // runs on the calling thread, item by item, exactly as a plain loop would.
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -49,43 +50,55 @@ size_t RunInOrder(size_t count, unsigned threads,
     struct Slot {
         std::optional<Result> result;
         std::exception_ptr error;
-        bool ready = false;
+        std::atomic<bool> ready {false}; // set last, once result or error is in
     };
     std::vector<Slot> slots(window);
     std::mutex mutex;
-    std::condition_variable changed;
+    // A wake-up costs more than a small item: a finished item wakes the deliverer only when it
+    // is the one the deliverer sleeps on, and the workers that wait for room are woken together
+    // once half the window is free again.
+    std::condition_variable nextReady; // the deliverer: its item is done, or nothing is left
+    std::condition_variable roomFree; // the workers: the window has room, or the run ends
+    bool delivererWaits = false;
+    size_t workersWaiting = 0;
     size_t claimed = 0; // items started
     size_t delivered = 0;
     bool failed = false; // an item threw: start nothing more
 
+    const auto noMore = [&] { return claimed >= count || failed || stop.stop_requested(); };
     const auto worker = [&](unsigned self) {
         for (;;) {
             size_t item = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] {
-                    return claimed >= count || failed || stop.stop_requested()
-                        || claimed - delivered < window;
-                });
-                if (claimed >= count || failed || stop.stop_requested())
+                while (!noMore() && claimed - delivered >= window) {
+                    ++workersWaiting;
+                    roomFree.wait(lock);
+                    --workersWaiting;
+                }
+                if (noMore()) {
+                    if (delivererWaits) // it may be waiting for the end
+                        nextReady.notify_one();
                     return;
+                }
                 item = claimed++;
             }
-            Slot done;
+            Slot& slot = slots[item % window];
             try {
-                done.result.emplace(work(item, self));
+                slot.result.emplace(work(item, self));
             } catch (...) {
-                done.error = std::current_exception();
+                slot.error = std::current_exception();
             }
+            bool wake = false;
             {
                 std::lock_guard lock(mutex);
-                if (done.error)
+                if (slot.error)
                     failed = true;
-                Slot& slot = slots[item % window];
-                slot = std::move(done);
-                slot.ready = true;
+                slot.ready.store(true, std::memory_order_release);
+                wake = delivererWaits && (item == delivered || failed);
             }
-            changed.notify_all();
+            if (wake)
+                nextReady.notify_one();
         }
     };
 
@@ -93,42 +106,56 @@ size_t RunInOrder(size_t count, unsigned threads,
     pool.reserve(threads);
     for (unsigned i = 0; i < threads; ++i)
         pool.emplace_back(worker, i);
-    // Wake the workers when a stop comes, so none sleeps on a full window.
+    // Wake everyone when a stop comes, so no worker sleeps on a full window and the deliverer
+    // sees that nothing more starts.
     std::stop_callback wakeOnStop(stop, [&] {
         std::lock_guard lock(mutex);
-        changed.notify_all();
+        roomFree.notify_all();
+        nextReady.notify_all();
     });
 
     std::exception_ptr error;
     for (;;) {
-        Slot slot;
-        {
+        Slot& slot = slots[delivered % window];
+        // The next item is mostly a moment away: yield a little before going to sleep on it.
+        for (int spin = 0; spin < 64 && !slot.ready.load(std::memory_order_acquire); ++spin)
+            std::this_thread::yield();
+        if (!slot.ready.load(std::memory_order_acquire)) {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] {
-                const bool noMore = claimed >= count || failed || stop.stop_requested();
-                return slots[delivered % window].ready || (noMore && delivered == claimed);
-            });
-            if (!slots[delivered % window].ready)
+            while (!slot.ready.load(std::memory_order_acquire)
+                && !(noMore() && delivered == claimed)) {
+                delivererWaits = true;
+                nextReady.wait(lock);
+                delivererWaits = false;
+            }
+            if (!slot.ready.load(std::memory_order_acquire))
                 break; // nothing started is left
-            slot = std::move(slots[delivered % window]);
-            slots[delivered % window] = Slot {};
         }
-        if (slot.error) {
-            error = slot.error;
+        // A ready slot is the deliverer's until it counts the item as delivered.
+        std::optional<Result> result = std::move(slot.result);
+        std::exception_ptr failure = std::move(slot.error);
+        slot.result.reset();
+        slot.error = nullptr;
+        slot.ready.store(false, std::memory_order_relaxed);
+        if (failure) {
+            error = failure;
             break;
         }
-        deliver(delivered, *slot.result);
+        deliver(delivered, *result);
+        bool wake = false;
         {
             std::lock_guard lock(mutex);
             ++delivered;
+            wake = workersWaiting > 0 && claimed - delivered <= window / 2;
         }
-        changed.notify_all();
+        if (wake)
+            roomFree.notify_all();
     }
     {
         std::lock_guard lock(mutex);
         failed = true; // the workers end after the items in hand
     }
-    changed.notify_all();
+    roomFree.notify_all();
     pool.clear();
     if (error)
         std::rethrow_exception(error);

@@ -1,6 +1,7 @@
 #include "replace/CaseFold.h"
 
 #include <QChar>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -90,7 +91,57 @@ size_t EncodeUtf8(char32_t codePoint, unsigned char* out)
     return 4;
 }
 
+// The length a character beginning with this byte has (1 for ASCII and for bytes that begin
+// none).
+size_t ExpectedLength(unsigned char lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 1;
+}
+
 } // namespace
+
+bool HasCharacterLoweredToAscii(std::string_view text)
+{
+    // The only such character (the test of this file checks the whole table).
+    return text.find("\xE2\x84\xAA") != std::string_view::npos; // U+212A KELVIN SIGN
+}
+
+size_t WholeUnitsLength(std::string_view text, bool final)
+{
+    const size_t size = text.size();
+    if (final)
+        return size;
+    // A character is at most four bytes: its first byte is among the last three, if anywhere.
+    for (size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(text[size - back]);
+        if (!IsContinuation(byte))
+            return ExpectedLength(byte) > back ? size - back : size;
+    }
+    return size;
+}
+
+size_t UnitStartAtOrBefore(std::string_view text, size_t offset)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    if (offset >= text.size() || !IsContinuation(p[offset]))
+        return offset;
+    // A byte that continues a character belongs to one whose first byte is at most three back;
+    // any other is a unit of its own.
+    for (size_t back = 1; back <= 3 && back <= offset; ++back) {
+        const size_t start = offset - back;
+        if (!IsContinuation(p[start])) {
+            char32_t codePoint = 0;
+            return DecodeUtf8(p + start, text.size() - start, codePoint) > back ? start : offset;
+        }
+    }
+    return offset;
+}
 
 bool HasNonAscii(std::string_view text)
 {
@@ -109,14 +160,14 @@ bool HasNonAscii(std::string_view text)
     return false;
 }
 
-void FoldedText::Assign(std::string_view text)
+size_t FoldedText::Assign(std::string_view text, bool final)
 {
     changes_.clear();
+    const size_t size = WholeUnitsLength(text, final);
     // A lowered character is at most half as long again as the original (two bytes to three).
-    lowered_.resize(text.size() + text.size() / 2 + 8);
+    lowered_.Reserve(size + size / 2 + 8);
     auto* out = reinterpret_cast<unsigned char*>(lowered_.data());
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
     size_t i = 0;
     size_t o = 0;
     while (i < size) {
@@ -151,7 +202,19 @@ void FoldedText::Assign(std::string_view text)
         i += length;
         o += loweredLength;
     }
-    lowered_.resize(o);
+    lowered_.SetSize(o);
+    return size;
+}
+
+size_t FoldedText::LoweredOffset(size_t original) const
+{
+    const auto at = std::lower_bound(changes_.begin(), changes_.end(), original,
+        [](const Change& c, size_t p) { return c.original < p; });
+    if (at == changes_.begin())
+        return original;
+    const Change& before = *(at - 1);
+    return before.lowered + before.loweredLength
+        + (original - before.original - before.originalLength);
 }
 
 size_t FoldedText::Map(size_t lowered, bool roundUp) const

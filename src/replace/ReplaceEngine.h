@@ -2,6 +2,12 @@
 // The find and replace engine: lists the files of a folder tree by extension and exclusions,
 // counts a phrase in each without regard to case and, in replace mode, rewrites the files that
 // hold it. Files are bytes; no byte outside a match ever changes. All access through gFSO().
+//
+// The walk and the files may be spread over several threads; every notification still comes on
+// the calling thread, in the order one thread gives, so rows, messages and reports are the same
+// for any number of threads.
+
+#include "common/FileSystem.h"
 
 #include <cstdint>
 #include <stop_token>
@@ -30,9 +36,22 @@ public:
     int32_t Replacements() const { return replacements_; }
     void SetReplacements(int32_t count) { replacements_ = count; }
 
+    // Where the scan found the file: the length of the chosen folder at the start of FilePath,
+    // whether the entry is a link, and the inode the listing gave (0 when unknown). A record
+    // added by hand has none; its own folder then stands for the chosen one.
+    void SetFound(size_t rootSize, bool isLink, uint64_t inode);
+    // The file below the chosen folder, for the file-system layer's operations that never pass
+    // a link inside it.
+    TreePath Place() const;
+    bool IsLink() const { return isLink_; }
+    uint64_t Inode() const { return inode_; }
+
 private:
     std::string filePath_;
     int32_t replacements_ = 0;
+    bool isLink_ = false;
+    size_t rootSize_ = 0; // 0: not found by a scan
+    uint64_t inode_ = 0;
 };
 
 // The ordered records of one run; Item and Remove count from 1. Range-for walks them in order.
@@ -64,7 +83,10 @@ enum class FileOutcome : uint8_t {
     Counted, // "{n} matches found" (Find only)
     Replaced, // "{n} matches replaced"
     RewriteFailed, // held the phrase but could not be rewritten; nothing was replaced
-    Unreadable, // could not be read (vanished, no right to read it, not a regular file)
+    Unreadable, // could not be read (vanished, no right to read it)
+    NotRegular, // a named pipe, socket, device or folder stands where the file was listed
+    LinkOutside, // a link to a file outside the chosen folder, which is never rewritten
+    Changed, // another program changed the file while the run had it; left as it now is
 };
 
 // A file's result: its outcome, what it adds to the total, and the text its row shows.
@@ -74,9 +96,10 @@ struct FileStepResult {
     std::string text;
 };
 
-// The notifications of a run, sent synchronously on the thread that runs it. For each listed
-// file, in this order: StatusChanged("Working - {path}"), FileStarted, then (a failed rewrite
-// only) RewriteFailed, then exactly one FileResult, then FileDone.
+// The notifications of a run, sent synchronously on the thread that called ScanFolder or
+// ProcessFiles, in the order of the listing whatever the number of threads. For each listed
+// file, once its step is over, in this order: StatusChanged("Working - {path}"), FileStarted,
+// then (a failed rewrite only) RewriteFailed, then exactly one FileResult, then FileDone.
 class ReplaceProgress {
 public:
     virtual ~ReplaceProgress() = default;
@@ -93,18 +116,21 @@ public:
     // The scan has ended with count listed files (RunReplace only).
     virtual void ScanFinished(int32_t count) { (void)count; }
     virtual void FileStarted(int32_t index) { (void)index; }
-    // The file's result. In replace mode it is sent once the file has been rewritten.
+    // The file's result. In replace mode it is sent once the file has been rewritten: its new
+    // content is on the disk under its name.
     virtual void FileResult(int32_t index, const FileStepResult& result)
     {
         (void)index;
         (void)result;
     }
-    // The file could not be rewritten; it is left as it was. description names the reason. A
-    // window may hold the run here until the user has seen the message.
-    virtual void RewriteFailed(const std::string& path, const std::string& description)
+    // The file could not be rewritten; it is left as it was. cause says why in the user's words
+    // ("The disk is full."). A window may hold the run here until the user has seen the
+    // message; the other threads go on meanwhile with the files after it, at most a few files
+    // a thread ahead, and a stop asked for meanwhile starts no file after those.
+    virtual void RewriteFailed(const std::string& path, const std::string& cause)
     {
         (void)path;
-        (void)description;
+        (void)cause;
     }
     virtual void FileDone(int32_t index) { (void)index; }
 };
@@ -113,25 +139,52 @@ public:
 // ("3 matches found, but the file could not be rewritten; nothing was replaced").
 inline constexpr const char* kRewriteFailedText
     = " matches found, but the file could not be rewritten; nothing was replaced";
+// The tails of the result texts of a file that held the phrase and was a link to a file outside
+// the folder, or was changed by another program during the run.
+inline constexpr const char* kLinkOutsideText
+    = " matches found, but the file is a link to a file outside the folder; nothing was replaced";
+inline constexpr const char* kChangedText = " matches found, but the file was changed by another "
+                                            "program during the run; nothing was replaced";
 // The start of the result text of a listed file that could not be read, followed by the reason.
 inline constexpr const char* kUnreadableText = "Could not read the file: ";
+// The result text of a listed file that is no longer a regular file.
+inline constexpr const char* kNotRegularText = "Could not read the file: it is not a regular file";
+
+// How a run spreads and matches.
+struct EngineOptions {
+    // 1: the walk and the files on the calling thread, one after another (replacing, the
+    // flushes of the rewritten files still overlap on threads of their own)
+    unsigned threads = 1;
+    bool matchCase = false; // the phrase's exact bytes only
+};
 
 // Lists the folder's own files that pass the filters, then (with includeSubfolders) each
-// sub-folder that is not excluded, depth first. Links to folders are never entered.
+// sub-folder that is not excluded, depth first. Links to folders are never entered, and no
+// folder below the chosen one is reached through a link. With several threads the folders are
+// listed ahead, in parallel, and handed over in this order.
 void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
     const std::vector<std::string>& exclusions, bool includeSubfolders, colFiles& list,
-    ReplaceProgress& progress, std::stop_token stop = {});
+    ReplaceProgress& progress, std::stop_token stop = {}, unsigned threads = 1);
 
 // Counts, and in replace mode replaces, the phrase in every listed file and sets each record's
 // Replacements. A file that could not be read or rewritten gets 0 and adds nothing. Returns the
 // total of what was found, or really replaced (32-bit, held at its largest value rather than
-// wrapping). The stop token is asked before each folder's scan and after each file.
+// wrapping). The stop token is asked before each folder's scan and before each file: once a
+// stop is asked for no file starts, and the files already started are finished and reported.
+//
+// Files are read a window at a time, so a file of any size needs no more memory than the
+// window. A link to a file is read where it leads; in replace mode it is rewritten only when
+// that lies inside the chosen folder. A rewrite replaces the file only if it is still as it was
+// read; its flush overlaps with those of the files after it, and the file is reported once its
+// new content is flushed and in its place. Two records of the same file (a link and its target,
+// hard links) are never worked on at once: the later one sees what the earlier one did.
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
-    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop = {});
+    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop = {},
+    const EngineOptions& options = {});
 
-// Every occurrence of findPhrase, without regard to case, replaced from the left without
-// overlapping; the bytes between matches are kept exactly.
-std::string ReplaceText(
-    std::string_view text, std::string_view findPhrase, std::string_view replacement);
+// Every occurrence of findPhrase, without regard to case (or of its exact bytes), replaced from
+// the left without overlapping; the bytes between matches are kept exactly.
+std::string ReplaceText(std::string_view text, std::string_view findPhrase,
+    std::string_view replacement, bool matchCase = false);
 
 } // namespace parvane

@@ -58,8 +58,8 @@ CheckResult ReplaceRequest::Check(const AskQuestion& ask) const
         && !ask(Question(
             "Are you sure you want to replace the 'find string' with nothing?", MsgButtons::YesNo)))
         return declined;
-    // The same lower-case mapping the engine matches with.
-    if (ToLowerUtf8(findPhrase) == ToLowerUtf8(replacement))
+    // Compared as the engine matches: exactly with Match case, else lower-cased alike.
+    if (matchCase ? findPhrase == replacement : ToLowerUtf8(findPhrase) == ToLowerUtf8(replacement))
         return Refuse("Your find and replace text strings are the same.", "txtReplace");
     if (!ask(Question("Please verify that you want to do the replacement.", MsgButtons::OkCancel)))
         return declined;
@@ -86,19 +86,38 @@ public:
     void FileStarted(int32_t index) override { inner_.FileStarted(index); }
     void FileResult(int32_t index, const FileStepResult& result) override
     {
-        if (result.outcome == FileOutcome::Unreadable)
-            ++summary_.unreadableFiles;
-        else if (result.outcome == FileOutcome::RewriteFailed)
-            ++summary_.rewriteFailures;
+        if (int32_t* counter = CounterOf(result.outcome))
+            ++*counter;
         inner_.FileResult(index, result);
     }
-    void RewriteFailed(const std::string& path, const std::string& description) override
+    void RewriteFailed(const std::string& path, const std::string& cause) override
     {
-        inner_.RewriteFailed(path, description);
+        inner_.RewriteFailed(path, cause);
     }
     void FileDone(int32_t index) override { inner_.FileDone(index); }
 
 private:
+    int32_t* CounterOf(FileOutcome outcome) const
+    {
+        switch (outcome) {
+        case FileOutcome::Unreadable:
+            return &summary_.unreadableFiles;
+        case FileOutcome::NotRegular:
+            return &summary_.notRegularFiles;
+        case FileOutcome::RewriteFailed:
+            return &summary_.rewriteFailures;
+        case FileOutcome::LinkOutside:
+            return &summary_.linksOutside;
+        case FileOutcome::Changed:
+            return &summary_.changedFiles;
+        case FileOutcome::Empty:
+        case FileOutcome::Counted:
+        case FileOutcome::Replaced:
+            break;
+        }
+        return nullptr;
+    }
+
     ReplaceProgress& inner_;
     ReplaceRunSummary& summary_;
 };
@@ -111,11 +130,11 @@ ReplaceRunSummary RunReplace(
     ReplaceRunSummary summary;
     SummaryProgress noting(progress, summary);
     ScanFolder(request.folder, ParseValueList(request.extensions), ParseValueList(request.exclude),
-        request.includeSubfolders, list, noting, stop);
+        request.includeSubfolders, list, noting, stop, request.threads);
     noting.ScanFinished(list.Count());
     if (!stop.stop_requested())
-        summary.total = ProcessFiles(
-            list, request.findPhrase, request.replacement, request.mode, noting, stop);
+        summary.total = ProcessFiles(list, request.findPhrase, request.replacement, request.mode,
+            noting, stop, EngineOptions {request.threads, request.matchCase});
     summary.stopped = stop.stop_requested();
     return summary;
 }
@@ -131,11 +150,14 @@ const char* ResultColumnCaption(ReplaceMode mode)
     return mode == ReplaceMode::FindOnly ? "Finds" : "Replaces";
 }
 
-std::string RewriteFailedMessage(const std::string& path)
+std::string RewriteFailedMessage(const std::string& path, const std::string& cause)
 {
-    return "Can't open " + path
+    std::string text = "Can't open " + path
         + ". It is possibly open in another application or you don't have permissions to "
           "modify the file.";
+    if (!cause.empty())
+        text.append(" ").append(cause);
+    return text;
 }
 
 std::string LeftOutMessage(const ReplaceRunSummary& summary)
@@ -158,6 +180,16 @@ std::string LeftOutMessage(const ReplaceRunSummary& summary)
     if (summary.unreadableFiles > 0)
         line(std::to_string(summary.unreadableFiles)
             + " file(s) could not be read; their rows say why.");
+    if (summary.notRegularFiles > 0)
+        line(std::to_string(summary.notRegularFiles)
+            + " listed file(s) are no longer regular files and were not read.");
+    if (summary.linksOutside > 0)
+        line(std::to_string(summary.linksOutside)
+            + " file(s) are links to files outside the folder; nothing was replaced in them.");
+    if (summary.changedFiles > 0)
+        line(std::to_string(summary.changedFiles)
+            + " file(s) were changed by another program during the run; they were left as they "
+              "are now.");
     return text;
 }
 

@@ -3,6 +3,7 @@
 // filters, the phrase and its replacement; the values a new window starts with, the input checks
 // in their order with their messages and questions, and the texts of the run.
 
+#include "common/Cores.h"
 #include "common/ToolRequest.h"
 #include "replace/ReplaceEngine.h"
 
@@ -19,9 +20,11 @@ struct ReplaceRequest {
     std::string findPhrase;
     std::string replacement;
     ReplaceMode mode = ReplaceMode::FindOnly;
+    bool matchCase = false; // find only the phrase's exact bytes
+    unsigned threads = UsableCores(); // the threads that list folders and read files
 
     // What a new window starts with: the remembered folder, extensions and exclusions ("Replace"
-    // section), sub-folders included, empty phrases.
+    // section), sub-folders included, empty phrases, case ignored, a thread per core.
     static ReplaceRequest FromSettings();
 
     // The input checks of the mode in their fixed order; the two questions of Find and replace
@@ -34,13 +37,17 @@ struct ReplaceRunSummary {
     int32_t total = 0; // the closing total
     std::vector<std::string> skippedFolders; // the folders that could not be listed: path, reason
     int32_t unreadableFiles = 0;
+    int32_t notRegularFiles = 0; // a pipe, socket, device or folder where a file was listed
     int32_t rewriteFailures = 0;
+    int32_t linksOutside = 0; // links to files outside the folder that held the phrase
+    int32_t changedFiles = 0; // changed by another program while the run had them
     bool stopped = false; // a stop was asked for: the rows are incomplete
 
     // Something was skipped or failed (the command line's exit status 1).
     bool AnythingFailed() const
     {
-        return !skippedFolders.empty() || unreadableFiles > 0 || rewriteFailures > 0;
+        return !skippedFolders.empty() || unreadableFiles > 0 || notRegularFiles > 0
+            || rewriteFailures > 0 || linksOutside > 0 || changedFiles > 0;
     }
 };
 
@@ -57,8 +64,8 @@ void SaveReplaceFormValue(const char* key, const std::string& value);
 const char* ResultColumnCaption(ReplaceMode mode);
 
 // "Can't open {path}. It is possibly open in another application or you don't have permissions
-// to modify the file."
-std::string RewriteFailedMessage(const std::string& path);
+// to modify the file.", then the cause the engine gave ("The disk is full.") when there is one.
+std::string RewriteFailedMessage(const std::string& path, const std::string& cause = {});
 
 // What a run had to leave out, for the message at its end; empty when nothing was.
 std::string LeftOutMessage(const ReplaceRunSummary& summary);

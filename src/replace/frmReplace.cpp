@@ -75,7 +75,8 @@ namespace {
 // window. A failed rewrite is shown to the user before the run goes on.
 class FeedProgress final : public ReplaceProgress {
 public:
-    FeedProgress(ReplaceFeed& feed, RunContext& context, std::function<void(std::string)> failed)
+    FeedProgress(ReplaceFeed& feed, RunContext& context,
+        std::function<void(const std::string&, const std::string&)> failed)
         : feed_(feed)
         , context_(context)
         , failed_(std::move(failed))
@@ -96,8 +97,11 @@ public:
     }
     void ScanFinished(int32_t count) override
     {
-        std::lock_guard lock(feed_.mutex);
-        feed_.listedCount = count;
+        {
+            std::lock_guard lock(feed_.mutex);
+            feed_.listedCount = count;
+        }
+        context_.Progress(status_); // the first file's step may take long
     }
     void FileStarted(int32_t index) override
     {
@@ -117,12 +121,15 @@ public:
         }
         context_.Progress(status_);
     }
-    void RewriteFailed(const std::string& path, const std::string&) override { failed_(path); }
+    void RewriteFailed(const std::string& path, const std::string& cause) override
+    {
+        failed_(path, cause);
+    }
 
 private:
     ReplaceFeed& feed_;
     RunContext& context_;
-    std::function<void(std::string)> failed_;
+    std::function<void(const std::string&, const std::string&)> failed_;
     std::string status_;
 };
 
@@ -181,7 +188,7 @@ void frmReplace::BuildControls()
         = MakeToolButton(QStringLiteral("Find and &Replace"), QStringLiteral("cmdReplace"), this);
     cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
     cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
-    cmdStop_->setToolTip(QStringLiteral("Stop the run after the file in hand"));
+    cmdStop_->setToolTip(QStringLiteral("Stop the run after the files in hand"));
     cmdStop_->setEnabled(false);
     cmdFind_->setMinimumSize(px(1935), px(375));
     cmdReplace_->setMinimumSize(px(1935), px(375));
@@ -323,7 +330,7 @@ void frmReplace::LoadSettings()
 void frmReplace::Unload()
 {
     if (run_)
-        run_->RequestStop(); // the current file is finished; nothing after it is touched
+        run_->RequestStop(); // the files in hand are finished; nothing after them is touched
     SaveReplaceFormValue("Folder", ToUtf8(uctSelectDir_->Folder()));
 }
 
@@ -387,20 +394,24 @@ void frmReplace::Start(ReplaceMode mode)
     });
 
     const QPointer<frmReplace> window(this);
-    // The user sees a failed rewrite, with the rows up to it, before the next file is touched.
-    const auto rewriteFailed = [window](RunContext& context, const std::string& path) {
-        context.AskAndWait([window, path] {
-            if (!window)
-                return;
-            window->ShowFeed();
-            window->waitCursor_->Suspend();
-            window->Tell(FromUtf8(RewriteFailedMessage(path)), MsgIcon::Exclamation);
-            window->waitCursor_->Resume();
-        });
-    };
+    // The user sees a failed rewrite, with the rows up to it, before any later row (other threads
+    // may finish a few files after it meanwhile).
+    const auto rewriteFailed
+        = [window](RunContext& context, const std::string& path, const std::string& cause) {
+              context.AskAndWait([window, message = RewriteFailedMessage(path, cause)] {
+                  if (!window)
+                      return;
+                  window->ShowFeed();
+                  window->waitCursor_->Suspend();
+                  window->Tell(FromUtf8(message), MsgIcon::Exclamation);
+                  window->waitCursor_->Resume();
+              });
+          };
     run->Start([request, feed, summary, error, rewriteFailed](RunContext& context) {
         FeedProgress progress(
-            *feed, context, [&](const std::string& path) { rewriteFailed(context, path); });
+            *feed, context, [&](const std::string& path, const std::string& cause) {
+                rewriteFailed(context, path, cause);
+            });
         try {
             colFiles files;
             *summary = RunReplace(request, files, progress, context.StopToken());

@@ -3,8 +3,11 @@
 #include "replace/PhraseMatcher.h"
 #include "common/General.h"
 #include "common/TextCase.h"
+#include "replace/ByteSearch.h"
 #include "replace/ReplaceEngine.h"
 
+#include <QChar>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -86,10 +89,10 @@ TEST(PhraseMatcher, AgreesWithLowerCasedComparison)
             text += ch;
 
         PhraseMatcher matcher(phrase);
-        matcher.SetText(text);
         const std::string lowered = ToLowerUtf8(text);
         const std::string target = ToLowerUtf8(phrase);
-        ASSERT_EQ(matcher.Count(), CountOccurrences(lowered, target)) << text << " / " << phrase;
+        ASSERT_EQ(matcher.Count(text), CountOccurrences(lowered, target))
+            << text << " / " << phrase;
 
         // Replacing by hand: the lowered copy character by character, searched from the left.
         std::string expected;
@@ -120,9 +123,113 @@ TEST(PhraseMatcher, AgreesWithLowerCasedComparison)
         for (; next < chars.size(); ++next)
             expected += chars[next];
         std::string out;
-        ASSERT_EQ(matcher.Replace("<>", out), replaced) << text << " / " << phrase;
+        ASSERT_EQ(matcher.Replace(text, "<>", out), replaced) << text << " / " << phrase;
         ASSERT_EQ(out, expected) << text << " / " << phrase;
     }
+}
+
+// Texts made of awkward pieces, read through windows of a few bytes, so that every kind of
+// character and match meets a window's edge: the counts and the rewritten bytes must be those
+// of the whole text at once, with and without matching case.
+TEST(WindowedSearch, GivesWhatTheWholeTextGives)
+{
+    const std::vector<std::string> pieces
+        = {"a", "A", "b", " ", "\r\n", "Ü", "ü", "ß", "\xe2\x84\xaa", "k", "K", "Ⱥ", "ⱥ",
+            "\xe2\x84\xa6", "ω", "\xff", "\x80", "\xc3", "\xe2\x84", "€"};
+    std::mt19937 random(20261219);
+    const auto pick
+        = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    for (int round = 0; round < 6000; ++round) {
+        std::vector<std::string> alphabet;
+        for (int k = 0; k < 3; ++k)
+            alphabet.push_back(pieces[pick(pieces.size())]);
+        std::string text;
+        for (size_t n = pick(60); n > 0; --n)
+            text += alphabet[pick(alphabet.size())];
+        std::string phrase;
+        for (size_t k = 1 + pick(3); k > 0; --k)
+            phrase += alphabet[pick(alphabet.size())];
+        const bool matchCase = round % 4 == 3;
+        const size_t window = 1 + pick(9);
+        const std::string replacement = round % 2 ? "<>" : "";
+
+        PhraseMatcher whole(phrase, matchCase);
+        std::string expected;
+        whole.Replace(text, replacement, expected);
+
+        PhraseMatcher matcher(phrase, matchCase);
+        WindowedSearch search(window);
+        const auto reader = [&text](size_t& at) {
+            return [&text, &at](char* data, size_t size) {
+                const size_t n = std::min(size, text.size() - at);
+                std::memcpy(data, text.data() + at, n);
+                at += n;
+                return n;
+            };
+        };
+        size_t at = 0;
+        ASSERT_EQ(search.Count(matcher, reader(at)), whole.Count(text))
+            << testing::PrintToString(text) << " / " << testing::PrintToString(phrase) << " window "
+            << window;
+        std::string out;
+        const auto write = [&out](std::string_view bytes) { out.append(bytes); };
+        at = 0;
+        if (search.HoldsWholeText())
+            search.ReplaceHeld(matcher, replacement, write);
+        else
+            search.Replace(matcher, reader(at), replacement, write);
+        ASSERT_EQ(out, expected) << testing::PrintToString(text) << " / "
+                                 << testing::PrintToString(phrase) << " window " << window;
+    }
+}
+
+// The filtered search against a plain one, on texts long enough for its 16- and 32-byte steps,
+// with needles whose rare bytes fall anywhere (repeated bytes, letters of both cases).
+TEST(ByteSearch, FindsWhatAPlainSearchFinds)
+{
+    std::mt19937 random(20261220);
+    const auto pick
+        = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const std::string alphabet = "aAbBqQzZ  .\n\xc3\xbc";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(pick(130), ' ');
+        for (char& c : text)
+            c = alphabet[pick(alphabet.size())];
+        std::string needle(1 + pick(round % 3 ? 4 : 40), ' ');
+        for (char& c : needle)
+            c = alphabet[pick(alphabet.size())];
+        const bool fold = round % 2 == 0;
+        if (fold)
+            for (char& c : needle)
+                c = static_cast<char>(kAsciiLower[static_cast<unsigned char>(c)]);
+        const std::string searched = fold ? ToLowerUtf8(text) : text; // ASCII letters only
+        const ByteSearch search(needle, fold);
+        for (size_t from = 0; from <= text.size(); from += 1 + pick(20))
+            ASSERT_EQ(search.Find(text, from), searched.find(needle, from))
+                << testing::PrintToString(text) << " / " << testing::PrintToString(needle);
+    }
+}
+
+TEST(PhraseMatcher, MatchCaseFindsOnlyTheExactBytes)
+{
+    PhraseMatcher exact("Foo", true);
+    EXPECT_EQ(exact.Count("Foo foo FOO Foo"), 2);
+    std::string out;
+    EXPECT_EQ(exact.Replace("Foo foo FOO Foo", "Bar", out), 2);
+    EXPECT_EQ(out, "Bar foo FOO Bar");
+    EXPECT_EQ(ReplaceText("Über über", "über", "x", true), "Über x");
+}
+
+// The in-place search of an ASCII phrase relies on this: no character beyond ASCII lowers to
+// ASCII but the Kelvin sign.
+TEST(CaseFold, OnlyTheKelvinSignLowersToAscii)
+{
+    std::vector<char32_t> found;
+    for (char32_t c = 0x80; c < 0x110000; ++c)
+        if ((c < 0xD800 || c > 0xDFFF) && QChar::toLower(c) < 0x80)
+            found.push_back(c);
+    EXPECT_EQ(found, std::vector<char32_t> {0x212A});
+    EXPECT_TRUE(HasCharacterLoweredToAscii("x\xe2\x84\xaay"));
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "FaultyFileSystem.h"
 #include "RecordingProgress.h"
 #include "TestDir.h"
+#include "replace/PhraseMatcher.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,10 +58,8 @@ TEST_F(ProcessFilesTest, FindOnlyCountsAndReportsInOrder)
     for (const clsFile& file : run.files)
         counts.push_back(file.Replacements());
     EXPECT_THAT(counts, ElementsAre(3, 0, 1, 0));
-    for (const auto& call : fs->Calls()) {
+    for (const auto& call : fs->Calls())
         EXPECT_NE(call.op, FsOp::RewriteFile) << call.path;
-        EXPECT_FALSE(call.op == FsOp::ReadFile && call.path == dir("b.txt")); // size 0: not opened
-    }
 }
 
 TEST_F(ProcessFilesTest, ReplacesOnlyWhereThePhraseIs)
@@ -119,6 +119,7 @@ TEST_F(ProcessFilesTest, AFailedRewriteLeavesTheFileWholeAndOutOfTheTotal)
         "replaced");
     EXPECT_EQ(*(failed + 2), "done 1");
     EXPECT_EQ(events.back(), "status 1 total matches were replaced");
+    EXPECT_THAT(run.progress.causes, ElementsAre("The disk is full."));
 }
 
 TEST_F(ProcessFilesTest, FilesThatCannotBeReadAreSaidSoAndTheRunGoesOn)
@@ -140,13 +141,96 @@ TEST_F(ProcessFilesTest, FilesThatCannotBeReadAreSaidSoAndTheRunGoesOn)
     EXPECT_EQ(run.total, 1);
 }
 
-TEST_F(ProcessFilesTest, StopsAfterTheCurrentFileWhenAsked)
+// Files read a window at a time count and rewrite exactly as the whole file at once, with the
+// phrase, or a character that lowering changes, across the edge of a window.
+TEST_F(ProcessFilesTest, FilesLongerThanAWindowGiveWhatTheWholeFileGives)
 {
-    run.progress.stopOn = "done 1";
-    RunEngine(run, dir.path(), "txt", "", true, "foo", "Bar", ReplaceMode::FindAndReplace);
-    EXPECT_EQ(run.total, 3);
-    EXPECT_FALSE(run.progress.Saw("started 2"));
-    EXPECT_EQ(dir.Read("c.txt"), "one foo");
+    constexpr size_t window = WindowedSearch::kWindow;
+    const struct {
+        const char* phrase;
+        const char* across; // placed so that it straddles the end of the first window
+    } cases[] = {
+        {"foo", "xFoOy"},
+        {"über", "ÜBER"},
+        {"k", "\xe2\x84\xaa"}, // the Kelvin sign lowers to k
+        {"ⱥa", "Ⱥa"}, // grows by a byte when lowered
+        {"aa", "aaaa"},
+    };
+    TestDir other;
+    std::vector<std::string> contents;
+    for (const auto& c : cases) {
+        for (const size_t size : {window - 1, window, window + 1, 2 * window + 3}) {
+            const std::string across = c.across;
+            for (const size_t shift : {size_t(1), across.size() / 2, across.size() - 1}) {
+                std::string text(size, 'a');
+                text.replace(std::min(window - shift, size - across.size()), across.size(), across);
+                text.replace(0, across.size(), across);
+                contents.push_back(text);
+                other.MakeFile("f" + std::to_string(contents.size() + 1000) + ".txt", text);
+            }
+        }
+        RunOutcome run;
+        RunEngine(run, other.path(), "txt", "", false, c.phrase, "<>", ReplaceMode::FindAndReplace);
+        for (size_t i = 0; i < contents.size(); ++i) {
+            PhraseMatcher whole(c.phrase);
+            const int64_t count = whole.Count(contents[i]);
+            EXPECT_EQ(run.progress.results[i], std::to_string(count) + " matches replaced")
+                << c.phrase << " in file " << i;
+            EXPECT_EQ(other.Read("f" + std::to_string(i + 1001) + ".txt"),
+                ReplaceText(contents[i], c.phrase, "<>"))
+                << c.phrase << " in file " << i;
+        }
+        for (size_t i = 0; i < contents.size(); ++i)
+            std::filesystem::remove(other("f" + std::to_string(i + 1001) + ".txt"));
+        contents.clear();
+    }
+}
+
+// A sparse file whose phrase is replaced by one of the same length keeps its holes.
+TEST_F(ProcessFilesTest, ASparseFileStaysSparse)
+{
+    TestDir other;
+    const std::string path = other.MakeFile("sparse.txt", "foo at the start");
+    constexpr off_t size = 64 << 20;
+    std::filesystem::resize_file(path, size);
+    {
+        std::FILE* file = std::fopen(path.c_str(), "r+");
+        ASSERT_TRUE(file);
+        std::fseek(file, size - 15, SEEK_SET);
+        std::fputs("and foo at end.", file);
+        std::fclose(file);
+    }
+    RunEngine(run, other.path(), "txt", "", false, "foo", "bar", ReplaceMode::FindAndReplace);
+    EXPECT_THAT(ResultTexts(), ElementsAre("2 matches replaced"));
+    struct stat info { };
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, size);
+    EXPECT_LT(info.st_blocks * 512, 1 << 20);
+    const std::string text = other.Read("sparse.txt");
+    EXPECT_TRUE(text.starts_with("bar at the start"));
+    EXPECT_TRUE(text.ends_with("and bar at end."));
+    EXPECT_EQ(text.find_first_not_of('\0', 16), size - 15);
+}
+
+// A stop asked for while a file is in hand (here: while c.txt is being opened) lets it finish
+// and be reported, and starts no file after it, in both modes.
+TEST_F(ProcessFilesTest, StopsAfterTheFileInHandWhenAsked)
+{
+    for (const ReplaceMode mode : {ReplaceMode::FindOnly, ReplaceMode::FindAndReplace}) {
+        TestDir other;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            other.MakeFile(name, "foo");
+        ScopedFaultyFileSystem fs;
+        RunOutcome stopped;
+        fs->Before(FsOp::ReadFile, other("c.txt"), [&] { stopped.progress.stop.request_stop(); });
+        RunEngine(stopped, other.path(), "txt", "", true, "foo", "Bar", mode);
+        EXPECT_EQ(stopped.total, 3);
+        EXPECT_EQ(stopped.progress.results.size(), 3u);
+        EXPECT_FALSE(stopped.progress.Saw("started 4"));
+        const std::string done = mode == ReplaceMode::FindOnly ? "foo" : "Bar";
+        EXPECT_EQ(other.Read("c.txt"), done);
+        EXPECT_EQ(other.Read("d.txt"), "foo");
+    }
 }
 
 } // namespace

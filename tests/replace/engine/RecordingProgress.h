@@ -26,9 +26,10 @@ public:
         results.push_back(result.text);
         outcomes.push_back(result.outcome);
     }
-    void RewriteFailed(const std::string& path, const std::string&) override
+    void RewriteFailed(const std::string& path, const std::string& cause) override
     {
         Record("rewrite failed " + path);
+        causes.push_back(cause);
     }
     void FileDone(int32_t index) override
     {
@@ -40,6 +41,7 @@ public:
     std::vector<std::string> events;
     std::vector<std::string> results; // the result texts, in order
     std::vector<FileOutcome> outcomes;
+    std::vector<std::string> causes; // of the failed rewrites, in order
     std::function<void(int32_t)> onFileDone;
     std::string stopOn; // a stop is asked for right after this event
     std::stop_source stop;
@@ -73,12 +75,12 @@ struct RunOutcome {
 
 inline void RunEngine(RunOutcome& outcome, const std::string& folder, const std::string& extensions,
     const std::string& exclude, bool subfolders, const std::string& phrase,
-    const std::string& replacement, ReplaceMode mode)
+    const std::string& replacement, ReplaceMode mode, const EngineOptions& options = {})
 {
     ScanFolder(folder, ParseValueList(extensions), ParseValueList(exclude), subfolders,
-        outcome.files, outcome.progress, outcome.progress.stop.get_token());
+        outcome.files, outcome.progress, outcome.progress.stop.get_token(), options.threads);
     outcome.total = ProcessFiles(outcome.files, phrase, replacement, mode, outcome.progress,
-        outcome.progress.stop.get_token());
+        outcome.progress.stop.get_token(), options);
 }
 
 } // namespace parvane::test

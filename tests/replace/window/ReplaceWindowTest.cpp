@@ -89,14 +89,15 @@ QString Utf8(const std::string& text)
 // Holds the first rewrite until the test releases it, and counts them all.
 class HeldRewrites : public test::FaultyFileSystem {
 public:
-    void RewriteFile(const std::string& path, std::string_view bytes) override
+    std::unique_ptr<RewriteHandle> OpenRewriteAt(
+        const TreePath& file, const FileIdentity& expected) override
     {
         if (rewrites.fetch_add(1) == 0) {
             held = true;
             std::unique_lock lock(mutex_);
             released_.wait(lock, [this] { return open_; });
         }
-        FaultyFileSystem::RewriteFile(path, bytes);
+        return FaultyFileSystem::OpenRewriteAt(file, expected);
     }
     void Release()
     {
@@ -395,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(asked[1],
             "exclamation/ok: Can't open " + Utf8(dir("a.txt"))
                 + ". It is possibly open in another application or you don't have "
-                  "permissions to modify the file.");
+                  "permissions to modify the file. You have no right to change the file.");
         QVERIFY2(asked[2].startsWith("exclamation/ok: 1 folder(s) could not be searched:\n")
                 && asked[2].contains(Utf8(dir("locked")))
                 && asked[2].endsWith("\n1 file(s) could not be read; their rows say why."),
@@ -584,13 +585,16 @@ private Q_SLOTS:
         test::WaitForOpeners();
     }
 
-    // Stop ends a run after the file in hand: the files after it are untouched, the status says
-    // where it stopped, and the bar counted the files done.
-    void stopEndsTheRunAfterTheFileInHand()
+    // Stop ends a run after the files in hand (one a thread): they are finished and shown, the
+    // files after them are untouched, the status says where it stopped, and the bar counted the
+    // files done.
+    void stopEndsTheRunAfterTheFilesInHand()
     {
         test::TestDir dir;
-        for (int i = 0; i < 6; ++i)
-            dir.MakeFile("f" + std::to_string(i) + ".txt", "foo");
+        constexpr int count = 300; // more than the run's threads keep in hand
+        const auto name = [](int i) { return "f" + std::to_string(1000 + i) + ".txt"; };
+        for (int i = 0; i < count; ++i)
+            dir.MakeFile(name(i), "foo");
         ScopedScriptedMessages messages;
         test::ScopedFake<HeldRewrites, FileSystem> fs(SetFileSystem);
 
@@ -606,17 +610,22 @@ private Q_SLOTS:
         QTRY_VERIFY(fs->held);
         QVERIFY(stop->isEnabled());
         auto* bar = window.Find<QProgressBar>("prgFiles");
-        QTRY_COMPARE(bar->maximum(), 6);
+        QTRY_COMPARE(bar->maximum(), count);
         QVERIFY(bar->isVisible());
         QTest::mouseClick(stop, Qt::LeftButton);
         fs->Release();
         QTRY_VERIFY_WITH_TIMEOUT(!window.form->IsRunning(), 20000);
 
-        QCOMPARE(dir.Read("f0.txt"), std::string("bar"));
-        for (int i = 1; i < 6; ++i)
-            QCOMPARE(dir.Read("f" + std::to_string(i) + ".txt"), std::string("foo"));
+        int done = 0;
+        while (done < count && dir.Read(name(done)) == "bar")
+            ++done;
+        QVERIFY(done >= 1 && done < count);
+        for (int i = done; i < count; ++i)
+            QCOMPARE(dir.Read(name(i)), std::string("foo"));
         QCOMPARE(window.Panel("MESSAGE"),
-            QStringLiteral("Stopped after file 1 of 6. 1 total matches were replaced"));
+            QStringLiteral("Stopped after file %1 of %2. %1 total matches were replaced")
+                .arg(done)
+                .arg(count));
         QVERIFY(!stop->isEnabled());
         QVERIFY(!bar->isVisible());
         QVERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());
@@ -656,12 +665,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!tools->isVisible());
     }
 
-    // Closing the window while a run goes on closes it at once and stops the run after the
-    // current file: no file is left half done and none after it is touched.
+    // Closing the window while a run goes on closes it at once and stops the run: the files in
+    // hand are finished, none is left half done, and no file is started afterwards.
     void closedDuringRun()
     {
         test::TestDir dir;
-        constexpr int count = 20;
+        constexpr int count = 300; // more than the run's threads keep in hand
         for (int i = 0; i < count; ++i)
             dir.MakeFile("f" + std::to_string(1000 + i) + ".txt", "foo and foo");
         ScopedScriptedMessages messages;
@@ -690,10 +699,14 @@ private Q_SLOTS:
         QVERIFY(!QGuiApplication::overrideCursor());
         fs->Release();
         ToolWorkers().waitForDone();
-        QCOMPARE(dir.Read("f1000.txt"), std::string("bar and bar")); // the file in hand
-        for (int i = 1; i < count; ++i)
-            QCOMPARE(dir.Read("f" + std::to_string(1000 + i) + ".txt"), std::string("foo and foo"));
-        QCOMPARE(fs->rewrites.load(), 1);
+        int rewritten = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::string text = dir.Read("f" + std::to_string(1000 + i) + ".txt");
+            QVERIFY2(text == "bar and bar" || text == "foo and foo", text.c_str());
+            rewritten += text == "bar and bar";
+        }
+        QCOMPARE(rewritten, fs->rewrites.load());
+        QVERIFY(rewritten < count);
     }
 };
 

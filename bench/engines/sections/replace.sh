@@ -1,0 +1,64 @@
+# parvane-cli replace over a generated tree of about 20,000 files (300 MB; parvane_bench_replace
+# corpus), beside ripgrep's and grep's counts and sed's replacing: counting on one core
+# (taskset -c 0 and --threads 1, as rg -j1) and on every core, replacing on one core (where the
+# flushes of the rewritten files still overlap: a flush is disk time), and the same tree with a
+# 2 GB file of text added, whose peak memory is the point.
+sections+=(replace)
+
+bench_replace() {
+  local make="$build/bench/replace/parvane_bench_replace" flip="$repo/bench/replace/flip.sh"
+  for tool in rg grep sed rsync "$make"; do
+    command -v "$tool" >/dev/null || { echo "replace: $tool is missing" >&2; return 1; }
+  done
+  local data="$DATA/replace" phrase=quillfeather new=inkwell
+  local corpus="$data/corpus" ours_tree="$data/ours" peer_tree="$data/peer"
+  if [ ! -d "$corpus" ]; then
+    rm -rf "$data"
+    "$make" corpus "$corpus" >/dev/null
+  fi
+  find "$corpus" -type f -exec cat {} + >/dev/null # into the page cache
+
+  local count_one=(taskset -c 0 "$CLI" replace "$corpus" --ext txt --find "$phrase" --threads 1)
+  local rg_one=(taskset -c 0 rg -j1 -i -F -c --no-ignore -g '*.txt' "$phrase" "$corpus")
+  local grep_one=(taskset -c 0 sh -c "grep -r -i -F -o --include='*.txt' $phrase '$corpus' | wc -l")
+  local count=("$CLI" replace "$corpus" --ext txt --find "$phrase")
+  local rg_all=(rg -i -F -c --no-ignore -g '*.txt' "$phrase" "$corpus")
+  bench_row "count a phrase (Find only), one core" "rg -j1 -i -F -c --no-ignore -g '*.txt'" \
+    count_one rg_one
+  bench_row "count a phrase, one core" "grep -r -i -F -o --include='*.txt' \\| wc -l" \
+    count_one grep_one
+  bench_row "count a phrase, every core" "rg -i -F -c --no-ignore -g '*.txt'" count rg_all
+
+  rsync -a --delete "$corpus/" "$ours_tree/"
+  rsync -a --delete "$corpus/" "$peer_tree/"
+  rm -f "$ours_tree.flipped" "$peer_tree.flipped"
+  sync
+  local holding
+  holding=$(grep -r -l -i -F --include='*.txt' "$phrase" "$corpus" | wc -l)
+  local replace_one=(taskset -c 0 "$flip" ours "$CLI" "$ours_tree" "$phrase" "$new")
+  local sed_one=(taskset -c 0 "$flip" sed "$peer_tree" "$phrase" "$new")
+  bench_row "replace in the $(with_commas "$holding") files holding it, one core" \
+    "sed -i on those files, then sync of each" replace_one sed_one
+
+  # The same trees with a 2 GB file of text among the others.
+  local huge
+  for huge in "$ours_tree/huge.txt" "$peer_tree/huge.txt"; do
+    : >"$huge"
+    while [ "$(stat -c %s "$huge")" -lt 2147483648 ]; do
+      find "$corpus" -name '*.txt' -print0 | sort -z | xargs -0 cat >>"$huge"
+    done
+    truncate -s 2147483648 "$huge"
+  done
+  sync
+  local count_big=("$CLI" replace "$ours_tree" --ext txt --find "$phrase")
+  local rg_big=(rg -i -F -c --no-ignore -g '*.txt' "$phrase" "$ours_tree")
+  bench_row "count a phrase, every core, with a 2 GB file" "rg -i -F -c --no-ignore -g '*.txt'" \
+    count_big rg_big
+  local replace_big=("$flip" ours "$CLI" "$ours_tree" "$phrase" "$new")
+  local sed_big=("$flip" sed "$peer_tree" "$phrase" "$new")
+  bench_row "replace, every core, with a 2 GB file" "sed -i on those files, then sync of each" \
+    replace_big sed_big
+  if [ "$KEEP" != 1 ]; then
+    rm -rf "$data" "$ours_tree.flipped" "$peer_tree.flipped"
+  fi
+}

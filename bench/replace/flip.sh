@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Replaces in a tree one way, and the next time the other way (a file beside the tree keeps
+# which), so the same command can be timed again and again without making the tree afresh.
+#   flip.sh ours CLI DIR PHRASE NEW [ARGS...]   parvane-cli replace DIR --ext txt ... [ARGS...]
+#   flip.sh sed DIR PHRASE NEW                  sed-replace.sh on DIR
+# PHRASE and NEW are plain lower-case letters and digits that occur nowhere else in the tree.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+who=$1
+shift
+cli=
+if [ "$who" = ours ]; then
+  cli=$1
+  shift
+fi
+dir=$1 from=$2 to=$3
+shift 3
+state="$dir.flipped"
+if [ -e "$state" ]; then
+  rm "$state"
+  tmp=$from from=$to to=$tmp
+else
+  : >"$state"
+fi
+case "$who" in
+  ours) exec "$cli" replace "$dir" --ext txt --find "$from" --replace "$to" "$@" ;;
+  sed) exec "$here/sed-replace.sh" "$dir" "$from" "$to" ;;
+  *) echo "flip.sh: ours or sed, not $who" >&2; exit 2 ;;
+esac

@@ -1,0 +1,181 @@
+#include "replace/ReplaceFileStep.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <system_error>
+
+namespace parvane {
+
+namespace {
+
+std::string CountText(int64_t count)
+{
+    return std::to_string(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
+}
+
+FileStepOutcome Outcome(FileOutcome outcome, int64_t matches, std::string text)
+{
+    FileStepOutcome step;
+    step.result = {outcome, matches, std::move(text)};
+    return step;
+}
+
+FileStepOutcome Unreadable(const std::string& reason)
+{
+    return Outcome(FileOutcome::Unreadable, 0, kUnreadableText + reason);
+}
+
+FileStepOutcome CannotRead(const FsError& error)
+{
+    switch (error.fault()) {
+    case FsFault::NotRegular:
+        return Outcome(FileOutcome::NotRegular, 0, kNotRegularText);
+    case FsFault::LinkRefused:
+        return Unreadable("a symbolic link stands in its way");
+    default:
+        return Unreadable(error.number() != 0 ? std::generic_category().message(error.number())
+                                              : error.description());
+    }
+}
+
+// Reads the file up to the size it had when opened: no read is spent on finding its end, and a
+// file that grows meanwhile is taken as it was (a rewrite then finds it changed).
+WindowedSearch::Read ReaderOf(ReadHandle& handle, int64_t& left)
+{
+    left = handle.Info().size;
+    return [&handle, &left](char* data, size_t size) -> size_t {
+        if (left <= 0)
+            return 0;
+        const size_t n = handle.Read(data, std::min<size_t>(size, static_cast<size_t>(left)));
+        left = n == 0 ? 0 : left - static_cast<int64_t>(n);
+        return n;
+    };
+}
+
+} // namespace
+
+FileStep::FileStep(
+    const std::string& phrase, const std::string& replacement, ReplaceMode mode, bool matchCase)
+    : matcher_(phrase, matchCase)
+    , replacement_(replacement)
+    , mode_(mode)
+{ }
+
+FileStepOutcome FileStep::Run(const clsFile& file)
+{
+    const TreePath place = file.Place();
+    std::optional<TreePath> target = place; // what a rewrite may change
+    std::unique_ptr<ReadHandle> read;
+    int64_t count = 0;
+    try {
+        FileSystem& fs = gFSO();
+        bool link = file.IsLink();
+        if (!link) {
+            try {
+                read = fs.OpenReadAt(place, FinalLink::Refuse);
+            } catch (const FsError& error) {
+                if (error.fault() != FsFault::LinkRefused)
+                    throw;
+                link = true; // a link took the file's place since the scan
+            }
+        }
+        if (link) {
+            // Counting may go through a link wherever it leads; rewriting only inside the tree.
+            if (mode_ == ReplaceMode::FindAndReplace)
+                target = fs.LinkTargetInside(place);
+            read = target && mode_ == ReplaceMode::FindAndReplace
+                ? fs.OpenReadAt(*target, FinalLink::Refuse)
+                : fs.OpenReadAt(place, FinalLink::Follow);
+        }
+        if (read->Info().size == 0)
+            return Outcome(FileOutcome::Empty, 0, "File has 0 size");
+        int64_t left = 0;
+        count = search_.Count(matcher_, ReaderOf(*read, left));
+    } catch (const FsError& error) {
+        return CannotRead(error);
+    } catch (const std::bad_alloc&) {
+        return Unreadable("not enough memory to read it");
+    } catch (const std::exception& error) {
+        return Unreadable(error.what());
+    }
+    const std::string n = CountText(count);
+    if (mode_ == ReplaceMode::FindOnly)
+        return Outcome(FileOutcome::Counted, count, n + " matches found");
+    if (count == 0)
+        return Outcome(FileOutcome::Replaced, 0, "0 matches replaced");
+    if (!target)
+        return Outcome(FileOutcome::LinkOutside, 0, n + kLinkOutsideText);
+    return Rewrite(*target, *read, count);
+}
+
+namespace {
+
+FileStepOutcome Failed(int64_t count, const std::string& cause)
+{
+    FileStepOutcome outcome
+        = Outcome(FileOutcome::RewriteFailed, 0, CountText(count) + kRewriteFailedText);
+    outcome.rewriteFailure = cause;
+    return outcome;
+}
+
+// What a failed rewrite comes to: a file changed meanwhile is left as it now is and says so;
+// anything else is a refused rewrite, with its cause in the user's words.
+FileStepOutcome RewriteRefused(int64_t count)
+{
+    try {
+        throw;
+    } catch (const FsError& error) {
+        if (error.fault() == FsFault::Changed)
+            return Outcome(FileOutcome::Changed, 0, CountText(count) + kChangedText);
+        return Failed(count, FsCause(error));
+    } catch (const std::bad_alloc&) {
+        return Failed(count, "There is not enough memory.");
+    } catch (const std::exception& error) {
+        return Failed(count, error.what());
+    }
+}
+
+} // namespace
+
+FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int64_t count)
+{
+    try {
+        FileSystem& fs = gFSO();
+        const FileIdentity identity = read.Identity();
+        std::unique_ptr<RewriteHandle> rewrite = fs.OpenRewriteAt(target, identity);
+        const auto write = [&rewrite](std::string_view bytes) { rewrite->Write(bytes); };
+        if (search_.HoldsWholeText()) {
+            search_.ReplaceHeld(matcher_, replacement_, write);
+        } else {
+            // Read again from the start; the file must still be the one counted.
+            const std::unique_ptr<ReadHandle> again = fs.OpenReadAt(target, FinalLink::Refuse);
+            if (!(again->Identity() == identity))
+                throw FsError(EAGAIN, "cannot rewrite file " + target.Full() + ": it was changed",
+                    FsFault::Changed, FsStep::File);
+            int64_t left = 0;
+            search_.Replace(matcher_, ReaderOf(*again, left), replacement_, write);
+        }
+        FileStepOutcome outcome;
+        outcome.pending = std::move(rewrite);
+        outcome.count = count;
+        return outcome;
+    } catch (...) {
+        return RewriteRefused(count);
+    }
+}
+
+void Commit(FileStepOutcome& outcome)
+{
+    if (!outcome.pending)
+        return;
+    const int64_t count = outcome.count;
+    try {
+        outcome.pending->Commit();
+        outcome = Outcome(FileOutcome::Replaced, count, CountText(count) + " matches replaced");
+    } catch (...) {
+        outcome = RewriteRefused(count);
+    }
+}
+
+} // namespace parvane

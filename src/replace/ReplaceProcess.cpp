@@ -1,0 +1,304 @@
+// Counting and replacing in the listed files, on one thread or several. Whatever the number of
+// threads, the notifications of the files come on the calling thread in the listing's order.
+//
+// Replacing, a worker writes a file's new content and hands it to the flush threads, which put
+// it in the file's place (a flush is disk time, not processor time, so several overlap even on
+// one core); the file is reported once that is done, in order.
+
+#include "common/OrderedWork.h"
+#include "replace/ReplaceEngine.h"
+#include "replace/ReplaceFileStep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace parvane {
+
+namespace {
+
+constexpr size_t kNoEarlier = std::numeric_limits<size_t>::max();
+
+int32_t Clamp32(int64_t value)
+{
+    return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
+}
+
+// For each record, the nearest earlier one that may be the same file (the same inode in the
+// listing: a link and its target, hard links), or kNoEarlier. Inodes of different devices may
+// coincide; such files then merely wait for each other.
+std::vector<size_t> EarlierSameFile(const colFiles& list)
+{
+    std::vector<size_t> earlier;
+    earlier.reserve(static_cast<size_t>(list.Count()));
+    std::unordered_map<uint64_t, size_t> last;
+    size_t index = 0;
+    for (const clsFile& file : list) {
+        size_t before = kNoEarlier;
+        if (file.Inode() != 0) {
+            const auto [at, added] = last.try_emplace(file.Inode(), index);
+            if (!added) {
+                before = at->second;
+                at->second = index;
+            }
+        }
+        earlier.push_back(before);
+        ++index;
+    }
+    return earlier;
+}
+
+// A file's step, done or waiting for its flush.
+struct Pending {
+    FileStepOutcome outcome;
+    std::atomic<bool> done {false};
+    void Finish()
+    {
+        done = true;
+        done.notify_all();
+    }
+};
+
+// Threads that run the commits handed to them, in the order handed.
+class Flushers {
+public:
+    explicit Flushers(unsigned threads)
+    {
+        for (unsigned i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { Serve(); });
+    }
+    ~Flushers()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        threads_.clear(); // the jobs handed over are done first
+    }
+    void Hand(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        changed_.notify_one();
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return closing_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;
+    bool closing_ = false;
+    std::vector<std::jthread> threads_;
+};
+
+class FilesRun {
+public:
+    FilesRun(colFiles& list, const std::string& phrase, const std::string& replacement,
+        ReplaceMode mode, ReplaceProgress& progress, const EngineOptions& options)
+        : records_(list.begin())
+        , count_(static_cast<size_t>(list.Count()))
+        , phrase_(phrase)
+        , replacement_(replacement)
+        , mode_(mode)
+        , matchCase_(options.matchCase)
+        , threads_(std::max(1u, options.threads))
+        , progress_(progress)
+        , steps_(threads_)
+        , folders_(threads_)
+        , begun_(new std::atomic<bool>[count_]())
+    {
+        if (mode == ReplaceMode::FindAndReplace) {
+            // A rewrite must see what an earlier record of the same file did: it waits for it.
+            earlier_ = EarlierSameFile(list);
+            finished_.reset(new std::atomic<bool>[count_]());
+            flushers_ = std::make_unique<Flushers>(std::max(kFlushes, threads_));
+        }
+    }
+
+    int64_t Run(std::stop_token stop)
+    {
+        // Counting many small files, a thread takes a run of them at a time, so that handing
+        // the results over costs little beside reading them. A stop ends a run of files at the
+        // next file; the files after it are then not reported (nothing was written).
+        const size_t batch = mode_ == ReplaceMode::FindOnly && threads_ > 1
+            ? std::clamp<size_t>(count_ / (threads_ * 16), 1, 64)
+            : 1;
+        const size_t batches = (count_ + batch - 1) / batch;
+        // Finished files waiting for their turn hold only their results, so counting may run
+        // far ahead of the reports. Replacing keeps close to them: while a failed rewrite's
+        // message holds the reports, only a few files a thread go on being rewritten.
+        const size_t window = 4 * static_cast<size_t>(threads_);
+        using Batch = std::vector<std::shared_ptr<Pending>>;
+        RunInOrder<Batch>(
+            batches, threads_,
+            [&](size_t b, unsigned worker) {
+                Batch done;
+                for (size_t i = b * batch; i < std::min(count_, (b + 1) * batch); ++i) {
+                    if (i > b * batch && stop.stop_requested())
+                        break;
+                    done.push_back(Work(i, worker));
+                }
+                return done;
+            },
+            [&](size_t b, Batch& done) {
+                for (size_t k = 0; k < done.size() && !gap_; ++k)
+                    Deliver(b * batch + k, std::move(done[k]));
+                if (done.size() < std::min(batch, count_ - b * batch))
+                    gap_ = true; // stopped inside: what follows is not reported
+            },
+            stop, window);
+        Report(0); // the last flushes
+        return total_;
+    }
+
+private:
+    // Flushes that may be outstanding at once: enough to keep a disk's queue busy.
+    static constexpr unsigned kFlushes = 8;
+
+    std::shared_ptr<Pending> Work(size_t i, unsigned worker)
+    {
+        begun_[i] = true;
+        // One thread counting: the file is said to begin before its work, as it does.
+        if (std::this_thread::get_id() == caller_ && !flushers_)
+            Announce(i);
+        const OpenFolders::Use use(folders_, worker);
+        std::unique_ptr<FileStep>& step = steps_[worker];
+        if (!step)
+            step = std::make_unique<FileStep>(phrase_, replacement_, mode_, matchCase_);
+        auto pending = std::make_shared<Pending>();
+        if (!finished_) {
+            pending->outcome = step->Run(records_[static_cast<ptrdiff_t>(i)]);
+            pending->Finish();
+            return pending;
+        }
+        if (earlier_[i] != kNoEarlier)
+            finished_[earlier_[i]].wait(false);
+        pending->outcome = step->Run(records_[static_cast<ptrdiff_t>(i)]);
+        if (!pending->outcome.pending) {
+            Finished(i, *pending);
+            return pending;
+        }
+        flushers_->Hand([this, i, pending] {
+            Commit(pending->outcome);
+            Finished(i, *pending);
+        });
+        return pending;
+    }
+
+    void Finished(size_t i, Pending& pending)
+    {
+        finished_[i] = true;
+        finished_[i].notify_all();
+        pending.Finish();
+    }
+
+    // On the calling thread, in order: the file joins those waiting for their flush, and the
+    // ones whose flush is over are reported.
+    void Deliver(size_t i, std::shared_ptr<Pending> pending)
+    {
+        waiting_.push_back({i, std::move(pending)});
+        Report(kFlushes);
+    }
+
+    // Reports the waiting files in order while the first one is done; waits for it while more
+    // than `most` are waiting.
+    void Report(size_t most)
+    {
+        while (!waiting_.empty()) {
+            auto& [i, pending] = waiting_.front();
+            if (!pending->done && waiting_.size() <= most)
+                return;
+            pending->done.wait(false);
+            Emit(i, pending->outcome);
+            waiting_.pop_front();
+        }
+    }
+
+    // The file's beginning (unless said already), its result, its end; then the next file's
+    // beginning when it has begun, so the status names the file being worked on while its
+    // result is awaited.
+    void Emit(size_t i, FileStepOutcome& done)
+    {
+        if (announced_ <= i)
+            Announce(i);
+        const int32_t index = static_cast<int32_t>(i + 1);
+        clsFile& record = records_[static_cast<ptrdiff_t>(i)];
+        if (done.result.outcome == FileOutcome::RewriteFailed)
+            progress_.RewriteFailed(record.FilePath(), done.rewriteFailure);
+        progress_.FileResult(index, done.result);
+        record.SetReplacements(Clamp32(done.result.matches));
+        total_ += done.result.matches;
+        progress_.FileDone(index);
+        const bool aheadOfWork = std::this_thread::get_id() != caller_ || flushers_;
+        if (i + 1 < count_ && begun_[i + 1] && aheadOfWork && !gap_ && announced_ <= i + 1)
+            Announce(i + 1);
+    }
+
+    void Announce(size_t i)
+    {
+        progress_.StatusChanged("Working - " + records_[static_cast<ptrdiff_t>(i)].FilePath());
+        progress_.FileStarted(static_cast<int32_t>(i + 1));
+        announced_ = i + 1;
+    }
+
+    const std::vector<clsFile>::iterator records_;
+    const size_t count_;
+    const std::string& phrase_;
+    const std::string& replacement_;
+    const ReplaceMode mode_;
+    const bool matchCase_;
+    const unsigned threads_;
+    ReplaceProgress& progress_;
+    const std::thread::id caller_ = std::this_thread::get_id();
+
+    std::vector<std::unique_ptr<FileStep>> steps_; // one a worker
+    OpenFolders folders_; // each folder opened once for all its files
+    std::unique_ptr<std::atomic<bool>[]> begun_; // a worker has taken the file
+    std::vector<size_t> earlier_;
+    std::unique_ptr<std::atomic<bool>[]> finished_; // replacing: the file's step is over
+    // The calling thread's: files delivered and not yet reported, files said to begin.
+    std::deque<std::pair<size_t, std::shared_ptr<Pending>>> waiting_;
+    size_t announced_ = 0;
+    bool gap_ = false; // a run of files stopped early: nothing after it is reported
+    int64_t total_ = 0;
+    std::unique_ptr<Flushers> flushers_; // last: gone first, after its flushes
+};
+
+} // namespace
+
+int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
+    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop, const EngineOptions& options)
+{
+    FilesRun run(list, findPhrase, replacement, mode, progress, options);
+    const int64_t total = run.Run(stop);
+    const std::string sum = std::to_string(Clamp32(total));
+    progress.StatusChanged(mode == ReplaceMode::FindOnly ? sum + " total matches were found"
+                                                         : sum + " total matches were replaced");
+    return Clamp32(total);
+}
+
+} // namespace parvane

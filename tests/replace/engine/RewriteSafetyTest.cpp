@@ -1,0 +1,185 @@
+// Rewrites go only where the user pointed: never through a link out of the folder, never into
+// a pipe swapped in, never over what another program wrote meanwhile. Each test checks the
+// bytes of every file involved afterwards.
+
+#include "FaultyFileSystem.h"
+#include "RecordingProgress.h"
+#include "TestDir.h"
+#include "replace/ReplaceRequest.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace parvane::test {
+namespace {
+
+using testing::ElementsAre;
+
+bool IsLink(const std::string& path)
+{
+    return std::filesystem::is_symlink(path);
+}
+
+class RewriteSafetyTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        top.MakeFile("outside/o.txt", "foo outside foo");
+        top.MakeFile("tree/a.txt", "one foo");
+        top.MakeFile("tree/sub/t.txt", "target foo");
+        std::filesystem::create_symlink("../outside/o.txt", top("tree/link.txt"));
+        std::filesystem::create_symlink("sub/t.txt", top("tree/inside.txt"));
+    }
+
+    void Run(ReplaceMode mode, const std::string& replacement = "bar")
+    {
+        RunEngine(run, top("tree"), "txt", "", true, "foo", replacement, mode);
+    }
+
+    TestDir top;
+    RunOutcome run;
+};
+
+TEST_F(RewriteSafetyTest, ALinkOutOfTheFolderIsCountedButNeverRewritten)
+{
+    Run(ReplaceMode::FindAndReplace);
+    EXPECT_THAT(run.Paths(),
+        ElementsAre(top("tree/a.txt"), top("tree/inside.txt"), top("tree/link.txt"),
+            top("tree/sub/t.txt")));
+    EXPECT_THAT(run.progress.results,
+        ElementsAre("1 matches replaced", "1 matches replaced",
+            "2 matches found, but the file is a link to a file outside the folder; nothing was "
+            "replaced",
+            "0 matches replaced")); // its link rewrote it first
+    EXPECT_EQ(run.progress.outcomes[2], FileOutcome::LinkOutside);
+    EXPECT_EQ(run.total, 2);
+    EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
+    EXPECT_EQ(top.Read("tree/a.txt"), "one bar");
+    EXPECT_EQ(top.Read("tree/sub/t.txt"), "target bar");
+    EXPECT_TRUE(IsLink(top("tree/link.txt")));
+    EXPECT_TRUE(IsLink(top("tree/inside.txt"))); // the link stays; its target was rewritten
+    EXPECT_FALSE(run.progress.Saw("rewrite failed " + top("tree/link.txt")));
+}
+
+TEST_F(RewriteSafetyTest, FindOnlyCountsThroughEveryLink)
+{
+    Run(ReplaceMode::FindOnly);
+    EXPECT_THAT(run.progress.results,
+        ElementsAre("1 matches found", "1 matches found", "2 matches found", "1 matches found"));
+    EXPECT_EQ(run.total, 5);
+    EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
+    EXPECT_EQ(top.Read("tree/sub/t.txt"), "target foo");
+}
+
+TEST_F(RewriteSafetyTest, APipeSwappedInIsRefusedWithoutHanging)
+{
+    ScopedFaultyFileSystem fs;
+    fs->Before(FsOp::ReadFile, top("tree/a.txt"), SwapForFifo(top("tree/a.txt")));
+    Run(ReplaceMode::FindAndReplace);
+    EXPECT_EQ(run.progress.results[0], "Could not read the file: it is not a regular file");
+    EXPECT_EQ(run.progress.outcomes[0], FileOutcome::NotRegular);
+    EXPECT_EQ(run.progress.results[1], "1 matches replaced"); // the run went on
+    struct stat info { };
+    ASSERT_EQ(lstat(top("tree/a.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(top.Read("tree/a.txt.swapped"), "one foo");
+    EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
+    EXPECT_EQ(run.total, 1);
+}
+
+TEST_F(RewriteSafetyTest, AFileSwappedForALinkOutOfTheFolderIsNotRewritten)
+{
+    ScopedFaultyFileSystem fs;
+    fs->Before(
+        FsOp::ReadFile, top("tree/a.txt"), SwapForLink(top("tree/a.txt"), "../outside/o.txt"));
+    Run(ReplaceMode::FindAndReplace);
+    EXPECT_EQ(run.progress.results[0],
+        "2 matches found, but the file is a link to a file outside the folder; nothing was "
+        "replaced");
+    EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
+    EXPECT_EQ(top.Read("tree/a.txt.swapped"), "one foo");
+}
+
+// Another program writes to the file between the read and the rename, or before the rewrite
+// begins: its bytes stay, the row says so, nothing counts, and no message is asked for.
+TEST_F(RewriteSafetyTest, AFileChangedDuringTheRunIsLeftAsItNowIs)
+{
+    for (const FsOp moment : {FsOp::Commit, FsOp::RewriteFile}) {
+        TestDir dir;
+        dir.MakeFile("a.txt", "foo\n");
+        dir.MakeFile("b.txt", "foo\n");
+        ScopedFaultyFileSystem fs;
+        fs->Before(moment, dir("a.txt"), AppendTo(dir("a.txt"), "foo appended\n"));
+        RunOutcome changed;
+        RunEngine(changed, dir.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace);
+        EXPECT_THAT(changed.progress.results,
+            ElementsAre("1 matches found, but the file was changed by another program during the "
+                        "run; nothing was replaced",
+                "1 matches replaced"));
+        EXPECT_EQ(changed.progress.outcomes[0], FileOutcome::Changed);
+        EXPECT_EQ(dir.Read("a.txt"), "foo\nfoo appended\n");
+        EXPECT_EQ(dir.Read("b.txt"), "bar\n");
+        EXPECT_EQ(changed.total, 1);
+        EXPECT_TRUE(changed.progress.causes.empty());
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_THAT(entry.path().filename().string(), testing::EndsWith(".txt"));
+    }
+}
+
+// The cause of a refused rewrite, in the user's words, goes with the notification.
+TEST_F(RewriteSafetyTest, ARefusedRewriteNamesItsCause)
+{
+    const struct {
+        FsOp op;
+        int error;
+        const char* cause;
+    } cases[] = {
+        {FsOp::Commit, ENOSPC, "The disk is full."},
+        {FsOp::RewriteFile, EROFS, "The file system is read-only."},
+        {FsOp::RewriteFile, ENOMEM, "There is not enough memory."},
+        {FsOp::RewriteFile, EACCES, "You have no right to change the file."},
+    };
+    for (const auto& c : cases) {
+        TestDir dir;
+        dir.MakeFile("a.txt", "foo");
+        ScopedFaultyFileSystem fs;
+        fs->Fail(c.op, dir("a.txt"), c.error);
+        RunOutcome failed;
+        RunEngine(failed, dir.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace);
+        EXPECT_THAT(failed.progress.causes, ElementsAre(c.cause));
+        EXPECT_EQ(dir.Read("a.txt"), "foo");
+    }
+}
+
+// What the run could not do is counted for its closing message and the command line's status.
+TEST_F(RewriteSafetyTest, TheSummaryCountsWhatWasLeftAsItWas)
+{
+    ScopedFaultyFileSystem fs;
+    top.MakeFile("tree/b.txt", "foo");
+    top.MakeFile("tree/c.txt", "foo");
+    fs->Before(FsOp::ReadFile, top("tree/b.txt"), SwapForFifo(top("tree/b.txt")));
+    fs->Before(FsOp::Commit, top("tree/c.txt"), AppendTo(top("tree/c.txt"), "x"));
+    ReplaceRequest request;
+    request.folder = top("tree");
+    request.extensions = "txt";
+    request.findPhrase = "foo";
+    request.replacement = "bar";
+    request.mode = ReplaceMode::FindAndReplace;
+    const ReplaceRunSummary summary = RunReplace(request, run.files, run.progress);
+    EXPECT_EQ(summary.linksOutside, 1);
+    EXPECT_EQ(summary.notRegularFiles, 1);
+    EXPECT_EQ(summary.changedFiles, 1);
+    EXPECT_TRUE(summary.AnythingFailed());
+    EXPECT_EQ(LeftOutMessage(summary),
+        "1 listed file(s) are no longer regular files and were not read.\n"
+        "1 file(s) are links to files outside the folder; nothing was replaced in them.\n"
+        "1 file(s) were changed by another program during the run; they were left as they are "
+        "now.");
+    EXPECT_EQ(top.Read("tree/c.txt"), "foox");
+    EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
+}
+
+} // namespace
+} // namespace parvane::test
