@@ -7,12 +7,14 @@
 #include "controls/uctSelectDir.h"
 #include "replace/ReplaceReport.h"
 #include "replace/ReplaceResultsModel.h"
+#include "replace/frmMatches.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -194,6 +196,10 @@ void frmReplace::BuildControls()
     cmdReplace_->setMinimumSize(px(1935), px(375));
     cmdClose_->setMinimumSize(px(1185), px(375));
 
+    chkMatchCase_ = new QCheckBox(QStringLiteral("Match case"), this);
+    chkMatchCase_->setObjectName(QStringLiteral("chkMatchCase"));
+    chkMatchCase_->setToolTip(QStringLiteral("Find the phrase only with its exact letters"));
+
     chkMatchesOnly_ = new QCheckBox(QStringLiteral("Show only files with matches"), this);
     chkMatchesOnly_->setObjectName(QStringLiteral("chkMatchesOnly"));
 
@@ -241,7 +247,8 @@ void frmReplace::BuildControls()
     setTabOrder(chkSubdir_, txtExtensions_);
     setTabOrder(txtExtensions_, txtExclude_);
     setTabOrder(txtExclude_, txtFind_);
-    setTabOrder(txtFind_, txtReplace_);
+    setTabOrder(txtFind_, chkMatchCase_);
+    setTabOrder(chkMatchCase_, txtReplace_);
     setTabOrder(txtReplace_, chkMatchesOnly_);
     setTabOrder(chkMatchesOnly_, cmdFind_);
     setTabOrder(cmdFind_, cmdReplace_);
@@ -277,6 +284,7 @@ void frmReplace::BuildControls()
     content->addSpacing(px(75));
     content->addWidget(hdgFind);
     content->addWidget(txtFind_);
+    content->addWidget(chkMatchCase_, 0, Qt::AlignRight);
     content->addSpacing(px(75));
     content->addWidget(hdgReplace);
     content->addWidget(txtReplace_);
@@ -300,6 +308,8 @@ void frmReplace::BuildControls()
         if (run_)
             run_->RequestStop();
     });
+    // A row's matching lines, read when asked for.
+    connect(lvwResults_, &QTreeView::doubleClicked, this, &frmReplace::ShowMatches);
     // Enter in the phrase field is Find Only.
     connect(txtFind_, &QLineEdit::returnPressed, cmdFind_, &QPushButton::click);
     connect(chkMatchesOnly_, &QCheckBox::toggled, this, [this](bool on) {
@@ -334,10 +344,28 @@ void frmReplace::Unload()
     SaveReplaceFormValue("Folder", ToUtf8(uctSelectDir_->Folder()));
 }
 
+void frmReplace::ShowMatches(const QModelIndex& index)
+{
+    const int row = shownResults_->mapToSource(index).row();
+    if (row < 0 || static_cast<size_t>(row) >= results_->Rows().size() || shownPhrase_.empty())
+        return;
+    auto* matches = new frmMatches(
+        results_->Rows()[static_cast<size_t>(row)].path, shownPhrase_, shownMatchCase_, this);
+    matches->show();
+}
+
 bool frmReplace::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lvwResults_ && event->type() == QEvent::Resize)
         ListView_ColumnResize(lvwResults_, {0.6, 0.4});
+    if (watched == lvwResults_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+            && lvwResults_->currentIndex().isValid()) {
+            ShowMatches(lvwResults_->currentIndex());
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -351,6 +379,7 @@ ReplaceRequest frmReplace::RequestFromControls(ReplaceMode mode) const
     request.findPhrase = ToUtf8(txtFind_->text());
     request.replacement = ToUtf8(txtReplace_->text());
     request.mode = mode;
+    request.matchCase = chkMatchCase_->isChecked();
     return request;
 }
 
@@ -366,6 +395,8 @@ void frmReplace::Start(ReplaceMode mode)
     }
 
     focusedAtStart_ = focusWidget();
+    shownPhrase_ = request.findPhrase;
+    shownMatchCase_ = request.matchCase;
     cmdFind_->setEnabled(false);
     cmdReplace_->setEnabled(false);
     cmdStop_->setEnabled(true);

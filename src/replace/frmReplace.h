@@ -57,6 +57,8 @@ private:
     // Puts what the run reported since the last time on screen.
     void ShowFeed();
     void Finish(const ReplaceRunSummary& summary, const std::string& error);
+    // The matching lines of the row's file (a double-click or Enter on the row).
+    void ShowMatches(const QModelIndex& index);
 
     uctSelectDir* uctSelectDir_;
     QCheckBox* chkSubdir_;
@@ -71,6 +73,7 @@ private:
     QPushButton* cmdClose_;
     QPushButton* cmdStop_;
     QCheckBox* chkMatchesOnly_;
+    QCheckBox* chkMatchCase_;
     QSortFilterProxyModel* shownResults_;
     QProgressBar* prgFiles_;
     QStatusBar* stbReplace_;
@@ -82,6 +85,8 @@ private:
     std::shared_ptr<ReplaceFeed> feed_; // what the run in progress reported and is not shown yet
     std::optional<WaitCursor> waitCursor_;
     QWidget* focusedAtStart_ = nullptr;
+    std::string shownPhrase_; // the phrase of the rows shown, and how it was matched
+    bool shownMatchCase_ = false;
 };
 
 } // namespace parvane

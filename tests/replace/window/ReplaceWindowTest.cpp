@@ -13,6 +13,7 @@
 #include "controls/ToolRegistry.h"
 #include "controls/uctSelectDir.h"
 #include "replace/ReplaceTools.h"
+#include "replace/frmMatches.h"
 #include "replace/frmReplace.h"
 #include "shell/frmMain.h"
 
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBrowser>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
@@ -504,16 +506,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window.form));
         window.Find<QPushButton>("cmdSelect")->setFocus();
         QStringList visited;
-        for (int step = 0; step < 12; ++step) {
+        for (int step = 0; step < 13; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
         // Stop is passed over while no run goes on; round to the folder selector: its field,
         // then its button.
         QCOMPARE(visited,
-            (QStringList {"chkSubdir", "txtExtensions", "txtExclude", "txtFind", "txtReplace",
-                "chkMatchesOnly", "cmdFind", "cmdReplace", "cmdClose", "lvwResults", "lblDirectory",
-                "cmdSelect"}));
+            (QStringList {"chkSubdir", "txtExtensions", "txtExclude", "txtFind", "chkMatchCase",
+                "txtReplace", "chkMatchesOnly", "cmdFind", "cmdReplace", "cmdClose", "lvwResults",
+                "lblDirectory", "cmdSelect"}));
     }
 
     // Inside the frame: opens maximized when ChildMaximized is 1, springs back to its minimum
@@ -583,6 +585,68 @@ private Q_SLOTS:
         QTest::mouseClick(only, Qt::LeftButton);
         QCOMPARE(window.Rows().size(), 5);
         test::WaitForOpeners();
+    }
+
+    // Match case: off, Foo and foo are one phrase (and one refused as its own replacement); on,
+    // only the exact bytes count and foo by Foo is a real change.
+    void matchCaseOnAndOff()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "foo Foo FOO");
+        ScopedScriptedMessages messages;
+        Window window;
+        window.form->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        auto* matchCase = window.Find<QCheckBox>("chkMatchCase");
+        QVERIFY(!matchCase->isChecked());
+        window.Click("cmdFind");
+        QCOMPARE(window.Rows().first().section(QStringLiteral(" | "), 1),
+            QStringLiteral("3 matches found"));
+
+        window.Type("txtReplace", QStringLiteral("Foo"));
+        window.Click("cmdReplace");
+        QCOMPARE(Conversation(*messages).last(), "exclamation/ok: " + kSame);
+        QCOMPARE(dir.Read("a.txt"), std::string("foo Foo FOO"));
+
+        QTest::mouseClick(matchCase, Qt::LeftButton);
+        messages->asked.clear();
+        window.Click("cmdFind");
+        QCOMPARE(window.Rows().first().section(QStringLiteral(" | "), 1),
+            QStringLiteral("1 matches found"));
+        window.Click("cmdReplace");
+        QCOMPARE(Conversation(*messages), QStringList {"question/okcancel: " + kVerify});
+        QCOMPARE(dir.Read("a.txt"), std::string("Foo Foo FOO"));
+    }
+
+    // A double-click on a row shows that file's matching lines with their numbers.
+    void aRowShowsItsMatchingLines()
+    {
+        test::TestDir dir;
+        dir.MakeFile("a.txt", "first line\r\nthe FOO <here>\nnothing\nfoo and foo\n");
+        ScopedScriptedMessages messages;
+        Window window;
+        window.form->show();
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Click("cmdFind");
+
+        auto* list = window.Find<QTreeView>("lvwResults");
+        // What a mouse sends: press, release, double-click, release.
+        const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        auto* matches = window.form->findChild<frmMatches*>();
+        QVERIFY(matches);
+        QTRY_VERIFY(!matches->IsReading());
+        const QString shown = test::Child<QTextBrowser>(matches, "txtMatches")->toPlainText();
+        QCOMPARE(shown, QStringLiteral("2: the FOO <here>\n4: foo and foo"));
+        QCOMPARE(
+            test::Child<QLabel>(matches, "lblCount")->text(), QStringLiteral("2 matching line(s)"));
+        matches->close();
     }
 
     // Stop ends a run after the files in hand (one a thread): they are finished and shown, the

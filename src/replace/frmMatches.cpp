@@ -1,0 +1,114 @@
+#include "replace/frmMatches.h"
+
+#include "common/Utf8.h"
+#include "controls/BackgroundRun.h"
+#include "controls/ToolWindow.h"
+#include "replace/MatchingLines.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace parvane {
+
+namespace {
+
+// The line with every occurrence of the phrase marked, escaped for the page.
+QString MarkedLine(const QString& line, const QString& phrase, bool matchCase)
+{
+    const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QString html;
+    qsizetype from = 0;
+    for (qsizetype at = line.indexOf(phrase, 0, sensitivity); at >= 0 && !phrase.isEmpty();
+         at = line.indexOf(phrase, from, sensitivity)) {
+        html += line.mid(from, at - from).toHtmlEscaped();
+        html += QStringLiteral("<span style=\"background-color:#ffe066\">")
+            + line.mid(at, phrase.size()).toHtmlEscaped() + QStringLiteral("</span>");
+        from = at + phrase.size();
+    }
+    html += line.mid(from).toHtmlEscaped();
+    return html;
+}
+
+} // namespace
+
+frmMatches::frmMatches(
+    const std::string& path, const std::string& phrase, bool matchCase, QWidget* parent)
+    : QDialog(parent)
+    , phrase_(FromUtf8(phrase))
+    , matchCase_(matchCase)
+{
+    setObjectName(QStringLiteral("frmMatches"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QString file = FromUtf8(path);
+    setWindowTitle(QStringLiteral("Matches in %1").arg(file.section(QLatin1Char('/'), -1)));
+
+    lblFile_ = new QLabel(file, this);
+    lblFile_->setObjectName(QStringLiteral("lblFile"));
+    ShowsData(lblFile_, QStringLiteral("File"));
+    lblCount_ = new QLabel(QStringLiteral("Reading the file..."), this);
+    lblCount_->setObjectName(QStringLiteral("lblCount"));
+    ShowsData(lblCount_, QStringLiteral("Matching lines"));
+    txtMatches_ = new QTextBrowser(this);
+    txtMatches_->setObjectName(QStringLiteral("txtMatches"));
+    txtMatches_->setAccessibleName(QStringLiteral("Matching lines"));
+    txtMatches_->setLineWrapMode(QTextEdit::NoWrap);
+    txtMatches_->setOpenLinks(false);
+    auto* close = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblCount_, 1);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblFile_);
+    layout->addWidget(txtMatches_, 1);
+    layout->addLayout(buttons);
+    resize(720, 420);
+
+    auto found = std::make_shared<MatchingLines>();
+    auto* run = new BackgroundRun(this);
+    connect(run, &BackgroundRun::Finished, this, [this, found](bool stopped) {
+        reading_ = false;
+        if (!stopped)
+            Show(*found);
+    });
+    run->Start([found, path, phrase, matchCase](RunContext& context) {
+        RunHooks hooks;
+        hooks.stop = context.StopToken();
+        *found = FindMatchingLines(path, phrase, matchCase, hooks);
+    });
+}
+
+void frmMatches::Show(const MatchingLines& found)
+{
+    if (!found.error.empty()) {
+        lblCount_->setText(FromUtf8(found.error));
+        Q_EMIT LinesShown();
+        return;
+    }
+    const QLocale locale;
+    QString html = QStringLiteral("<html><body style=\"font-family:monospace\">");
+    for (const MatchingLine& line : found.lines)
+        html += QStringLiteral("<div><b>%1</b>: %2</div>")
+                    .arg(locale.toString(line.number),
+                        MarkedLine(FromUtf8(line.text), phrase_, matchCase_));
+    html += QStringLiteral("</body></html>");
+    txtMatches_->setHtml(html);
+    const QString count = locale.toString(static_cast<qlonglong>(found.lines.size()));
+    if (found.lines.empty())
+        lblCount_->setText(QStringLiteral("No line holds the phrase."));
+    else if (found.moreLines)
+        lblCount_->setText(QStringLiteral("The first %1 matching lines").arg(count));
+    else
+        lblCount_->setText(QStringLiteral("%1 matching line(s)").arg(count));
+    Q_EMIT LinesShown();
+}
+
+} // namespace parvane
