@@ -2,7 +2,8 @@
 # turn (A B A B ...) after one warm-up run each, every run's wall time and peak resident memory
 # taken from outside the process, and one table row of the medians.
 #
-# Sections call bench_row with the names of two arrays holding the commands, e.g.
+# Sections call bench_row with the names of two arrays holding the commands (names other than
+# bench_row's own: job, peer, s, k, i and ours_* / peer_*), e.g.
 #   ours=("$CLI" compare "$src" "$tgt"); peer=(rsync -rn "$src/" "$tgt/")
 #   bench_row "compare, every core, 100,000 files a tree" rsync ours peer
 

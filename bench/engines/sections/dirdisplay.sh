@@ -21,14 +21,14 @@ bench_dirdisplay() {
       "$make_trees" "$data" "$files" >/dev/null
     fi
     local folder="$data/src"
-    local peer=(taskset -c 0 tree -X -s -D "$folder" -o "$out/tree.xml")
+    local tree_run=(taskset -c 0 tree -X -s -D "$folder" -o "$out/tree.xml")
     local format
     for format in xml text html; do
       local ours=(env XDG_CONFIG_HOME="$config" taskset -c 0 "$CLI" dirdisplay "$folder"
         --format "$format" --xml-type 1 --folder-props "Path;DateLastModified"
         --file-props "Name;Size;DateLastModified" -o "$out/display.$format")
       bench_row "directory display $format, one core, $(with_commas "$files") files" \
-        "tree -X -s -D" ours peer
+        "tree -X -s -D" ours tree_run
     done
     if [ "$KEEP" != 1 ]; then
       rm -rf "$data"
