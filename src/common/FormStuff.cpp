@@ -131,6 +131,11 @@ double TwipsPerPixel(const QWidget* widget)
     return 1440.0 / (dpi > 0 ? dpi : 96);
 }
 
+int TwipsToPixels(int twips, const QWidget* widget)
+{
+    return qRound(twips / TwipsPerPixel(widget));
+}
+
 int16_t GetScrollBarAllowance()
 {
     // Without a widgets application there is no style to ask; 16 pixels is the common width.

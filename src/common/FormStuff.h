@@ -30,6 +30,9 @@ void ListView_ColumnResize(QAbstractItemView* list, const std::vector<double>& w
 // Twips per pixel of the screen the widget is on (1440 / logical DPI).
 double TwipsPerPixel(const QWidget* widget = nullptr);
 
+// A designed length in twips as whole pixels of that screen.
+int TwipsToPixels(int twips, const QWidget* widget = nullptr);
+
 // The vertical scroll bar's width in twips plus 85, rounded half to even.
 int16_t GetScrollBarAllowance();
 

@@ -37,20 +37,15 @@ constexpr int kListHeight = 2900;
 constexpr int kMoveButtonSide = 360;
 constexpr int kMargin = 120;
 
-int Px(int twips)
-{
-    return qRound(twips / TwipsPerPixel());
-}
-
 ToolWindowDesign Design()
 {
     ToolWindowDesign design;
     design.objectName = QStringLiteral("frmDirDisplay");
     design.caption = QString::fromLatin1(kDirDisplayCaption);
     design.iconKey = QStringLiteral("DirDisplay");
-    design.innerSize = QSize(Px(kInnerWidth), Px(kInnerHeight));
+    design.innerSize = QSize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight));
     // Every control keeps its designed size, so the frame may not shrink below them.
-    design.leastOuterSize = QSize(Px(kInnerWidth), Px(kInnerHeight - 300));
+    design.leastOuterSize = QSize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight - 300));
     return design;
 }
 
@@ -70,7 +65,7 @@ void frmDirDisplay::BuildControls()
 {
     folderTree_ = new FolderTree(this);
     folderTree_->setObjectName(QStringLiteral("FolderTree"));
-    folderTree_->setFixedWidth(Px(kTreeWidth));
+    folderTree_->setFixedWidth(TwipsToPixels(kTreeWidth));
     hdgDirectory_ = MakeHeading(
         QStringLiteral("&Select Directory"), QStringLiteral("hdgDirectory"), folderTree_, this);
     folderTree_->setAccessibleName(QStringLiteral("Select Directory"));
@@ -81,7 +76,7 @@ void frmDirDisplay::BuildControls()
     lblDirectory_->setIndent(3);
     // A long path is clipped rather than widening the window; the tooltip shows it all.
     lblDirectory_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    lblDirectory_->setMinimumHeight(Px(315));
+    lblDirectory_->setMinimumHeight(TwipsToPixels(315));
     ShowsData(lblDirectory_, QStringLiteral("Directory to display"));
 
     QGroupBox* fraFolders = BuildFoldersFrame();
@@ -94,18 +89,18 @@ void frmDirDisplay::BuildControls()
     ShowsData(lblStatus_, QStringLiteral("Status"));
     cmdDisplay_ = MakeToolButton(QStringLiteral("&Display"), QStringLiteral("cmdDisplay"), this);
     cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
-    cmdDisplay_->setMinimumSize(Px(1185), Px(375));
-    cmdClose_->setMinimumSize(Px(1185), Px(375));
+    cmdDisplay_->setMinimumSize(TwipsToPixels(1185), TwipsToPixels(375));
+    cmdClose_->setMinimumSize(TwipsToPixels(1185), TwipsToPixels(375));
 
     // The tree runs down to the bottom edge; the frames keep their place at the top right and
     // the two buttons sit in the bottom-right corner.
     auto* left = new QVBoxLayout;
-    left->setSpacing(Px(30));
+    left->setSpacing(TwipsToPixels(30));
     left->addWidget(hdgDirectory_);
     left->addWidget(folderTree_, 1);
 
     auto* frames = new QHBoxLayout;
-    frames->setSpacing(Px(120));
+    frames->setSpacing(TwipsToPixels(120));
     frames->addWidget(fraFolders, 0, Qt::AlignTop);
     frames->addWidget(fraFiles, 0, Qt::AlignTop);
     frames->addStretch(1);
@@ -115,14 +110,14 @@ void frmDirDisplay::BuildControls()
     format->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(Px(kMargin));
+    buttons->setSpacing(TwipsToPixels(kMargin));
     buttons->addWidget(lblStatus_, 1);
     buttons->addWidget(cmdDisplay_);
     buttons->addWidget(cmdClose_);
 
     auto* right = new QVBoxLayout;
-    right->setContentsMargins(0, 0, 0, Px(kMargin));
-    right->setSpacing(Px(120));
+    right->setContentsMargins(0, 0, 0, TwipsToPixels(kMargin));
+    right->setSpacing(TwipsToPixels(120));
     right->addWidget(lblDirectory_);
     right->addLayout(frames);
     right->addLayout(format);
@@ -130,8 +125,8 @@ void frmDirDisplay::BuildControls()
     right->addLayout(buttons);
 
     auto* form = new QHBoxLayout(this);
-    form->setContentsMargins(Px(75), Px(75), Px(kMargin), 0);
-    form->setSpacing(Px(kMargin));
+    form->setContentsMargins(TwipsToPixels(75), TwipsToPixels(75), TwipsToPixels(kMargin), 0);
+    form->setSpacing(TwipsToPixels(kMargin));
     form->addLayout(left);
     form->addLayout(right, 1);
 
@@ -199,7 +194,7 @@ void frmDirDisplay::BuildPropertyList(PropertyListControls& list, const char* li
     list.view->setUniformRowHeights(true);
     list.view->setSelectionMode(QAbstractItemView::SingleSelection);
     list.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list.view->setFixedSize(Px(kListWidth), Px(kListHeight));
+    list.view->setFixedSize(TwipsToPixels(kListWidth), TwipsToPixels(kListHeight));
     // The column rule sets the width; a stretching last column would undo it.
     list.view->header()->setStretchLastSection(false);
     list.view->installEventFilter(this);
@@ -215,7 +210,7 @@ void frmDirDisplay::BuildPropertyList(PropertyListControls& list, const char* li
         button->setToolTip(QString::fromLatin1(kMoveTips[i]));
         button->setAccessibleName(button->toolTip());
         button->setAutoDefault(false);
-        button->setFixedSize(Px(kMoveButtonSide), Px(kMoveButtonSide));
+        button->setFixedSize(TwipsToPixels(kMoveButtonSide), TwipsToPixels(kMoveButtonSide));
         list.move[i] = button;
         connect(button, &QPushButton::clicked, this,
             [this, &list, i] { MoveSelected(list, static_cast<int>(i)); });
@@ -233,12 +228,12 @@ QLayout* frmDirDisplay::PropertyListLayout(const PropertyListControls& list)
     moves->addWidget(list.move[1]);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(Px(60));
+    row->setSpacing(TwipsToPixels(60));
     row->addWidget(list.view);
     row->addLayout(moves);
 
     auto* column = new QVBoxLayout;
-    column->setSpacing(Px(30));
+    column->setSpacing(TwipsToPixels(30));
     column->addWidget(list.heading);
     column->addLayout(row);
     return column;
@@ -249,7 +244,7 @@ QGroupBox* frmDirDisplay::BuildFormatFrame()
     auto* frame = new QGroupBox(QStringLiteral("Display Format"), this);
     frame->setObjectName(QStringLiteral("fraFormat"));
     auto* layout = new QHBoxLayout(frame);
-    layout->setSpacing(Px(240));
+    layout->setSpacing(TwipsToPixels(240));
     for (size_t i = 0; i < optFormat_.size(); ++i) {
         optFormat_[i] = new QRadioButton(QString::fromLatin1(kFormatCaptions[i]), frame);
         optFormat_[i]->setObjectName(QStringLiteral("optFormat_%1").arg(i));

@@ -21,12 +21,11 @@ namespace {
 
 ToolWindowDesign Design()
 {
-    const double twips = TwipsPerPixel();
     ToolWindowDesign design;
     design.objectName = QStringLiteral("frmDrives");
     design.caption = QString::fromLatin1(kDriveCaption);
     design.iconKey = QStringLiteral("Drive");
-    design.innerSize = QSize(qRound(13500 / twips), qRound(5400 / twips));
+    design.innerSize = QSize(TwipsToPixels(13500), TwipsToPixels(5400));
     return design;
 }
 
@@ -51,8 +50,7 @@ frmDrives::~frmDrives() = default;
 
 void frmDrives::BuildControls()
 {
-    const double twips = TwipsPerPixel(this);
-    const auto px = [twips](int lengthTwips) { return qRound(lengthTwips / twips); };
+    const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
 
     drives_ = new DriveListModel(this);
     lvwDrives_ = new QTreeView(this);

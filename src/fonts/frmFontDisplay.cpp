@@ -34,12 +34,11 @@ namespace {
 
 ToolWindowDesign Design()
 {
-    const double twips = TwipsPerPixel();
     ToolWindowDesign design;
     design.objectName = QStringLiteral("frmFontDisplay");
     design.caption = QString::fromLatin1(kFontSampleCaption);
     design.iconKey = QStringLiteral("FontDisplay");
-    design.innerSize = QSize(qRound(11000 / twips), qRound(7600 / twips));
+    design.innerSize = QSize(TwipsToPixels(11000), TwipsToPixels(7600));
     design.followChildMaximized = true;
     return design;
 }
@@ -86,8 +85,7 @@ frmFontDisplay::~frmFontDisplay() = default;
 
 void frmFontDisplay::BuildControls()
 {
-    const double twips = TwipsPerPixel(this);
-    const auto px = [twips](int lengthTwips) { return qRound(lengthTwips / twips); };
+    const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
 
     // Created in tab order.
     txtText_ = new QPlainTextEdit(QString::fromLatin1(kDefaultSampleText), this);

@@ -45,18 +45,13 @@ constexpr int kLeftWidth = 3465;
 constexpr int kFrameHeight = 1815;
 constexpr int kSmallButtonSide = 390;
 
-int Px(int twips)
-{
-    return qRound(twips / TwipsPerPixel());
-}
-
 ToolWindowDesign Design()
 {
     ToolWindowDesign design;
     design.objectName = QStringLiteral("frmRename");
     design.caption = QString::fromLatin1(kRenameCaption);
     design.iconKey = QStringLiteral("RenImages");
-    design.innerSize = QSize(Px(kInnerWidth), Px(kInnerHeight));
+    design.innerSize = QSize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight));
     design.followChildMaximized = true;
     return design;
 }
@@ -78,7 +73,8 @@ QLabel* Heading(const QString& text, const char* objectName, QWidget* field, QWi
 // A button is never made smaller than designed, nor than its caption needs.
 void KeepDesignedSize(QPushButton* button, int widthTwips, int heightTwips)
 {
-    button->setMinimumSize(QSize(Px(widthTwips), Px(heightTwips)).expandedTo(button->sizeHint()));
+    button->setMinimumSize(QSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips))
+                               .expandedTo(button->sizeHint()));
 }
 
 QToolButton* SmallButton(
@@ -119,12 +115,12 @@ void frmRename::BuildControls()
 
     txtPrefix_ = new QLineEdit(this);
     txtPrefix_->setObjectName(QStringLiteral("txtPrefix"));
-    txtPrefix_->setFixedWidth(Px(1140));
+    txtPrefix_->setFixedWidth(TwipsToPixels(1140));
     hdgPrefix_ = Heading(QStringLiteral("Filename Prefix"), "hdgPrefix", txtPrefix_, this);
 
     txtStartNum_ = new QLineEdit(QStringLiteral("001"), this);
     txtStartNum_->setObjectName(QStringLiteral("txtStartNum"));
-    txtStartNum_->setFixedWidth(Px(990));
+    txtStartNum_->setFixedWidth(TwipsToPixels(990));
     hdgStartNum_ = Heading(QStringLiteral("Starting Number"), "hdgStartNum", txtStartNum_, this);
 
     chkPreserve_ = new QCheckBox(QStringLiteral("Preserve original files"), this);
@@ -152,7 +148,7 @@ void frmRename::BuildControls()
     lvwFiles_->installEventFilter(this);
     hdgFiles_ = Heading(QStringLiteral("Files"), "hdgFiles", lvwFiles_, this);
 
-    const int side = Px(kSmallButtonSide);
+    const int side = TwipsToPixels(kSmallButtonSide);
     const frmImages& images = frmImages::instance();
     cmdCheck_[0] = SmallButton(QStringLiteral("cmdCheck_0"), QStringLiteral("Check All"),
         images.GetIcon(QStringLiteral("CheckAll")), this, side);
@@ -210,7 +206,7 @@ QGroupBox* frmRename::BuildExtensionFrame()
     auto* frame = new QGroupBox(QStringLiteral("Include these extensions"), this);
     frame->setObjectName(QStringLiteral("fraExtension"));
     auto* grid = new QGridLayout(frame);
-    grid->setHorizontalSpacing(Px(60));
+    grid->setHorizontalSpacing(TwipsToPixels(60));
     grid->setVerticalSpacing(0);
     for (size_t column = 0; column < kColumnStarts.size(); ++column) {
         const size_t end = column + 1 < kColumnStarts.size() ? kColumnStarts[column + 1]
@@ -229,7 +225,7 @@ QGroupBox* frmRename::BuildExtensionFrame()
         box->setObjectName(QStringLiteral("txtOtherExtension_%1").arg(k));
         // As wide as its column, which the boxes above it set.
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        box->setMinimumWidth(Px(690));
+        box->setMinimumWidth(TwipsToPixels(690));
         box->installEventFilter(this);
         grid->addWidget(box, kBoxRows - 1, 2 + static_cast<int>(k));
         txtOtherExtension_[k] = box;
@@ -240,7 +236,8 @@ QGroupBox* frmRename::BuildExtensionFrame()
     txtOtherExtension_[1]->setAccessibleName(QStringLiteral("Other extension 2"));
     grid->addWidget(hdgOtherExtension_, kBoxRows - 2, 2, 1, 2, Qt::AlignBottom);
     // The designed size, or what the captions need in the face they are shown in.
-    frame->setFixedSize(frame->sizeHint().expandedTo(QSize(Px(kLeftWidth), Px(kFrameHeight))));
+    frame->setFixedSize(frame->sizeHint().expandedTo(
+        QSize(TwipsToPixels(kLeftWidth), TwipsToPixels(kFrameHeight))));
     return frame;
 }
 
@@ -268,19 +265,19 @@ void frmRename::LayOut()
     // spare room to the right, with its small buttons against its bottom edge and Rename and
     // Close in the bottom-right corner.
     auto* frameRow = new QHBoxLayout;
-    frameRow->setContentsMargins(Px(75), 0, 0, 0);
+    frameRow->setContentsMargins(TwipsToPixels(75), 0, 0, 0);
     frameRow->addWidget(fraExtension_);
 
     auto* left = new QVBoxLayout;
-    left->setContentsMargins(0, 0, 0, Px(60));
-    left->setSpacing(Px(60));
+    left->setContentsMargins(0, 0, 0, TwipsToPixels(60));
+    left->setSpacing(TwipsToPixels(60));
     left->addWidget(folderTree_, 1);
     left->addLayout(frameRow);
 
     auto* naming = new QGridLayout;
-    naming->setContentsMargins(0, 0, Px(60), 0);
-    naming->setHorizontalSpacing(Px(60));
-    naming->setVerticalSpacing(Px(15));
+    naming->setContentsMargins(0, 0, TwipsToPixels(60), 0);
+    naming->setHorizontalSpacing(TwipsToPixels(60));
+    naming->setVerticalSpacing(TwipsToPixels(15));
     naming->addWidget(hdgPrefix_, 0, 0);
     naming->addWidget(txtPrefix_, 1, 0);
     naming->addWidget(hdgStartNum_, 0, 1);
@@ -289,36 +286,36 @@ void frmRename::LayOut()
     naming->addWidget(hdgFiles_, 2, 0, 1, 2, Qt::AlignBottom);
     naming->setColumnStretch(3, 1);
     naming->addWidget(cmdSetNames_, 1, 4, 2, 1, Qt::AlignTop);
-    naming->setColumnMinimumWidth(2, chkPreserve_->sizeHint().width() + Px(150));
+    naming->setColumnMinimumWidth(2, chkPreserve_->sizeHint().width() + TwipsToPixels(150));
 
     auto* closing = new QHBoxLayout;
-    closing->setContentsMargins(0, Px(120), Px(60), 0);
-    closing->setSpacing(Px(120));
+    closing->setContentsMargins(0, TwipsToPixels(120), TwipsToPixels(60), 0);
+    closing->setSpacing(TwipsToPixels(120));
     closing->addWidget(cmdRename_);
     closing->addWidget(cmdClose_);
 
     auto* below = new QHBoxLayout;
-    below->setContentsMargins(Px(75), 0, 0, 0);
+    below->setContentsMargins(TwipsToPixels(75), 0, 0, 0);
     below->setSpacing(0);
     below->addWidget(cmdCheck_[0], 0, Qt::AlignTop);
     below->addWidget(cmdCheck_[1], 0, Qt::AlignTop);
-    below->addSpacing(Px(210));
+    below->addSpacing(TwipsToPixels(210));
     below->addWidget(cmdMoveItem_[0], 0, Qt::AlignTop);
     below->addWidget(cmdMoveItem_[1], 0, Qt::AlignTop);
     below->addStretch(1);
     below->addLayout(closing);
 
     auto* right = new QVBoxLayout;
-    right->setContentsMargins(0, Px(75), Px(60), Px(120));
+    right->setContentsMargins(0, TwipsToPixels(75), TwipsToPixels(60), TwipsToPixels(120));
     right->setSpacing(0);
     right->addLayout(naming);
-    right->addSpacing(Px(30));
+    right->addSpacing(TwipsToPixels(30));
     right->addWidget(lvwFiles_, 1);
     right->addLayout(below);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(Px(135));
+    body->setSpacing(TwipsToPixels(135));
     body->addLayout(left);
     body->addLayout(right, 1);
 

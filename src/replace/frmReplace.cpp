@@ -35,12 +35,11 @@ const QString kCaption = QStringLiteral("Find and Replace");
 
 ToolWindowDesign Design()
 {
-    const double twips = TwipsPerPixel();
     ToolWindowDesign design;
     design.objectName = QStringLiteral("frmReplace");
     design.caption = kCaption;
     design.iconKey = QStringLiteral("Replace");
-    design.innerSize = QSize(qRound(9585 / twips), qRound(6930 / twips));
+    design.innerSize = QSize(TwipsToPixels(9585), TwipsToPixels(6930));
     design.followChildMaximized = true;
     return design;
 }
@@ -148,8 +147,7 @@ frmReplace::~frmReplace() = default;
 
 void frmReplace::BuildControls()
 {
-    const double twips = TwipsPerPixel(this);
-    const auto px = [twips](int lengthTwips) { return qRound(lengthTwips / twips); };
+    const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
 
     // Created in tab order: the list comes after the buttons, the status bar last.
     uctSelectDir_ = new uctSelectDir(this);
