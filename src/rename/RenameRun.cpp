@@ -138,6 +138,9 @@ void RunCopies(const std::string& folder, const RenameList& list, RenameRunResul
     const RunHooks& hooks)
 {
     FileSystem& fs = gFSO();
+    // The chosen folder and "Renamed Files" are opened once for all the copies, not per copy.
+    OpenFolders keptOpen;
+    const OpenFolders::Use keep(keptOpen);
     const std::string targetPrefix = JoinPath(kRenamedFilesFolder, {});
     TreePath from {folder, {}};
     TreePath to {folder, {}};
