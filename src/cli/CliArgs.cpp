@@ -6,7 +6,7 @@
 
 namespace parvane::cli {
 
-std::string ParseArgs(const Args& args, const OptionSpec& spec, ParsedArgs& parsed)
+std::string ParseArgs(const Args& args, const KnownOptions& known, ParsedArgs& parsed)
 {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -25,10 +25,10 @@ std::string ParseArgs(const Args& args, const OptionSpec& spec, ParsedArgs& pars
         }
         const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
-        const auto known = spec.find(name);
-        if (known == spec.end())
+        const auto option = known.find(name);
+        if (option == known.end())
             return "unknown option " + name;
-        if (known->second == OptionKind::Switch) {
+        if (option->second == OptionKind::Switch) {
             if (equals != std::string::npos)
                 return "option " + name + " takes no value";
             parsed.options.emplace_back(name, std::string());
@@ -45,10 +45,10 @@ std::string ParseArgs(const Args& args, const OptionSpec& spec, ParsedArgs& pars
 
 std::string ParseArgs(const Args& args, const std::set<std::string>& names, ParsedArgs& parsed)
 {
-    OptionSpec spec;
+    KnownOptions known;
     for (const std::string& name : names)
-        spec.emplace(name, OptionKind::Value);
-    return ParseArgs(args, spec, parsed);
+        known.emplace(name, OptionKind::Value);
+    return ParseArgs(args, known, parsed);
 }
 
 std::optional<unsigned> ParseThreadCount(const std::string& value)

@@ -16,7 +16,7 @@
 namespace parvane::cli {
 
 enum class OptionKind { Value, Switch };
-using OptionSpec = std::map<std::string, OptionKind>; // "--name" or "-o" and its kind
+using KnownOptions = std::map<std::string, OptionKind>; // "--name" or "-o" and its kind
 
 struct ParsedArgs {
     std::vector<std::string> positional;
@@ -25,7 +25,7 @@ struct ParsedArgs {
 };
 
 // Splits args by the options the command knows; returns the usage error, or the empty text.
-std::string ParseArgs(const Args& args, const OptionSpec& spec, ParsedArgs& parsed);
+std::string ParseArgs(const Args& args, const KnownOptions& known, ParsedArgs& parsed);
 // The same where every option takes a value.
 std::string ParseArgs(const Args& args, const std::set<std::string>& names, ParsedArgs& parsed);
 

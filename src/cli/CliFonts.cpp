@@ -56,13 +56,13 @@ std::optional<std::string> ParseSampleOptions(const Args& args, SampleOptions& o
         {"--underline", &SampleStyle::underline},
         {"--strike", &SampleStyle::strikethru},
     };
-    OptionSpec spec;
+    KnownOptions known;
     for (const auto& entry : valued)
-        spec.emplace(entry.first, OptionKind::Value);
+        known.emplace(entry.first, OptionKind::Value);
     for (const auto& entry : switches)
-        spec.emplace(entry.first, OptionKind::Switch);
+        known.emplace(entry.first, OptionKind::Switch);
     ParsedArgs parsed;
-    if (std::string usage = ParseArgs(args, spec, parsed); !usage.empty())
+    if (std::string usage = ParseArgs(args, known, parsed); !usage.empty())
         return usage;
     options.help = parsed.help;
     for (const auto& [name, value] : parsed.options) {
@@ -128,7 +128,7 @@ std::optional<std::string> ChooseFonts(
 int RunFonts(const Args& args, std::ostream& out, std::ostream& err)
 {
     ParsedArgs parsed;
-    std::string usage = ParseArgs(args, OptionSpec {}, parsed);
+    std::string usage = ParseArgs(args, KnownOptions {}, parsed);
     if (usage.empty() && !parsed.positional.empty())
         usage = "unexpected argument '" + parsed.positional.front() + "'";
     if (!usage.empty()) {

@@ -32,7 +32,7 @@ const char* const kRenameUsage
       "in place; --dry-run only shows the new names.\n"
       "Prints OriginalName<TAB>NewName per listed file, then the completion message.\n";
 
-const OptionSpec kOptions = {{"--ext", OptionKind::Value}, {"--other0", OptionKind::Value},
+const KnownOptions kOptions = {{"--ext", OptionKind::Value}, {"--other0", OptionKind::Value},
     {"--other1", OptionKind::Value}, {"--prefix", OptionKind::Value},
     {"--start", OptionKind::Value}, {"--skip", OptionKind::Value},
     {"--preserve", OptionKind::Switch}, {"--dry-run", OptionKind::Switch}};

@@ -61,11 +61,11 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         {"--report", &ReplaceOptions::report},
         {"--threads", &ReplaceOptions::threads},
     };
-    OptionSpec spec {{"--match-case", OptionKind::Switch}};
+    KnownOptions known {{"--match-case", OptionKind::Switch}};
     for (const auto& entry : valued)
-        spec.emplace(entry.first, OptionKind::Value);
+        known.emplace(entry.first, OptionKind::Value);
     ParsedArgs parsed;
-    if (std::string usage = ParseArgs(args, spec, parsed); !usage.empty())
+    if (std::string usage = ParseArgs(args, known, parsed); !usage.empty())
         return usage;
     options.help = parsed.help;
     for (const auto& [name, value] : parsed.options) {
