@@ -151,7 +151,12 @@ void BackgroundRun::Start(Work work)
     std::shared_ptr<RunState> state = state_;
     ToolWorkers().start([state, work = std::move(work)] {
         RunContext context(state);
-        work(context);
+        // The work reports its own failures; one it let through must not end the program, so
+        // the run simply ends (the window's result stays as the work left it).
+        try {
+            work(context);
+        } catch (...) {
+        }
         const bool stopped = state->stop.stop_requested();
         std::lock_guard lock(state->mutex);
         BackgroundRun* run = state->run;

@@ -66,7 +66,8 @@ public:
     // Asks the work to stop and wakes it if it waits for an answer; does not wait for it.
     ~BackgroundRun() override;
 
-    // Starts the work on ToolWorkers(). Once per run object.
+    // Starts the work on ToolWorkers(). Once per run object. The work catches and reports its
+    // own failures; an exception it lets through ends the run as if it had returned.
     void Start(Work work);
     // Asks the work to stop at its next step; Finished follows with stopped set.
     void RequestStop();
