@@ -1,10 +1,12 @@
 #include "controls/BackgroundRun.h"
 
+#include "common/Messages.h"
 #include "common/Utf8.h"
 
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +48,7 @@ struct RunState {
     std::stop_source stop;
 
     std::string latest; // the newest progress text (guarded by mutex)
+    std::string failure; // what ended the work unexpectedly (guarded by mutex)
     bool latestUnsent = false;
     bool deliveryQueued = false; // a delivery is on its way to the user-interface thread
     std::chrono::steady_clock::time_point lastDelivered {};
@@ -151,11 +154,16 @@ void BackgroundRun::Start(Work work)
     std::shared_ptr<RunState> state = state_;
     ToolWorkers().start([state, work = std::move(work)] {
         RunContext context(state);
-        // The work reports its own failures; one it let through must not end the program, so
-        // the run simply ends (the window's result stays as the work left it).
+        // The work reports its own failures; one it let through must not end the program: the
+        // run ends and the window says what happened.
         try {
             work(context);
+        } catch (const std::exception& error) {
+            std::lock_guard lock(state->mutex);
+            state->failure = error.what();
         } catch (...) {
+            std::lock_guard lock(state->mutex);
+            state->failure = "an unknown error";
         }
         const bool stopped = state->stop.stop_requested();
         std::lock_guard lock(state->mutex);
@@ -187,6 +195,17 @@ void BackgroundRun::DeliverProgress()
 void BackgroundRun::DeliverFinished(bool stopped)
 {
     DeliverProgress(); // the last text comes before the end
+    std::string failure;
+    {
+        std::lock_guard lock(state_->mutex);
+        failure = state_->failure;
+    }
+    if (!failure.empty()) {
+        auto* window = qobject_cast<QWidget*>(parent());
+        ShowMessage(parent(), window ? window->windowTitle() : QString(),
+            QStringLiteral("The work stopped on an unexpected error: %1").arg(FromUtf8(failure)),
+            MsgIcon::Critical);
+    }
     running_ = false;
     Q_EMIT Finished(stopped);
 }

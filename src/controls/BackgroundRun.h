@@ -67,7 +67,8 @@ public:
     ~BackgroundRun() override;
 
     // Starts the work on ToolWorkers(). Once per run object. The work catches and reports its
-    // own failures; an exception it lets through ends the run as if it had returned.
+    // own failures; an exception it lets through ends the run, and a critical message with the
+    // owner's caption says so before Finished.
     void Start(Work work);
     // Asks the work to stop at its next step; Finished follows with stopped set.
     void RequestStop();

@@ -2,14 +2,17 @@
 // a stop ends the work at its next step; an owner gone before the end gets nothing and the work
 // is not waited for; a question asked from the work is answered on the user-interface thread.
 
+#include "ScriptedMessages.h"
 #include "WindowTestMain.h"
 
 #include "controls/BackgroundRun.h"
 
 #include <QSignalSpy>
 #include <QThread>
+#include <QWidget>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 using namespace parvane;
 
@@ -116,6 +119,22 @@ private Q_SLOTS:
         QCOMPARE(*askedOn, QThread::currentThread());
         // The window is brought up to date before it asks.
         QCOMPARE(order, (QStringList {"before the question", "asked"}));
+    }
+
+    void anExceptionTheWorkLetsThroughIsToldNotFatal()
+    {
+        test::ScopedScriptedMessages messages;
+        QWidget owner;
+        owner.setWindowTitle(QStringLiteral("Tool"));
+        auto* run = new BackgroundRun(&owner);
+        QSignalSpy finished(run, &BackgroundRun::Finished);
+        run->Start([](RunContext&) { throw std::runtime_error("disk on fire"); });
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(messages->asked.size(), size_t(1));
+        QCOMPARE(messages->asked[0].title, QStringLiteral("Tool"));
+        QCOMPARE(messages->asked[0].text,
+            QStringLiteral("The work stopped on an unexpected error: disk on fire"));
+        QCOMPARE(messages->asked[0].icon, MsgIcon::Critical);
     }
 
     void aQuestionAfterTheOwnerIsGoneIsNotAsked()
