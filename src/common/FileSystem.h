@@ -58,8 +58,9 @@ public:
     std::string description() const { return what(); }
     FsFault fault() const { return fault_; }
     FsStep step() const { return step_; }
-    // The folder of a Folder step (the one the user may have no right to change), the entry of
-    // a Read step (the one the user may have no right to read), else empty.
+    // The folder of a Folder step (the one the user may have no right to change) or of a Backup
+    // step (the private folder, whose disk may be full), the entry of a Read step (the one the
+    // user may have no right to read), else empty.
     const std::string& folder() const { return folder_; }
 
 private:
@@ -72,8 +73,7 @@ private:
 // The cause of a failure in the user's words, one sentence ("The disk is full.", "The file
 // system is read-only.", "There is not enough memory.", "You have no right to change the folder
 // /x.", "You have no right to read /x/a.txt.", "The file was changed by another program during
-// the run."); the system's reason for
-// anything else. Messages append it after their own text.
+// the run."); the system's reason for anything else. Messages append it after their own text.
 std::string FsCause(const FsError& error);
 
 // Properties of one file or folder, read with a single stat.
