@@ -9,9 +9,9 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libxml2-dev libxslt1-dev libfontconfig-dev
+  libxml2-dev libxslt1-dev libfontconfig-dev libsqlite3-dev libxxhash-dev
   libgtest-dev libgmock-dev
-  xdg-utils fonts-dejavu-core clang-format
+  xdg-utils fonts-dejavu-core clang-format util-linux
 )
 for arg in "$@"; do
   case "$arg" in
