@@ -1,5 +1,7 @@
 #include "common/FsReplace.h"
 
+#include "common/KillPoint.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -221,6 +223,7 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
         record->change.WritingInPlace(newSize, record->newHash);
 
     err = write(file.fd);
+    KillPoint("in-place-written");
     if (!err && ::ftruncate(file.fd, newSize) != 0)
         err = errno;
     if (!err && ::fsync(file.fd) != 0)

@@ -7,6 +7,7 @@
 #include "common/FsJournal.h"
 #include "common/FsPosix.h"
 #include "common/FsReplace.h"
+#include "common/KillPoint.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -268,6 +269,7 @@ public:
     {
         if (done_)
             throw std::logic_error("commit after the end of a rewrite");
+        KillPoint("rewrite-commit");
         int err = ::ftruncate(out_.get(), written_) == 0 ? 0 : errno;
         if (!err && way_ == RewriteWay::Rename) {
             // A write by an ordinary user clears set-ID bits; the owner gets them back.

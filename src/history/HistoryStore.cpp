@@ -219,7 +219,17 @@ void HistoryStore::Open()
                 return;
             }
         }
-        Exec("PRAGMA journal_mode=WAL");
+        // Another process making the database at the same moment may hold it briefly.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                Exec("PRAGMA journal_mode=WAL");
+                break;
+            } catch (const std::exception&) {
+                if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY || attempt == 100)
+                    throw;
+                sqlite3_sleep(50);
+            }
+        }
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
         if (version < kHistorySchemaVersion) {

@@ -139,8 +139,9 @@ private:
         fs::Fd in(::openat(keptDir_.get(), step.kept.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!in.ok())
             return "its original cannot be read: " + fs::Reason(errno);
-        if (now.st_nlink > 1) {
-            // Its other names must see the old bytes again: written over in place.
+        // Its other names must see the old bytes again, or a copy beside it could not get the
+        // owner and group it had: written over in place.
+        const auto inPlace = [&]() -> std::string {
             fs::Fd fd(::openat(place.dir, place.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
             if (!fd.ok())
                 return "it could not be put back: " + fs::Reason(errno);
@@ -154,7 +155,9 @@ private:
             ::futimens(fd.get(), Timespecs(step).times);
             change.Done(fd.get(), &keptHash);
             return {};
-        }
+        };
+        if (now.st_nlink > 1)
+            return inPlace();
         // A copy: made beside the file with everything the original had, and renamed over it.
         std::string temp;
         fs::Fd out(fs::CreateTempBeside(place, 0600, temp));
@@ -178,6 +181,10 @@ private:
         if (err) {
             ::unlinkat(place.dir, temp.c_str(), 0);
             return "it could not be put back: " + fs::Reason(err);
+        }
+        if (made.st_uid != step.owner || made.st_gid != step.group || chmodError) {
+            ::unlinkat(place.dir, temp.c_str(), 0);
+            return inPlace();
         }
         fs::JournaledChange change(journal_);
         change.BeforeRename(place, &now, made, keptHash);

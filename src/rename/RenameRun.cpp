@@ -1,6 +1,7 @@
 #include "rename/RenameRun.h"
 
 #include "common/FileSystem.h"
+#include "common/KillPoint.h"
 #include "common/WriteJournal.h"
 #include "rename/NameIndex.h"
 
@@ -278,6 +279,7 @@ private:
     // per move, as a tree path would).
     void MoveInFolder(std::string_view from, std::string_view to)
     {
+        KillPoint("rename-move");
         from_.assign(prefix_).append(from);
         to_.assign(prefix_).append(to);
         gFSO().MoveFile(from_, to_);
