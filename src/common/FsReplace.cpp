@@ -211,7 +211,8 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
         err = errno;
     if (err) {
         dropCopy();
-        Fail(err, "keep a copy of", shown, FsStep::Backup);
+        Fail(err, "keep a copy of", shown, FsStep::Backup, FsFault::System,
+            journaled ? std::string() : ParentFolder(backupPath) + "/");
     }
     try {
         verify();
