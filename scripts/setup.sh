@@ -9,13 +9,13 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libxml2-dev libxslt1-dev libfontconfig-dev
+  libxml2-dev libxslt1-dev libfontconfig-dev libexiv2-dev
   libgtest-dev libgmock-dev
   xdg-utils fonts-dejavu-core clang-format
 )
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs tree) ;;
+    --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs tree exiv2) ;;
     --dev) packages+=(xvfb imagemagick librsvg2-bin) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac

@@ -286,5 +286,171 @@ TEST(RenamePreserve, ARenamedFilesThatIsNoFolderOfItsOwnRefusesTheRun)
     EXPECT_EQ(refusal(), renamed + " cannot be made: The file system is read-only.");
 }
 
+std::string LinkText(const std::string& path)
+{
+    char text[256];
+    const ssize_t n = ::readlink(path.c_str(), text, sizeof text);
+    return n < 0 ? std::string() : std::string(text, static_cast<size_t>(n));
+}
+
+bool IsRegular(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TEST(RenameLinks, PreserveCopiesWhatALinkPointsAtAndInPlaceRenamesTheLink)
+{
+    TestDir dir;
+    TestDir outside;
+    dir.MakeFile("store/pic.jpg", "picture", 1000);
+    outside.MakeFile("far.jpg", "far away");
+    ASSERT_EQ(::symlink("store/pic.jpg", dir("a.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink(outside("far.jpg").c_str(), dir("b.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("store/gone.jpg", dir("c.jpg").c_str()), 0);
+    const RenameList list = Plan({{"a.jpg", "H1.JPG"}, {"b.jpg", "H2.JPG"}, {"c.jpg", "H3.JPG"}});
+
+    const RenameRunResult copied = RenameFiles(dir.path(), list, true);
+    EXPECT_THAT(Outcomes(copied), ElementsAre(kRenamed, kRenamed, RenameOutcome::Failed));
+    EXPECT_EQ(copied.entries[2].reason,
+        "c.jpg could not be copied to Renamed Files/H3.JPG: It is a symbolic link that points to "
+        "nothing.");
+    EXPECT_EQ(copied.renamed, 2u);
+    EXPECT_TRUE(IsRegular(dir("Renamed Files/H1.JPG")));
+    EXPECT_EQ(Contents(dir, "Renamed Files"),
+        (std::map<std::string, std::string> {{"H1.JPG", "picture"}, {"H2.JPG", "far away"}}));
+    struct stat st;
+    ASSERT_EQ(::stat(dir("Renamed Files/H1.JPG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000);
+    EXPECT_EQ(LinkText(dir("a.jpg")), "store/pic.jpg");
+    EXPECT_EQ(Contents(outside), (std::map<std::string, std::string> {{"far.jpg", "far away"}}));
+
+    const RenameRunResult moved = RenameFiles(dir.path(), list, false);
+    EXPECT_EQ(moved.renamed, 3u);
+    EXPECT_EQ(LinkText(dir("H1.JPG")), "store/pic.jpg");
+    EXPECT_EQ(LinkText(dir("H3.JPG")), "store/gone.jpg");
+    EXPECT_EQ(dir.Read("store/pic.jpg"), "picture");
+}
+
+TEST(RenamePreserve, ASecondRunReplacesOlderCopiesByNameNeverThroughThem)
+{
+    TestDir dir;
+    TestDir elsewhere;
+    for (const char* name : {"a", "b", "c"})
+        dir.MakeFile(std::string(name) + ".jpg", std::string("new ") + name);
+    dir.MakeFile("Renamed Files/H1.JPG", "edited by the user");
+    ASSERT_EQ(::link(dir("Renamed Files/H1.JPG").c_str(), dir("kept.jpg").c_str()), 0);
+    elsewhere.MakeFile("victim.jpg", "not to be written");
+    ASSERT_EQ(::symlink(elsewhere("victim.jpg").c_str(), dir("Renamed Files/H2.JPG").c_str()), 0);
+
+    const RenameRunResult result = RenameFiles(
+        dir.path(), Plan({{"a.jpg", "H1.JPG"}, {"b.jpg", "H2.JPG"}, {"c.jpg", "H3.JPG"}}), true);
+    EXPECT_EQ(result.renamed, 3u);
+    EXPECT_EQ(result.replaced, 2u);
+    EXPECT_EQ(Contents(dir, "Renamed Files"),
+        (std::map<std::string, std::string> {
+            {"H1.JPG", "new a"}, {"H2.JPG", "new b"}, {"H3.JPG", "new c"}}));
+    EXPECT_TRUE(IsRegular(dir("Renamed Files/H2.JPG")));
+    EXPECT_EQ(dir.Read("kept.jpg"), "edited by the user");
+    EXPECT_EQ(elsewhere.Read("victim.jpg"), "not to be written");
+}
+
+TEST(RenameInPlace, OnlyNamesThatChangeAreCounted)
+{
+    TestDir dir;
+    dir.MakeFile("H1.JPG", "one");
+    dir.MakeFile("b.jpg", "two");
+    const RenameList list = Plan({{"H1.JPG", "H1.JPG"}, {"b.jpg", "H2.JPG"}});
+    for (const bool preserve : {false, true}) {
+        const RenameRunResult result = RenameFiles(dir.path(), list, preserve);
+        EXPECT_THAT(Outcomes(result), ElementsAre(RenameOutcome::Unchanged, kRenamed));
+        EXPECT_EQ(result.ticked, 1u);
+        EXPECT_EQ(result.renamed, 1u);
+        EXPECT_EQ(result.unchanged, 1u);
+        if (!preserve)
+            dir.MakeFile("b.jpg", "two");
+    }
+    EXPECT_EQ(dir.Read("Renamed Files/H1.JPG"), "one");
+}
+
+// Every call a run makes to its recorder, as text.
+class LoggingRecorder final : public RenameRecorder {
+public:
+    explicit LoggingRecorder(const TestDir& dir)
+        : dir_(dir)
+    { }
+    std::vector<std::string> log;
+    bool refuse = false;
+
+    void BeforeChange(const RenamePlan& plan) override
+    {
+        std::string line = "plan";
+        for (const PlanStep& step : plan.steps)
+            line += " " + Shown(step.from) + ">" + Shown(step.to);
+        log.push_back(line);
+        if (refuse)
+            throw FsError(ENOSPC, "cannot record the run");
+    }
+    void BeforeStep(const RenamePlan& plan, size_t step) override
+    {
+        const PlanStep& s = plan.steps[step];
+        std::string line = "before " + Shown(s.to);
+        if (s.kind == StepKind::Copy && dir_.Exists("Renamed Files/" + s.to))
+            line += " holding " + dir_.Read("Renamed Files/" + s.to);
+        log.push_back(line);
+    }
+    void AfterStep(const RenamePlan& plan, size_t step, bool made) override
+    {
+        log.push_back(std::string(made ? "made " : "not made ") + Shown(plan.steps[step].to));
+    }
+    void AfterChange(const RenamePlan&, const RenameRunResult& result) override
+    {
+        log.push_back("done " + std::to_string(result.renamed));
+    }
+
+private:
+    // The hidden name a ring parks a file under is random.
+    static std::string Shown(const std::string& name)
+    {
+        return name.starts_with(kParkedNamePrefix) ? "parked" : name;
+    }
+    const TestDir& dir_;
+};
+
+TEST(RenameRecording, TheRecorderSeesThePlanFirstAndEveryStepAroundItsChange)
+{
+    TestDir dir;
+    for (const char* name : {"p", "q", "x"})
+        dir.MakeFile(name, name);
+    {
+        // A ring of two that fails at its second move and is put back, then a chain of one.
+        ScopedFaultyFileSystem fs;
+        fs->Fail(FsOp::MoveFile, dir("q"), EIO);
+        LoggingRecorder recorder(dir);
+        RenameFiles(
+            dir.path(), Plan({{"p", "q"}, {"q", "p"}, {"x", "y"}}), false, {}, nullptr, &recorder);
+        EXPECT_THAT(recorder.log,
+            ElementsAre("plan p>parked q>p parked>q x>y", "before parked", "made parked",
+                "before p", "not made p", "not made parked", "before y", "made y", "done 1"));
+    }
+    EXPECT_EQ(
+        Contents(dir), (std::map<std::string, std::string> {{"p", "p"}, {"q", "q"}, {"y", "x"}}));
+
+    dir.MakeFile("Renamed Files/C.JPG", "old copy");
+    LoggingRecorder copies(dir);
+    RenameFiles(dir.path(), Plan({{"p", "C.JPG"}}), true, {}, nullptr, &copies);
+    EXPECT_THAT(copies.log,
+        ElementsAre("plan p>C.JPG", "before C.JPG holding old copy", "made C.JPG", "done 1"));
+
+    LoggingRecorder refusing(dir);
+    refusing.refuse = true;
+    const RenameRunResult refused
+        = RenameFiles(dir.path(), Plan({{"q", "Q"}}), false, {}, nullptr, &refusing);
+    EXPECT_EQ(refused.outcome, RunOutcome::Refused);
+    EXPECT_THAT(refused.problems,
+        ElementsAre("The run could not be recorded before it started: The disk is full."));
+    EXPECT_TRUE(dir.Exists("q"));
+}
+
 } // namespace
 } // namespace parvane::test
