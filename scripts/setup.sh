@@ -9,9 +9,13 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libxml2-dev libxslt1-dev libfontconfig-dev libexiv2-dev
+  libxml2-dev libxslt1-dev libfontconfig-dev
+  libsqlite3-dev libpcre2-dev libexiv2-dev libxxhash-dev
   libgtest-dev libgmock-dev
-  xdg-utils fonts-dejavu-core clang-format
+  xdg-utils clang-format util-linux
+  # Tests read files of these or run their tools (the font tests copy DejaVu faces from both
+  # font packages; ACLs, extended attributes and photo metadata are set with the tools).
+  fonts-dejavu-core fonts-dejavu-extra acl attr exiv2
 )
 for arg in "$@"; do
   case "$arg" in

@@ -5,6 +5,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
+#include "cli/CliHistoryRun.h"
 
 #include "common/TextCase.h"
 #include "rename/NameIndex.h"
@@ -47,13 +48,15 @@ const KnownOptions kOptions = {{"--ext", OptionKind::Value}, {"--other0", Option
     {"--start", OptionKind::Value}, {"--skip", OptionKind::Value},
     {"--preserve", OptionKind::Switch}, {"--dry-run", OptionKind::Switch},
     {"--pattern", OptionKind::Value}, {"--ext-case", OptionKind::Value},
-    {"--order", OptionKind::Value}, {"--threads", OptionKind::Value}};
+    {"--order", OptionKind::Value}, {"--threads", OptionKind::Value},
+    {kNoHistoryOption, OptionKind::Switch}};
 
 struct RenameOptions {
     RenameRequest request;
     std::vector<std::string> skip;
     unsigned threads = DefaultThreadCount();
     bool dryRun = false;
+    bool noHistory = false;
     bool help = false;
 };
 
@@ -112,6 +115,8 @@ std::string ReadOptions(const Args& args, RenameOptions& options)
             request.preserve = true;
         } else if (name == "--dry-run") {
             options.dryRun = true;
+        } else if (name == kNoHistoryOption) {
+            options.noHistory = true;
         } else if (name == "--ext") {
             if (std::string usage = ReadExtensions(value, request.extensions); !usage.empty())
                 return usage;
@@ -179,6 +184,21 @@ std::string PlanLines(const RenameList& list)
     return lines;
 }
 
+// The choices of a run as the history tells them.
+std::string RunSettings(const RenameRequest& request)
+{
+    std::string text = "--prefix " + request.prefix + " --start " + request.startNumber;
+    if (!request.pattern.empty())
+        text += " --pattern " + request.pattern;
+    if (request.order != RenameOrder::Name)
+        text.append(" --order ").append(OrderWord(request.order));
+    if (request.extensionCase != ExtensionCase::Upper)
+        text.append(" --ext-case ").append(ExtensionCaseWord(request.extensionCase));
+    if (request.preserve)
+        text += " --preserve";
+    return text;
+}
+
 int Refuse(std::ostream& err, const std::string& text)
 {
     err << text << "\n";
@@ -234,8 +254,21 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
         out.flush();
         return listed.skipped.empty() ? 0 : 1;
     }
+    CliHistoryRun history(options.noHistory, err);
+    if (request.preserve) {
+        // The copies that would replace older ones in "Renamed Files".
+        std::vector<std::string> replaced;
+        const std::string copies = JoinPath(request.folder, kRenamedFilesFolder);
+        for (const RenameEntry& entry : list)
+            if (entry.Checked && !entry.NewName.empty())
+                replaced.push_back(JoinPath(copies, entry.NewName));
+        if (!history.Room(replaced))
+            return 2;
+    }
+    history.Begin({"rename", request.folder, {request.folder}, RunSettings(request), 0});
     // The folder was listed a moment ago: its names serve the clash check.
     result = RenameFiles(request.folder, list, request.preserve, {}, &listed);
+    history.End(result.outcome == RunOutcome::Stopped);
     if (result.outcome == RunOutcome::Refused)
         return Refuse(err, RenameRequest::CompletionMessage(result).text);
     out << PlanLines(list) << RenameRequest::CompletionMessage(result).text << "\n";

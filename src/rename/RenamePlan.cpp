@@ -198,8 +198,8 @@ public:
                     placed[s] = true;
                 }
             }
-            plan_.groups.push_back(
-                {ring ? GroupKind::Ring : GroupKind::Chain, first, plan_.steps.size() - first});
+            plan_.groups.push_back({ring ? RenameGroupKind::Ring : RenameGroupKind::Chain, first,
+                plan_.steps.size() - first});
         }
     }
 
@@ -211,7 +211,7 @@ private:
 
     void Add(size_t slot, const std::string& from, const std::string& to)
     {
-        plan_.steps.push_back({StepKind::Move, rows_[slot], from, to});
+        plan_.steps.push_back({RenameStepKind::Move, rows_[slot], from, to});
     }
 
     const RenameList& list_;
@@ -250,8 +250,8 @@ PlanOrProblems MakeRenamePlan(
             continue;
         if (entry.NewName == entry.OriginalName)
             plan.unchanged.push_back(row);
-        plan.groups.push_back({GroupKind::Copy, plan.steps.size(), 1});
-        plan.steps.push_back({StepKind::Copy, row, entry.OriginalName, entry.NewName});
+        plan.groups.push_back({RenameGroupKind::Copy, plan.steps.size(), 1});
+        plan.steps.push_back({RenameStepKind::Copy, row, entry.OriginalName, entry.NewName});
     }
     return made;
 }

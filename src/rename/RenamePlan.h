@@ -16,20 +16,20 @@ inline constexpr char kRenamedFilesFolder[] = "Renamed Files";
 // The start of the hidden names that rings park a file under while names are traded.
 inline constexpr char kParkedNamePrefix[] = ".parvane-rename-";
 
-enum class StepKind {
+enum class RenameStepKind {
     Move, // renames `from` to `to` in the folder, never replacing anything
     Copy, // copies `from` in the folder to `to` in "Renamed Files", replacing a copy there
 };
 
 struct PlanStep {
-    StepKind kind = StepKind::Move;
+    RenameStepKind kind = RenameStepKind::Move;
     size_t row = 0; // the list row whose file the step moves or copies
     std::string from;
     std::string to;
 };
 
 // Steps that stand or fall together, made in this order.
-enum class GroupKind {
+enum class RenameGroupKind {
     Copy, // one copy
     // Moves each into the name the one before freed (the first one's new name is free): a step
     // whose predecessor was not made is not made either.
@@ -41,7 +41,7 @@ enum class GroupKind {
 };
 
 struct PlanGroup {
-    GroupKind kind = GroupKind::Copy;
+    RenameGroupKind kind = RenameGroupKind::Copy;
     size_t first = 0; // index of its first step
     size_t count = 0;
 };

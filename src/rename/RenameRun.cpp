@@ -1,6 +1,8 @@
 #include "rename/RenameRun.h"
 
 #include "common/FileSystem.h"
+#include "common/KillPoint.h"
+#include "common/WriteJournal.h"
 
 #include <cerrno>
 #include <optional>
@@ -34,30 +36,45 @@ std::string MakeRenamedFilesFolder(const std::string& folder)
     }
 }
 
-// A recorder that records nothing, for runs without one.
-class NoRecorder final : public RenameRecorder {
-public:
-    void BeforeChange(const RenamePlan&) override { }
-    void BeforeStep(const RenamePlan&, size_t) override { }
-    void AfterStep(const RenamePlan&, size_t, bool) override { }
-    void AfterChange(const RenamePlan&, const RenameRunResult&) override { }
-};
-
 // Makes the steps of a plan group by group, recording each entry's outcome.
 class PlanRun {
 public:
     PlanRun(const RenamePlan& plan, const RenameList& list, RenameRunResult& result,
-        const RunHooks& hooks, RenameRecorder& recorder)
+        const RunHooks& hooks)
         : plan_(plan)
         , list_(list)
         , result_(result)
         , hooks_(hooks)
-        , recorder_(recorder)
         , folderPrefix_(JoinPath(plan.folder, {}))
         , copyPrefix_(JoinPath(kRenamedFilesFolder, {}))
     { }
 
     void Run()
+    {
+        // The moves in place before the first of them, so that a run cut short is finished or
+        // rolled back on the next start; each copy the layer records itself.
+        WriteJournal* journal = plan_.preserve ? nullptr : CurrentJournal();
+        if (journal)
+            journal->PlanMoves(plan_.folder, JournaledMoves());
+        RunGroups();
+        if (journal)
+            journal->MovesDone();
+    }
+
+private:
+    // One move from its name to its new name for each file that moves (a ring's file parked on
+    // the way is found by its inode).
+    std::vector<WriteJournal::Move> JournaledMoves() const
+    {
+        std::vector<WriteJournal::Move> moves;
+        moves.reserve(plan_.steps.size());
+        for (const PlanStep& step : plan_.steps)
+            if (!step.to.starts_with(kParkedNamePrefix))
+                moves.push_back({Original(step), list_[step.row].NewName});
+        return moves;
+    }
+
+    void RunGroups()
     {
         OpenFolders keptOpen; // the folders of the copies, opened once for the whole run
         const OpenFolders::Use keep(keptOpen);
@@ -65,21 +82,20 @@ public:
             if (hooks_.StopRequested())
                 return NotReached(group.first);
             switch (group.kind) {
-            case GroupKind::Copy:
+            case RenameGroupKind::Copy:
                 RunCopy(group.first);
                 break;
-            case GroupKind::Chain:
+            case RenameGroupKind::Chain:
                 if (!RunChain(group))
                     return;
                 break;
-            case GroupKind::Ring:
+            case RenameGroupKind::Ring:
                 RunRing(group);
                 break;
             }
         }
     }
 
-private:
     const std::string& Original(const PlanStep& step) const { return list_[step.row].OriginalName; }
 
     void Record(size_t row, RenameOutcome outcome, std::string reason = {})
@@ -102,6 +118,7 @@ private:
     // folder is passed (and no folder is opened per move, as a tree path would).
     void MoveInFolder(std::string_view from, std::string_view to)
     {
+        KillPoint("rename-move");
         from_.assign(folderPrefix_).append(from);
         to_.assign(folderPrefix_).append(to);
         gFSO().MoveFile(from_, to_);
@@ -111,9 +128,8 @@ private:
     std::optional<std::string> Make(size_t index)
     {
         const PlanStep& step = plan_.steps[index];
-        recorder_.BeforeStep(plan_, index);
         try {
-            if (step.kind == StepKind::Move) {
+            if (step.kind == RenameStepKind::Move) {
                 MoveInFolder(step.from, step.to);
             } else {
                 const TreePath from {plan_.folder, step.from};
@@ -122,10 +138,8 @@ private:
                     ++result_.replaced;
             }
         } catch (const FsError& error) {
-            recorder_.AfterStep(plan_, index, false);
             return FsCause(error);
         }
-        recorder_.AfterStep(plan_, index, true);
         return std::nullopt;
     }
 
@@ -138,7 +152,6 @@ private:
         } catch (const FsError& error) {
             return FsCause(error);
         }
-        recorder_.AfterStep(plan_, index, false);
         return std::nullopt;
     }
 
@@ -257,7 +270,6 @@ private:
     const RenameList& list_;
     RenameRunResult& result_;
     const RunHooks& hooks_;
-    RenameRecorder& recorder_;
     const std::string folderPrefix_; // the folder with a final "/"
     const std::string copyPrefix_; // "Renamed Files/"
     std::string from_, to_;
@@ -266,7 +278,7 @@ private:
 } // namespace
 
 RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, bool preserve,
-    const RunHooks& hooks, const ListResult* listed, RenameRecorder* recorder)
+    const RunHooks& hooks, const ListResult* listed)
 {
     RenameRunResult result;
     result.preserve = preserve;
@@ -278,21 +290,10 @@ RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, b
         return result;
     }
     const RenamePlan& plan = made.plan;
-    NoRecorder none;
-    RenameRecorder& record = recorder ? *recorder : none;
-    try {
-        record.BeforeChange(plan);
-    } catch (const FsError& error) {
-        result.problems.push_back(
-            "The run could not be recorded before it started: " + FsCause(error));
-        result.outcome = RunOutcome::Refused;
-        return result;
-    }
     if (preserve) {
         if (std::string problem = MakeRenamedFilesFolder(folder); !problem.empty()) {
             result.problems.push_back(std::move(problem));
             result.outcome = RunOutcome::Refused;
-            record.AfterChange(plan, result);
             return result;
         }
     }
@@ -309,12 +310,11 @@ RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, b
         --result.ticked;
         result.entries[row] = {RenameOutcome::Unchanged, {}};
     }
-    PlanRun(plan, list, result, hooks, record).Run();
+    PlanRun(plan, list, result, hooks).Run();
     for (const EntryResult& entry : result.entries) {
         result.renamed += entry.outcome == RenameOutcome::Renamed;
         result.unchanged += entry.outcome == RenameOutcome::Unchanged;
     }
-    record.AfterChange(plan, result);
     return result;
 }
 

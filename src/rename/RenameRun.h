@@ -47,31 +47,13 @@ struct RenameRunResult {
     size_t replaced = 0; // with preserve: older copies in "Renamed Files" that a copy replaced
 };
 
-// The points of a run where a record of it takes part (the history keeps one, so that a run cut
-// short can be finished or rolled back, and keeps the copies that a Preserve run replaces).
-class RenameRecorder {
-public:
-    virtual ~RenameRecorder() = default;
-    // Once, with the whole plan, before its first step. An FsError thrown here refuses the run
-    // with its cause; nothing has changed.
-    virtual void BeforeChange(const RenamePlan& plan) = 0;
-    // Just before plan.steps[step] is made: a copy's destination, which it may replace, is still
-    // as it was.
-    virtual void BeforeStep(const RenamePlan& plan, size_t step) = 0;
-    // After the step was made (made), or failed, or was put back as part of a ring (not made:
-    // the names are again as they were before the step).
-    virtual void AfterStep(const RenamePlan& plan, size_t step, bool made) = 0;
-    // Once, after the last step made, with the result.
-    virtual void AfterChange(const RenamePlan& plan, const RenameRunResult& result) = 0;
-};
-
 // Renames the ticked entries through gFSO(): copies into "Renamed Files" with preserve, else
 // moves in the folder itself. A failed entry is recorded and the run goes on. Reports each
 // entry's original name as progress and stops between entries when asked (never halfway
 // through a ring). The list must stay as it is until the run returns (a window keeps its
-// controls disabled, or runs it over a copy). `listed` as for FindClashes.
+// controls disabled, or runs it over a copy). `listed` as for FindClashes. The journal of the
+// calling thread (CurrentJournal) hears the moves in place before the first of them.
 RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, bool preserve,
-    const RunHooks& hooks = {}, const ListResult* listed = nullptr,
-    RenameRecorder* recorder = nullptr);
+    const RunHooks& hooks = {}, const ListResult* listed = nullptr);
 
 } // namespace parvane

@@ -373,83 +373,37 @@ TEST(RenameInPlace, OnlyNamesThatChangeAreCounted)
     EXPECT_EQ(dir.Read("Renamed Files/H1.JPG"), "one");
 }
 
-// Every call a run makes to its recorder, as text.
-class LoggingRecorder final : public RenameRecorder {
-public:
-    explicit LoggingRecorder(const TestDir& dir)
-        : dir_(dir)
-    { }
-    std::vector<std::string> log;
-    bool refuse = false;
-
-    void BeforeChange(const RenamePlan& plan) override
-    {
-        std::string line = "plan";
-        for (const PlanStep& step : plan.steps)
-            line += " " + Shown(step.from) + ">" + Shown(step.to);
-        log.push_back(line);
-        if (refuse)
-            throw FsError(ENOSPC, "cannot record the run");
-    }
-    void BeforeStep(const RenamePlan& plan, size_t step) override
-    {
-        const PlanStep& s = plan.steps[step];
-        std::string line = "before " + Shown(s.to);
-        if (s.kind == StepKind::Copy && dir_.Exists("Renamed Files/" + s.to))
-            line += " holding " + dir_.Read("Renamed Files/" + s.to);
-        log.push_back(line);
-    }
-    void AfterStep(const RenamePlan& plan, size_t step, bool made) override
-    {
-        log.push_back(std::string(made ? "made " : "not made ") + Shown(plan.steps[step].to));
-    }
-    void AfterChange(const RenamePlan&, const RenameRunResult& result) override
-    {
-        log.push_back("done " + std::to_string(result.renamed));
-    }
-
-private:
-    // The hidden name a ring parks a file under is random.
-    static std::string Shown(const std::string& name)
-    {
-        return name.starts_with(kParkedNamePrefix) ? "parked" : name;
-    }
-    const TestDir& dir_;
-};
-
-TEST(RenameRecording, TheRecorderSeesThePlanFirstAndEveryStepAroundItsChange)
+TEST(RenamePlanning, ChainsFromTheirFreeEndRingsThroughAParkedNameCopiesInListOrder)
 {
-    TestDir dir;
-    for (const char* name : {"p", "q", "x"})
-        dir.MakeFile(name, name);
-    {
-        // A ring of two that fails at its second move and is put back, then a chain of one.
-        ScopedFaultyFileSystem fs;
-        fs->Fail(FsOp::MoveFile, dir("q"), EIO);
-        LoggingRecorder recorder(dir);
-        RenameFiles(
-            dir.path(), Plan({{"p", "q"}, {"q", "p"}, {"x", "y"}}), false, {}, nullptr, &recorder);
-        EXPECT_THAT(recorder.log,
-            ElementsAre("plan p>parked q>p parked>q x>y", "before parked", "made parked",
-                "before p", "not made p", "not made parked", "before y", "made y", "done 1"));
-    }
-    EXPECT_EQ(
-        Contents(dir), (std::map<std::string, std::string> {{"p", "p"}, {"q", "q"}, {"y", "x"}}));
+    const RenameList list = Plan({{"x", "y"}, {"y", "z"}, {"p", "q"}, {"q", "p"}, {"same", "same"},
+        {"off", "OFF"}, {"none", ""}});
+    RenameList unticked = list;
+    unticked[5].Checked = false;
+    const PlanOrProblems inPlace = MakeRenamePlan("/nowhere", unticked, false, nullptr);
+    // The folder cannot be listed for the clash check: the plan says so.
+    ASSERT_EQ(inPlace.problems.size(), 1u);
 
-    dir.MakeFile("Renamed Files/C.JPG", "old copy");
-    LoggingRecorder copies(dir);
-    RenameFiles(dir.path(), Plan({{"p", "C.JPG"}}), true, {}, nullptr, &copies);
-    EXPECT_THAT(copies.log,
-        ElementsAre("plan p>C.JPG", "before C.JPG holding old copy", "made C.JPG", "done 1"));
+    ListResult listed;
+    listed.outcome = ListOutcome::Listed;
+    const PlanOrProblems made = MakeRenamePlan("/f", unticked, false, &listed);
+    ASSERT_THAT(made.problems, IsEmpty());
+    std::vector<std::string> steps;
+    for (const PlanStep& step : made.plan.steps)
+        steps.push_back((step.from.starts_with(kParkedNamePrefix) ? "parked" : step.from) + ">"
+            + (step.to.starts_with(kParkedNamePrefix) ? "parked" : step.to));
+    EXPECT_THAT(steps, ElementsAre("y>z", "x>y", "p>parked", "q>p", "parked>q"));
+    ASSERT_EQ(made.plan.groups.size(), 2u);
+    EXPECT_EQ(made.plan.groups[0].kind, RenameGroupKind::Chain);
+    EXPECT_EQ(made.plan.groups[1].kind, RenameGroupKind::Ring);
+    EXPECT_EQ(made.plan.groups[1].count, 3u);
+    EXPECT_THAT(made.plan.unchanged, ElementsAre(4u));
 
-    LoggingRecorder refusing(dir);
-    refusing.refuse = true;
-    const RenameRunResult refused
-        = RenameFiles(dir.path(), Plan({{"q", "Q"}}), false, {}, nullptr, &refusing);
-    EXPECT_EQ(refused.outcome, RunOutcome::Refused);
-    EXPECT_THAT(refused.problems,
-        ElementsAre("The run could not be recorded before it started: The disk is full."));
-    EXPECT_TRUE(dir.Exists("q"));
+    const PlanOrProblems copies = MakeRenamePlan("/f", list, true, nullptr);
+    ASSERT_THAT(copies.problems, IsEmpty());
+    std::vector<std::string> copied;
+    for (const PlanStep& step : copies.plan.steps)
+        copied.push_back(step.from + ">" + step.to);
+    EXPECT_THAT(copied, ElementsAre("x>y", "y>z", "p>q", "q>p", "same>same", "off>OFF"));
 }
 
 } // namespace
