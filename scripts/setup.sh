@@ -3,6 +3,7 @@
 # Idempotent: does nothing when everything is already there. Works as root or through sudo.
 #   scripts/setup.sh          build, program and tests
 #   scripts/setup.sh --bench  also the tools the benchmarks compare against
+#   scripts/setup.sh --package  also the tools that make the Debian package (scripts/package.sh)
 #   scripts/setup.sh --dev    also the tools for screenshots and regenerating icons
 set -euo pipefail
 
@@ -12,10 +13,12 @@ packages=(
   libxml2-dev libxslt1-dev libfontconfig-dev
   libgtest-dev libgmock-dev
   xdg-utils fonts-dejavu-core clang-format
+  appstream desktop-file-utils groff-base
 )
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs tree) ;;
+    --package) packages+=(dpkg-dev file) ;;
     --dev) packages+=(xvfb imagemagick librsvg2-bin) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac

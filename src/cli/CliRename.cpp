@@ -23,13 +23,16 @@ namespace {
 const char* const kRenameUsage
     = "Usage: parvane-cli rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT]\n"
       "        --prefix TEXT [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
+      "\n"
       "LIST: the known extensions to tick, separated by ';' (BMP CAM CGM DIB EMF FPX GIF IMG\n"
       "JPEG JPG KDC PCD PCX PIC PNG PSD PSP TGA TIFF WMF); --other0 and --other1 are two more\n"
       "extensions, '*' for every file. Not given, these are the renamer window's remembered\n"
       "choices. --start is the starting number (default 001; its length is the width of the\n"
       "numbers). --skip NAMES unticks the listed original names (';'-separated).\n"
+      "\n"
       "--preserve copies the files into the 'Renamed Files' sub-folder instead of renaming them\n"
       "in place; --dry-run only shows the new names.\n"
+      "\n"
       "Prints OriginalName<TAB>NewName per listed file, then the completion message.\n";
 
 const KnownOptions kOptions = {{"--ext", OptionKind::Value}, {"--other0", OptionKind::Value},
