@@ -33,6 +33,13 @@ std::string FsCause(const FsError& error)
     case FsFault::System:
         break;
     }
+    // The private folder may lie on another disk than the file: say which one is full.
+    if (error.step() == FsStep::Backup && !error.folder().empty()) {
+        if (error.number() == ENOSPC)
+            return "The disk that holds your private folder " + error.folder() + " is full.";
+        if (error.number() == EDQUOT)
+            return "Your disk quota for your private folder " + error.folder() + " is exhausted.";
+    }
     switch (error.number()) {
     case ENOSPC:
         return "The disk is full.";

@@ -56,7 +56,8 @@ public:
     std::string description() const { return what(); }
     FsFault fault() const { return fault_; }
     FsStep step() const { return step_; }
-    // The folder of a Folder step (the one the user may have no right to change), else empty.
+    // The folder of a Folder step (the one the user may have no right to change) or of a Backup
+    // step (the private folder, whose disk may be full), else empty.
     const std::string& folder() const { return folder_; }
 
 private:

@@ -374,7 +374,7 @@ Fd CreatePrivateFile(const char* purpose, std::string& path)
     path = folder + purpose + "-XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
-        Fail(errno, "create file", path, FsStep::Backup);
+        Fail(errno, "create file", path, FsStep::Backup, FsFault::System, folder);
     return Fd(fd);
 }
 

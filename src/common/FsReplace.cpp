@@ -198,7 +198,8 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
         err = errno;
     if (err) {
         ::unlink(backupPath.c_str());
-        Fail(err, "keep a copy of", shown, FsStep::Backup);
+        Fail(err, "keep a copy of", shown, FsStep::Backup, FsFault::System,
+            ParentFolder(backupPath) + "/");
     }
     try {
         verify();

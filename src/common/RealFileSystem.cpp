@@ -248,10 +248,8 @@ public:
                         at += kHoleBlock;
                     piece = at + kHoleBlock <= bytes.size() ? at : bytes.size();
                 }
-                if (const int err = WriteAll(out_.get(), bytes.substr(0, piece), written_)) {
-                    Abort();
-                    Fail(err, "rewrite file", place_.shown, WriteStep(err));
-                }
+                if (const int err = WriteAll(out_.get(), bytes.substr(0, piece), written_))
+                    FailWrite(err);
             }
             written_ += static_cast<int64_t>(piece);
             bytes.remove_prefix(piece);
@@ -299,6 +297,18 @@ public:
     }
 
 private:
+    // Writing the new content failed. Written in place, it goes first to a file in the private
+    // folder, whose disk may be another than the file's: a full one is named.
+    [[noreturn]] void FailWrite(int err)
+    {
+        const std::string spool = way_ == RewriteWay::InPlace ? outName_ : std::string();
+        Abort();
+        if (!spool.empty() && WriteStep(err) == FsStep::Disk)
+            Fail(err, "rewrite file", place_.shown, FsStep::Backup, FsFault::System,
+                ParentFolder(spool) + "/");
+        Fail(err, "rewrite file", place_.shown, WriteStep(err));
+    }
+
     // The file must still be the one read, under the same name.
     void CheckUnchanged()
     {

@@ -113,6 +113,7 @@ private:
         case FileOutcome::Empty:
         case FileOutcome::Counted:
         case FileOutcome::Replaced:
+        case FileOutcome::SameFile:
             break;
         }
         return nullptr;
