@@ -61,7 +61,6 @@ ToolWindowDesign Design()
 struct RepairJob {
     std::vector<ComparisonRow> rows;
     std::vector<size_t> gridRows; // where each copied row stands in the grid's rows
-    int32_t count = 0;
 };
 
 // How many progress texts the work has given so far (one per entry read, one per copy). Counted
@@ -332,32 +331,25 @@ void frmCompare::Compare()
     txtExtensions_->setText(FromUtf8(NormaliseCompareList(request.options.extensionList)));
     txtPrefix_->setText(FromUtf8(NormaliseCompareList(request.options.prefixList)));
 
-    auto result = std::make_shared<CompareResult>();
-    auto error = std::make_shared<std::string>();
     const ProgressCount entries = std::make_shared<std::atomic<int64_t>>(0);
-    auto* run = new BackgroundRun(this);
-    walk_ = run;
+    BackgroundRun* run = RunInBackground<CompareResult>(
+        this, walk_, RunCursor::Busy,
+        [request, entries](RunContext& context) {
+            return CompareFolders(request.sourceRoot, request.targetRoot, request.options,
+                CountingHooks(context, entries));
+        },
+        [this, roots](RunEnd<CompareResult>& end) {
+            if (!end.stopped && end.error.empty() && !end.result.cancelled)
+                compared_ = roots; // the repair copies between the roots of the rows it is given
+            FinishWalk(end);
+        });
     connect(run, &BackgroundRun::Progress, this, [this, entries](const QString& text) {
         message_->setText(text.isEmpty()
                 ? text
                 : QStringLiteral("%1 entries \u00b7 %2").arg(Grouped(entries->load()), text));
     });
-    connect(run, &BackgroundRun::Finished, this, [this, run, result, error, roots](bool stopped) {
-        run->deleteLater();
-        if (!stopped && !result->cancelled)
-            compared_ = roots; // the repair copies between the roots of the rows it is given
-        FinishWalk(*result, *error, stopped);
-    });
     cmdFix_->setVisible(false);
     SetRunning(true);
-    run->Start([request, result, error, entries](RunContext& context) {
-        try {
-            *result = CompareFolders(request.sourceRoot, request.targetRoot, request.options,
-                CountingHooks(context, entries));
-        } catch (const std::exception& failure) {
-            *error = failure.what();
-        }
-    });
 }
 
 void frmCompare::SetRunning(bool running)
@@ -365,27 +357,21 @@ void frmCompare::SetRunning(bool running)
     cmdCompare_->setEnabled(!running);
     cmdFix_->setEnabled(!running);
     cmdStop_->setEnabled(running);
-    if (running)
-        waitCursor_.emplace();
-    else
-        waitCursor_.reset();
 }
 
 void frmCompare::Stop()
 {
-    if (walk_)
-        walk_->RequestStop();
-    if (repair_)
-        repair_->RequestStop();
+    walk_.RequestStop();
+    repair_.RequestStop();
 }
 
-void frmCompare::FinishWalk(CompareResult& result, const std::string& error, bool stopped)
+void frmCompare::FinishWalk(RunEnd<CompareResult>& end)
 {
-    walk_ = nullptr;
     SetRunning(false);
+    CompareResult& result = end.result;
     HeldGrid held = std::move(held_);
     held_ = {};
-    if (stopped || result.cancelled) {
+    if (end.stopped || result.cancelled) {
         // The grid as it was: its rows, their ticks and Fix.
         model_->SetRows(std::move(held.rows));
         model_->SetFixOffered(held.fixOffered);
@@ -395,9 +381,8 @@ void frmCompare::FinishWalk(CompareResult& result, const std::string& error, boo
         return;
     }
     held.rows = {}; // freed before the new rows go in
-    if (!error.empty()) {
+    if (!end.error.empty()) { // the user has been told
         message_->clear();
-        Tell(FromUtf8(error), MsgIcon::Critical);
         Q_EMIT ComparisonFinished();
         return;
     }
@@ -427,45 +412,39 @@ void frmCompare::FixDifferences()
     }
     const ProgressCount copies = std::make_shared<std::atomic<int64_t>>(0);
     const QString total = Grouped(static_cast<int64_t>(job->rows.size()));
-    auto* run = new BackgroundRun(this);
-    repair_ = run;
+    // Each failure is shown, and answered, before the next copy starts.
+    const QPointer<frmCompare> window(this);
+    const RepairRoots roots = compared_;
+    BackgroundRun* run = RunInBackground<int32_t>(
+        this, repair_, RunCursor::Busy,
+        [job, roots, window, copies](RunContext& context) {
+            RepairHooks hooks;
+            static_cast<RunHooks&>(hooks) = CountingHooks(context, copies);
+            hooks.failure
+                = [&](const std::string& kind, const std::string& name, const FsError& error) {
+                      const QString text = FromUtf8(FixFailureMessage(kind, name, error));
+                      context.AskAndWait([window, text] {
+                          if (window)
+                              window->Tell(text, MsgIcon::Exclamation);
+                      });
+                  };
+            return FixSelectedDifferences(job->rows, roots, hooks);
+        },
+        [this, job](RunEnd<int32_t>& end) {
+            SetRunning(false);
+            auto& gridRows = model_->MutableRows();
+            for (size_t i = 0; i < job->rows.size(); ++i)
+                if (job->rows[i].fixed && job->gridRows[i] < gridRows.size())
+                    MarkRowFixed(gridRows[job->gridRows[i]]);
+            model_->RowsChanged();
+            FinishRepair(end.result, end.stopped);
+        });
     connect(run, &BackgroundRun::Progress, this, [this, copies, total](const QString& text) {
         message_->setText(text.isEmpty()
                 ? text
                 : QStringLiteral("%1 of %2 \u00b7 %3").arg(Grouped(copies->load()), total, text));
     });
-    connect(run, &BackgroundRun::Finished, this, [this, run, job](bool stopped) {
-        run->deleteLater();
-        repair_ = nullptr;
-        SetRunning(false);
-        auto& gridRows = model_->MutableRows();
-        for (size_t i = 0; i < job->rows.size(); ++i)
-            if (job->rows[i].fixed && job->gridRows[i] < gridRows.size())
-                MarkRowFixed(gridRows[job->gridRows[i]]);
-        model_->RowsChanged();
-        FinishRepair(job->count, stopped);
-    });
     SetRunning(true);
-
-    // Each failure is shown, and answered, before the next copy starts.
-    const QPointer<frmCompare> window(this);
-    const RepairRoots roots = compared_;
-    run->Start([job, roots, window, copies](RunContext& context) {
-        RepairHooks hooks;
-        static_cast<RunHooks&>(hooks) = CountingHooks(context, copies);
-        hooks.failure
-            = [&](const std::string& kind, const std::string& name, const FsError& error) {
-                  const QString text = FromUtf8(FixFailureMessage(kind, name, error));
-                  context.AskAndWait([window, text] {
-                      if (!window)
-                          return;
-                      window->waitCursor_->Suspend();
-                      window->Tell(text, MsgIcon::Exclamation);
-                      window->waitCursor_->Resume();
-                  });
-              };
-        job->count = FixSelectedDifferences(job->rows, roots, hooks);
-    });
 }
 
 void frmCompare::FinishRepair(int32_t count, bool stopped)
@@ -640,7 +619,7 @@ bool frmCompare::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 void frmCompare::Unload()

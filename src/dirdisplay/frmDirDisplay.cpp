@@ -326,32 +326,24 @@ void frmDirDisplay::Display()
     // The options dialog may have changed these since the window opened.
     request.ReadOutputSettings();
 
-    auto output = std::make_shared<DisplayOutput>();
-    auto error = std::make_shared<std::string>();
-    auto* run = new BackgroundRun(this);
-    run_ = run;
+    BackgroundRun* run = RunInBackground<DisplayOutput>(
+        this, run_, RunCursor::Busy,
+        [options = request.Options(), format = request.Format(), xmlType = request.xmlType,
+            delimiter = request.Delimiter()](RunContext& context) {
+            return WriteDirectoryDisplay(options, format, xmlType, delimiter, context.Hooks());
+        },
+        [this](const RunEnd<DisplayOutput>& end) {
+            SetRunning(false);
+            if (end.error.empty() && !end.stopped && end.result.outcome != DisplayOutcome::Stopped)
+                FinishDisplay(end.result);
+        });
     connect(run, &BackgroundRun::Progress, this, [this](const QString& folder) {
         const QString text = QStringLiteral("Reading ") + folder;
         lblStatus_->setText(
             lblStatus_->fontMetrics().elidedText(text, Qt::ElideMiddle, lblStatus_->width()));
         lblStatus_->setToolTip(text);
     });
-    connect(run, &BackgroundRun::Finished, this, [this, run, output, error](bool stopped) {
-        run->deleteLater();
-        run_ = nullptr;
-        SetRunning(false);
-        if (!stopped && output->outcome != DisplayOutcome::Stopped)
-            FinishDisplay(*output, *error);
-    });
     SetRunning(true);
-    run->Start([options = request.Options(), format = request.Format(), xmlType = request.xmlType,
-                   delimiter = request.Delimiter(), output, error](RunContext& context) {
-        try {
-            *output = WriteDirectoryDisplay(options, format, xmlType, delimiter, context.Hooks());
-        } catch (const std::exception& failure) {
-            *error = failure.what();
-        }
-    });
 }
 
 void frmDirDisplay::SetRunning(bool running)
@@ -359,24 +351,20 @@ void frmDirDisplay::SetRunning(bool running)
     const bool hadFocus = cmdDisplay_->hasFocus();
     cmdDisplay_->setEnabled(!running);
     if (running) {
-        waitCursor_.emplace();
         if (hadFocus)
             cmdClose_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    waitCursor_.reset();
     lblStatus_->clear();
     lblStatus_->setToolTip(QString());
     if (cmdClose_->hasFocus())
         cmdDisplay_->setFocus(Qt::OtherFocusReason);
 }
 
-void frmDirDisplay::FinishDisplay(const DisplayOutput& output, const std::string& error)
+void frmDirDisplay::FinishDisplay(const DisplayOutput& output)
 {
     const QPointer<frmDirDisplay> alive(this);
-    if (!error.empty()) {
-        Tell(FromUtf8(error), MsgIcon::Critical);
-    } else if (output.outcome == DisplayOutcome::WriteFailed) {
+    if (output.outcome == DisplayOutcome::WriteFailed) {
         Notify(WriteFailedMessage(output.writeError));
     } else {
         if (output.xslFailure)
@@ -408,8 +396,7 @@ bool frmDirDisplay::eventFilter(QObject* watched, QEvent* event)
 void frmDirDisplay::Unload()
 {
     // The walk stops at its next folder and then writes and opens nothing.
-    if (run_)
-        run_->RequestStop();
+    run_.RequestStop();
     if (DirDisplayRequest::SaveFormValues())
         RequestFromControls().SaveToSettings();
 }

@@ -7,12 +7,9 @@
 
 #include "controls/BackgroundRun.h"
 #include "controls/ToolWindow.h"
-#include "controls/WaitCursor.h"
 #include "dirdisplay/DirDisplayRequest.h"
 
-#include <QPointer>
 #include <array>
-#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -32,7 +29,7 @@ public:
     explicit frmDirDisplay(QWidget* parent = nullptr);
     ~frmDirDisplay() override;
 
-    bool IsRunning() const { return run_ != nullptr; }
+    bool IsRunning() const { return run_.IsBusy(); }
 
 Q_SIGNALS:
     // A display has ended: its messages are answered and its file handed to the opener (also
@@ -67,7 +64,7 @@ private:
     void MoveSelected(const PropertyListControls& list, int buttonIndex);
 
     void Display();
-    void FinishDisplay(const DisplayOutput& output, const std::string& error);
+    void FinishDisplay(const DisplayOutput& output);
     void Notify(const NoticeMessage& notice);
     void SetRunning(bool running);
 
@@ -84,8 +81,7 @@ private:
     QPushButton* cmdDisplay_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
 
-    QPointer<BackgroundRun> run_;
-    std::optional<WaitCursor> waitCursor_;
+    RunSlot run_;
 };
 
 } // namespace parvane

@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -90,36 +89,20 @@ void frmDrives::BuildControls()
     form->addLayout(foot);
 
     connect(cmdClose_, &QPushButton::clicked, this, &frmDrives::CloseWindow);
-
-    // Esc is the window's cancel key; it must not reach the other windows of the frame.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
 }
 
 void frmDrives::FillDriveList(const DriveListRequest& request)
 {
-    waitCursor_.emplace();
-    auto result = std::make_shared<DriveListResult>();
-    auto* run = new BackgroundRun(this);
-    read_ = run;
+    BackgroundRun* run = RunInBackground<DriveListResult>(
+        this, read_, RunCursor::Busy,
+        [request](RunContext& context) { return request.Run(context.Hooks()); },
+        [this](RunEnd<DriveListResult>& end) {
+            if (end.stopped || !end.error.empty())
+                return;
+            ShowDrives(end.result);
+            Q_EMIT DrivesListed();
+        });
     connect(run, &BackgroundRun::Progress, lblStatus_, &QLabel::setText);
-    connect(run, &BackgroundRun::Finished, this, [this, run, result](bool stopped) {
-        run->deleteLater();
-        read_ = nullptr;
-        waitCursor_.reset();
-        if (stopped)
-            return;
-        ShowDrives(*result);
-        Q_EMIT DrivesListed();
-    });
-    run->Start([request, result](RunContext& context) {
-        try {
-            *result = request.Run(context.Hooks());
-        } catch (const std::exception& failure) {
-            result->problems.push_back(failure.what());
-        }
-    });
 }
 
 void frmDrives::ShowDrives(DriveListResult& result)
@@ -135,15 +118,14 @@ void frmDrives::ShowDrives(DriveListResult& result)
 
 void frmDrives::Unload()
 {
-    if (read_)
-        read_->RequestStop();
+    read_.RequestStop();
 }
 
 bool frmDrives::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lvwDrives_ && event->type() == QEvent::Resize)
         ListView_ColumnResize(lvwDrives_, ColumnWidths());
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 void frmDrives::PrintData()

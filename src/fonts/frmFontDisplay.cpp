@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QThread>
@@ -228,37 +227,28 @@ void frmFontDisplay::BuildControls()
     connect(cmdSample_, &QPushButton::clicked, this, &frmFontDisplay::Sample);
     connect(cmdClose_, &QPushButton::clicked, this, &frmFontDisplay::CloseWindow);
     connect(txtText_, &QPlainTextEdit::textChanged, this, &frmFontDisplay::MarkLackingFaces);
-
-    // Esc is the window's cancel key; it must not reach the other windows of the frame.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
 }
 
 void frmFontDisplay::LoadFonts(FontLoader load)
 {
     cmdSample_->setEnabled(false);
-    waitCursor_.emplace();
-    auto loaded = std::make_shared<std::shared_ptr<const FontList>>();
-    auto* run = new BackgroundRun(this);
-    load_ = run;
-    connect(run, &BackgroundRun::Finished, this, [this, run, loaded](bool stopped) {
-        run->deleteLater();
-        load_ = nullptr;
-        waitCursor_.reset();
-        if (stopped || !*loaded)
-            return;
-        fonts_->SetFonts(*loaded);
-        const int count = (*loaded)->count();
-        hdgFonts_->setText(FromUtf8(FontsHeading(count)));
-        lvwFonts_->setAccessibleName(FromUtf8(FontsHeading(count, false)));
-        cmdSample_->setEnabled(true);
-        Q_EMIT FontsLoaded();
-        MarkLackingFaces();
-    });
-    run->Start([load = std::move(load), loaded](RunContext&) {
-        *loaded = std::make_shared<const FontList>(load ? load() : LoadFontList());
-    });
+    using Loaded = std::shared_ptr<const FontList>;
+    RunInBackground<Loaded>(
+        this, load_, RunCursor::Busy,
+        [load = std::move(load)](RunContext&) {
+            return std::make_shared<const FontList>(load ? load() : LoadFontList());
+        },
+        [this](RunEnd<Loaded>& end) {
+            if (end.stopped || !end.result)
+                return;
+            fonts_->SetFonts(end.result);
+            const int count = end.result->count();
+            hdgFonts_->setText(FromUtf8(FontsHeading(count)));
+            lvwFonts_->setAccessibleName(FromUtf8(FontsHeading(count, false)));
+            cmdSample_->setEnabled(true);
+            Q_EMIT FontsLoaded();
+            MarkLackingFaces();
+        });
 }
 
 void frmFontDisplay::Unload()
@@ -266,16 +256,16 @@ void frmFontDisplay::Unload()
     closing_ = true;
     if (filler_)
         filler_->Stop();
-    for (BackgroundRun* run : {load_.data(), sample_.data(), marks_.data()})
-        if (run)
-            run->RequestStop();
+    load_.RequestStop();
+    sample_.RequestStop();
+    marks_.RequestStop();
 }
 
 bool frmFontDisplay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lvwFonts_ && event->type() == QEvent::Resize)
         ListView_ColumnResize(lvwFonts_, {0.99999});
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 void frmFontDisplay::ApplyPreset(const QString& key)
@@ -321,54 +311,48 @@ void frmFontDisplay::Sample()
         return;
     }
     cmdSample_->setEnabled(false);
-    waitCursor_.emplace();
-    auto result = std::make_shared<FontSampleResult>();
-    auto page = std::make_shared<SamplePage>();
-    auto* run = new BackgroundRun(this);
-    sample_ = run;
-    connect(run, &BackgroundRun::Finished, this, [this, run, result, page](bool stopped) {
-        run->deleteLater();
-        sample_ = nullptr;
-        if (!stopped)
-            ShowPage(*result, *page);
-        waitCursor_.reset();
-        cmdSample_->setEnabled(true);
-        Q_EMIT SampleFinished();
-    });
+    struct Sampled {
+        FontSampleResult result;
+        std::shared_ptr<SamplePage> page = std::make_shared<SamplePage>();
+    };
     // The page is read back as the browser would read it, but here: parsing the page of
     // thousands of fonts would hold the user-interface thread long enough to be felt.
     QThread* shownOn = thread();
     // The faces are the list's, kept alive by the list the run holds.
-    run->Start([request, result, page, shownOn, fonts = fonts_->Fonts(),
-                   faces = fonts_->CheckedItems()](RunContext& context) {
-        try {
-            *result = request.WritePage(context.Hooks());
-        } catch (const std::exception& failure) {
-            result->outcome = FontSampleOutcome::WriteFailed;
-            result->error = failure.what();
-        }
-        if (result->outcome != FontSampleOutcome::Written || context.StopRequested())
-            return;
-        std::string html;
-        try {
-            html = gFSO().ReadFile(result->path);
-        } catch (const FsError& failure) {
-            page->readError = failure.description();
-            return;
-        }
-        page->document = ParseSamplePage(
-            FromUtf8(html), QUrl::fromLocalFile(FromUtf8(result->path)), faces, shownOn);
-    });
+    RunInBackground<Sampled>(
+        this, sample_, RunCursor::Busy,
+        [request, shownOn, fonts = fonts_->Fonts(), faces = fonts_->CheckedItems()](
+            RunContext& context) {
+            Sampled sampled;
+            sampled.result = request.WritePage(context.Hooks());
+            const FontSampleResult& result = sampled.result;
+            if (result.outcome != FontSampleOutcome::Written || context.StopRequested())
+                return sampled;
+            std::string html;
+            try {
+                html = gFSO().ReadFile(result.path);
+            } catch (const FsError& failure) {
+                sampled.page->readError = failure.description();
+                return sampled;
+            }
+            sampled.page->document = ParseSamplePage(
+                FromUtf8(html), QUrl::fromLocalFile(FromUtf8(result.path)), faces, shownOn);
+            return sampled;
+        },
+        [this](RunEnd<Sampled>& end) {
+            if (!end.stopped && end.error.empty())
+                ShowPage(end.result.result, *end.result.page);
+            cmdSample_->setEnabled(true);
+            Q_EMIT SampleFinished();
+        });
 }
 
 void frmFontDisplay::ShowPage(const FontSampleResult& result, SamplePage& page)
 {
     if (result.outcome == FontSampleOutcome::WriteFailed || !page.readError.empty()) {
-        waitCursor_->Suspend();
         Tell(FromUtf8(page.readError.empty() ? SamplePageNotWrittenMessage(result)
                                              : SamplePageNotShownMessage(page.readError)),
             MsgIcon::Exclamation);
-        waitCursor_->Resume();
         return;
     }
     if (result.outcome != FontSampleOutcome::Written || !page.document)
@@ -386,7 +370,7 @@ void frmFontDisplay::ShowPage(const FontSampleResult& result, SamplePage& page)
 
 bool frmFontDisplay::IsSampling() const
 {
-    return sample_ != nullptr || (filler_ && filler_->IsFilling());
+    return sample_.IsBusy() || (filler_ && filler_->IsFilling());
 }
 
 QString frmFontDisplay::ShownAddress() const
@@ -405,7 +389,7 @@ void frmFontDisplay::MarkLackingFaces()
         return;
     marksWanted_ = true;
     if (marks_)
-        marks_->RequestStop(); // its text is out of date; the newest follows when it ends
+        marks_.RequestStop(); // its text is out of date; the newest follows when it ends
     else
         StartMarks();
 }
@@ -414,24 +398,21 @@ void frmFontDisplay::StartMarks()
 {
     marksWanted_ = false;
     const std::string text = ToUtf8(txtText_->toPlainText());
-    auto counts = std::make_shared<std::optional<std::vector<int>>>();
-    auto* run = new BackgroundRun(this);
-    marks_ = run;
-    connect(run, &BackgroundRun::Finished, this, [this, run, counts](bool stopped) {
-        run->deleteLater();
-        marks_ = nullptr;
-        if (marksWanted_ && !closing_) {
-            StartMarks();
-            return;
-        }
-        if (!stopped && *counts) {
-            fonts_->SetMissingCounts(std::move(**counts));
-            Q_EMIT MarksUpdated();
-        }
-    });
-    run->Start([fonts = fonts_->Fonts(), text, counts](RunContext& context) {
-        *counts = fonts->MissingCharacterCounts(text, context.Hooks());
-    });
+    using Counts = std::optional<std::vector<int>>;
+    RunInBackground<Counts>(
+        this, marks_, RunCursor::Normal,
+        [fonts = fonts_->Fonts(), text](
+            RunContext& context) { return fonts->MissingCharacterCounts(text, context.Hooks()); },
+        [this](RunEnd<Counts>& end) {
+            if (marksWanted_ && !closing_) {
+                StartMarks();
+                return;
+            }
+            if (!end.stopped && end.result) {
+                fonts_->SetMissingCounts(std::move(*end.result));
+                Q_EMIT MarksUpdated();
+            }
+        });
 }
 
 } // namespace parvane

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -53,6 +52,8 @@ ToolWindowDesign Design()
     design.iconKey = QStringLiteral("RenImages");
     design.innerSize = QSize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight));
     design.followChildMaximized = true;
+    design.defaultButton = QStringLiteral("cmdSetNames");
+    design.cancelButton = QStringLiteral("cmdClose");
     return design;
 }
 
@@ -128,7 +129,6 @@ void frmRename::BuildControls()
 
     cmdSetNames_
         = MakeToolButton(QStringLiteral("Set New Names"), QStringLiteral("cmdSetNames"), this);
-    cmdSetNames_->setDefault(true); // Enter presses it (keyPressEvent)
     KeepDesignedSize(cmdSetNames_, 990, 540);
 
     files_ = new RenameListModel(this);
@@ -194,11 +194,6 @@ void frmRename::BuildControls()
     connect(cmdSetNames_, &QPushButton::clicked, this, &frmRename::SetNames);
     connect(cmdRename_, &QPushButton::clicked, this, &frmRename::Rename);
     connect(cmdClose_, &QPushButton::clicked, this, &frmRename::CloseWindow);
-
-    // Esc is the window's cancel key; it must not reach the other windows of the frame.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
 }
 
 QGroupBox* frmRename::BuildExtensionFrame()
@@ -395,42 +390,36 @@ void frmRename::ListFiles()
     if (request.folder.empty() || rename_)
         return; // no folder chosen yet: the list keeps its entries; a rename lists it at its end
     listedWith_ = request.extensions;
-    delete listing_.data(); // a listing still going on stops, and its rows are never shown
+    listing_.Abandon(); // a listing still going on stops, and its rows are never shown
     files_->SetList({});
     panelMessage_->clear();
     panelMessage_->setToolTip(QString());
 
-    auto list = std::make_shared<RenameList>();
-    auto result = std::make_shared<ListResult>();
-    auto* run = new BackgroundRun(this);
-    listing_ = run;
-    connect(run, &BackgroundRun::Progress, this, [this](const QString& folder) {
-        panelMessage_->setText(QStringLiteral("Reading ") + folder);
-    });
-    connect(run, &BackgroundRun::Finished, this,
-        [this, run, list, result, folder = request.folder](bool stopped) {
-            run->deleteLater();
-            listing_ = nullptr;
+    struct Listing {
+        ListResult result;
+        RenameList list;
+    };
+    BackgroundRun* run = RunInBackground<Listing>(
+        this, listing_, RunCursor::Busy,
+        [folder = request.folder, extensions = request.extensions](RunContext& context) {
+            Listing listing;
+            listing.result = ListImageFiles(folder, extensions, listing.list, context.Hooks());
+            return listing;
+        },
+        [this, folder = request.folder](RunEnd<Listing>& end) {
             UpdateBusy();
             panelMessage_->clear();
-            if (stopped)
+            if (end.stopped || !end.error.empty())
                 return;
             const QPointer<frmRename> alive(this);
-            ShowListing(*result, std::move(*list), folder);
+            ShowListing(end.result.result, std::move(end.result.list), folder);
             if (alive)
                 Q_EMIT ListingFinished();
         });
-    UpdateBusy();
-    run->Start([folder = request.folder, extensions = request.extensions, list, result](
-                   RunContext& context) {
-        try {
-            *result = ListImageFiles(folder, extensions, *list, context.Hooks());
-        } catch (const std::exception& failure) { // out of memory, say: the folder is not listed
-            list->clear();
-            result->outcome = ListOutcome::FolderUnreadable;
-            result->error = folder + ": " + failure.what();
-        }
+    connect(run, &BackgroundRun::Progress, this, [this](const QString& folder) {
+        panelMessage_->setText(QStringLiteral("Reading ") + folder);
     });
+    UpdateBusy();
 }
 
 void frmRename::ShowListing(const ListResult& result, RenameList list, const std::string& folder)
@@ -520,41 +509,26 @@ void frmRename::Rename()
         return;
     }
     focusedAtRename_ = focusWidget();
-    auto result = std::make_shared<RenameRunResult>();
-    auto* run = new BackgroundRun(this);
-    rename_ = run;
+    // The run works on a copy: the list on screen is the user's until the run has ended. The
+    // folder is listed again for the clash check, as it may have changed since it was listed.
+    BackgroundRun* run = RunInBackground<RenameRunResult>(
+        this, rename_, RunCursor::Busy,
+        [folder = listedFolder_, list = files_->List(), preserve = request.preserve](
+            RunContext& context) { return RenameFiles(folder, list, preserve, context.Hooks()); },
+        [this](const RunEnd<RenameRunResult>& end) {
+            UpdateBusy();
+            panelMessage_->clear();
+            if (end.stopped)
+                return;
+            if (end.error.empty())
+                FinishRename(end.result);
+            else
+                ListFiles(); // what was renamed before it stopped shows in the list
+        });
     connect(run, &BackgroundRun::Progress, this, [this](const QString& name) {
         panelMessage_->setText(QStringLiteral("Renaming ") + name);
     });
-    auto error = std::make_shared<std::string>();
-    connect(run, &BackgroundRun::Finished, this, [this, run, result, error](bool stopped) {
-        run->deleteLater();
-        rename_ = nullptr;
-        UpdateBusy();
-        panelMessage_->clear();
-        if (stopped)
-            return;
-        if (error->empty()) {
-            FinishRename(*result);
-            return;
-        }
-        const QPointer<frmRename> alive(this);
-        Tell(
-            QStringLiteral("The renaming stopped: %1").arg(FromUtf8(*error)), MsgIcon::Exclamation);
-        if (alive)
-            ListFiles(); // what was renamed before it stopped shows in the list
-    });
     UpdateBusy();
-    // The run works on a copy: the list on screen is the user's until the run has ended. The
-    // folder is listed again for the clash check, as it may have changed since it was listed.
-    run->Start([folder = listedFolder_, list = files_->List(), preserve = request.preserve, result,
-                   error](RunContext& context) {
-        try {
-            *result = RenameFiles(folder, list, preserve, context.Hooks());
-        } catch (const std::exception& failure) {
-            *error = failure.what();
-        }
-    });
 }
 
 void frmRename::FinishRename(const RenameRunResult& result)
@@ -573,12 +547,8 @@ void frmRename::FinishRename(const RenameRunResult& result)
 
 void frmRename::UpdateBusy()
 {
-    const bool renaming = rename_ != nullptr;
-    const bool busy = renaming || listing_ != nullptr;
-    if (busy && !waitCursor_)
-        waitCursor_.emplace();
-    else if (!busy)
-        waitCursor_.reset();
+    const bool renaming = rename_.IsBusy();
+    const bool busy = renaming || listing_.IsBusy();
     // A new folder or extension choice replaces a listing, but not a rename.
     folderTree_->setEnabled(!renaming);
     fraExtension_->setEnabled(!renaming);
@@ -591,9 +561,8 @@ void frmRename::UpdateBusy()
 void frmRename::Unload()
 {
     // A rename stops after the file in hand (a trade of names is finished or put back first).
-    for (BackgroundRun* run : {listing_.data(), rename_.data()})
-        if (run)
-            run->RequestStop();
+    listing_.RequestStop();
+    rename_.RequestStop();
 }
 
 bool frmRename::eventFilter(QObject* watched, QEvent* event)
@@ -626,22 +595,6 @@ bool frmRename::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return ToolWindow::eventFilter(watched, event);
-}
-
-void frmRename::keyPressEvent(QKeyEvent* event)
-{
-    // Enter presses the focused button, or else the default one; fields and the list pass it on.
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            QPushButton* target = focused ? focused : cmdSetNames_;
-            if (target->isEnabled())
-                target->click();
-            event->accept();
-            return;
-        }
-    }
-    ToolWindow::keyPressEvent(event);
 }
 
 } // namespace parvane

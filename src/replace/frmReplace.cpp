@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTreeView>
@@ -41,6 +40,8 @@ ToolWindowDesign Design()
     design.iconKey = QStringLiteral("Replace");
     design.innerSize = QSize(TwipsToPixels(9585), TwipsToPixels(6930));
     design.followChildMaximized = true;
+    design.cancelButton = QStringLiteral("cmdClose");
+    design.fieldEnter = {{QStringLiteral("txtFind"), QStringLiteral("cmdFind")}};
     return design;
 }
 
@@ -302,23 +303,13 @@ void frmReplace::BuildControls()
     connect(
         cmdReplace_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindAndReplace); });
     connect(cmdClose_, &QPushButton::clicked, this, &frmReplace::CloseWindow);
-    connect(cmdStop_, &QPushButton::clicked, this, [this] {
-        if (run_)
-            run_->RequestStop();
-    });
+    connect(cmdStop_, &QPushButton::clicked, this, [this] { run_.RequestStop(); });
     // A row's matching lines, read when asked for.
     connect(lvwResults_, &QTreeView::doubleClicked, this, &frmReplace::ShowMatches);
-    // Enter in the phrase field is Find Only.
-    connect(txtFind_, &QLineEdit::returnPressed, cmdFind_, &QPushButton::click);
     connect(chkMatchesOnly_, &QCheckBox::toggled, this, [this](bool on) {
         // The filter hides rows whose role reads true.
         shownResults_->setFilterFixedString(on ? QStringLiteral("false") : QString());
     });
-
-    // Esc is the window's cancel key; it must not reach the other windows of the frame.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
 }
 
 void frmReplace::LoadSettings()
@@ -337,8 +328,7 @@ void frmReplace::LoadSettings()
 
 void frmReplace::Unload()
 {
-    if (run_)
-        run_->RequestStop(); // the files in hand are finished; nothing after them is touched
+    run_.RequestStop(); // the files in hand are finished; nothing after them is touched
     SaveReplaceFormValue("Folder", ToUtf8(uctSelectDir_->Folder()));
 }
 
@@ -364,7 +354,7 @@ bool frmReplace::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 ReplaceRequest frmReplace::RequestFromControls(ReplaceMode mode) const
@@ -405,23 +395,9 @@ void frmReplace::Start(ReplaceMode mode)
         ReplaceResultsModel::ResultColumn, QString::fromLatin1(ResultColumnCaption(mode)));
     panelNum1_->clear();
     panelNum2_->clear();
-    waitCursor_.emplace();
 
     auto feed = std::make_shared<ReplaceFeed>();
     feed_ = feed;
-    auto summary = std::make_shared<ReplaceRunSummary>();
-    auto error = std::make_shared<std::string>();
-    auto* run = new BackgroundRun(this);
-    run_ = run;
-    connect(run, &BackgroundRun::Progress, this, [this](const QString& text) {
-        panelMessage_->setText(text);
-        ShowFeed();
-    });
-    connect(run, &BackgroundRun::Finished, this, [this, run, summary, error] {
-        run->deleteLater();
-        Finish(*summary, *error);
-    });
-
     const QPointer<frmReplace> window(this);
     // The user sees a failed rewrite, with the rows up to it, before any later row (other threads
     // may finish a few files after it meanwhile).
@@ -431,22 +407,23 @@ void frmReplace::Start(ReplaceMode mode)
                   if (!window)
                       return;
                   window->ShowFeed();
-                  window->waitCursor_->Suspend();
                   window->Tell(FromUtf8(message), MsgIcon::Exclamation);
-                  window->waitCursor_->Resume();
               });
           };
-    run->Start([request, feed, summary, error, rewriteFailed](RunContext& context) {
-        FeedProgress progress(
-            *feed, context, [&](const std::string& path, const std::string& cause) {
-                rewriteFailed(context, path, cause);
-            });
-        try {
+    BackgroundRun* run = RunInBackground<ReplaceRunSummary>(
+        this, run_, RunCursor::Busy,
+        [request, feed, rewriteFailed](RunContext& context) {
+            FeedProgress progress(
+                *feed, context, [&](const std::string& path, const std::string& cause) {
+                    rewriteFailed(context, path, cause);
+                });
             colFiles files;
-            *summary = RunReplace(request, files, progress, context.StopToken());
-        } catch (const std::exception& failure) {
-            *error = failure.what();
-        }
+            return RunReplace(request, files, progress, context.StopToken());
+        },
+        [this](const RunEnd<ReplaceRunSummary>& end) { Finish(end); });
+    connect(run, &BackgroundRun::Progress, this, [this](const QString& text) {
+        panelMessage_->setText(text);
+        ShowFeed();
     });
 }
 
@@ -473,12 +450,11 @@ void frmReplace::ShowFeed()
     }
 }
 
-void frmReplace::Finish(const ReplaceRunSummary& summary, const std::string& error)
+void frmReplace::Finish(const RunEnd<ReplaceRunSummary>& end)
 {
+    const ReplaceRunSummary& summary = end.result;
     ShowFeed();
     feed_.reset();
-    run_ = nullptr;
-    waitCursor_.reset();
     cmdStop_->setEnabled(false);
     prgFiles_->hide();
     if (summary.stopped)
@@ -486,9 +462,8 @@ void frmReplace::Finish(const ReplaceRunSummary& summary, const std::string& err
             QStringLiteral("Stopped after file %1 of %2. %3")
                 .arg(panelNum1_->text().isEmpty() ? QStringLiteral("0") : panelNum1_->text(),
                     panelNum2_->text(), panelMessage_->text()));
-    if (!error.empty())
-        Tell(FromUtf8(error), MsgIcon::Exclamation);
-    else if (const std::string leftOut = LeftOutMessage(summary); !leftOut.empty())
+    // A run ended by an unexpected error has said so already.
+    if (const std::string leftOut = LeftOutMessage(summary); end.error.empty() && !leftOut.empty())
         Tell(FromUtf8(leftOut), MsgIcon::Exclamation);
     cmdFind_->setEnabled(true);
     cmdReplace_->setEnabled(true);
