@@ -11,9 +11,9 @@ packages=(
   cmake g++ make pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libxml2-dev libxslt1-dev libfontconfig-dev
-  libsqlite3-dev libpcre2-dev libexiv2-dev
+  libsqlite3-dev libpcre2-dev libexiv2-dev libxxhash-dev
   libgtest-dev libgmock-dev
-  xdg-utils clang-format
+  xdg-utils clang-format util-linux
   # Tests read files of these or run their tools (the font tests copy DejaVu faces from both
   # font packages; ACLs, extended attributes and photo metadata are set with the tools; the
   # manual pages, the metainfo and the desktop entry are checked by their validators).

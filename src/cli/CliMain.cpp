@@ -28,7 +28,11 @@ const char* const kUsage
       "          [--fonts NAMES] [-o FILE]\n"
       "  rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT] --prefix TEXT\n"
       "         [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
+      "  history [ID]\n"
+      "  undo [ID]\n"
       "\n"
+      "compare --fix, replace --replace and rename keep a history of what they change, which\n"
+      "undo puts back; --no-history runs them without one (nothing can then be undone).\n"
       "Options not given take the values the tool's window would start with.\n"
       "Output is UTF-8, one record a line, fields separated by a tab; a tab, newline,\n"
       "backslash or byte that is not UTF-8 inside a field is written as \\t, \\n, \\\\ or \\xHH.\n"
@@ -61,7 +65,7 @@ int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
     const std::map<std::string, std::function<int(const Args&, std::ostream&, std::ostream&)>>
         commands = {{"compare", RunCompare}, {"replace", RunReplace}, {"dirdisplay", RunDirDisplay},
             {"drives", RunDrives}, {"fonts", RunFonts}, {"font-sample", RunFontSample},
-            {"rename", RunRename}};
+            {"rename", RunRename}, {"history", RunHistory}, {"undo", RunUndo}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
         err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;

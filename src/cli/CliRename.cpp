@@ -5,6 +5,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
+#include "cli/CliHistoryRun.h"
 
 #include "common/TextCase.h"
 #include "rename/NameIndex.h"
@@ -38,12 +39,14 @@ const char* const kRenameUsage
 const KnownOptions kOptions = {{"--ext", OptionKind::Value}, {"--other0", OptionKind::Value},
     {"--other1", OptionKind::Value}, {"--prefix", OptionKind::Value},
     {"--start", OptionKind::Value}, {"--skip", OptionKind::Value},
-    {"--preserve", OptionKind::Switch}, {"--dry-run", OptionKind::Switch}};
+    {"--preserve", OptionKind::Switch}, {"--dry-run", OptionKind::Switch},
+    {kNoHistoryOption, OptionKind::Switch}};
 
 struct RenameOptions {
     RenameRequest request;
     std::vector<std::string> skip;
     bool dryRun = false;
+    bool noHistory = false;
     bool help = false;
 };
 
@@ -102,6 +105,8 @@ std::string ReadOptions(const Args& args, RenameOptions& options)
             request.preserve = true;
         } else if (name == "--dry-run") {
             options.dryRun = true;
+        } else if (name == kNoHistoryOption) {
+            options.noHistory = true;
         } else if (name == "--ext") {
             if (std::string usage = ReadExtensions(value, request.extensions); !usage.empty())
                 return usage;
@@ -201,8 +206,24 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
         out.flush();
         return listed.skipped.empty() ? 0 : 1;
     }
+    CliHistoryRun history(options.noHistory, err);
+    if (request.preserve) {
+        // The copies that would replace older ones in "Renamed Files".
+        std::vector<std::string> replaced;
+        const std::string copies = JoinPath(request.folder, kRenamedFilesFolder);
+        for (const RenameEntry& entry : list)
+            if (entry.Checked && !entry.NewName.empty())
+                replaced.push_back(JoinPath(copies, entry.NewName));
+        if (!history.Room(replaced))
+            return 2;
+    }
+    history.Begin({"rename", request.folder, {request.folder},
+        "--prefix " + request.prefix + " --start " + request.startNumber
+            + (request.preserve ? " --preserve" : ""),
+        0});
     // The folder was listed a moment ago: its names serve the clash check.
     result = RenameFiles(request.folder, list, request.preserve, {}, &listed);
+    history.End(result.outcome == RunOutcome::Stopped);
     if (result.outcome == RunOutcome::Refused)
         return Refuse(err, RenameRequest::CompletionMessage(result).text);
     out << PlanLines(list) << RenameRequest::CompletionMessage(result).text << "\n";

@@ -4,6 +4,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
+#include "cli/CliHistoryRun.h"
 #include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
@@ -49,6 +50,7 @@ struct ReplaceOptions {
     std::optional<std::string> report;
     std::optional<std::string> threads;
     bool matchCase = false;
+    bool noHistory = false;
     bool help = false;
 };
 
@@ -64,7 +66,8 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         {"--report", &ReplaceOptions::report},
         {"--threads", &ReplaceOptions::threads},
     };
-    KnownOptions known {{"--match-case", OptionKind::Switch}};
+    KnownOptions known {
+        {"--match-case", OptionKind::Switch}, {kNoHistoryOption, OptionKind::Switch}};
     for (const auto& entry : valued)
         known.emplace(entry.first, OptionKind::Value);
     ParsedArgs parsed;
@@ -72,8 +75,8 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         return usage;
     options.help = parsed.help;
     for (const auto& [name, value] : parsed.options) {
-        if (name == "--match-case") {
-            options.matchCase = true;
+        if (name == "--match-case" || name == kNoHistoryOption) {
+            (name == kNoHistoryOption ? options.noHistory : options.matchCase) = true;
             continue;
         }
         std::optional<std::string>& field = options.*(valued.at(name));
@@ -184,9 +187,28 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
     }
     colFiles list;
     CliProgress progress(list, options.report.has_value(), out, err);
+    std::optional<CliHistoryRun> history;
+    if (request.mode == ReplaceMode::FindAndReplace) {
+        history.emplace(options.noHistory, err);
+        request.beforeChanges = [&](const colFiles& listed) {
+            std::vector<std::string> paths;
+            paths.reserve(static_cast<size_t>(listed.Count()));
+            for (const clsFile& file : listed)
+                paths.push_back(file.FilePath());
+            if (!history->Room(paths))
+                return false;
+            history->Begin({"replace", request.folder, {request.folder},
+                "--find " + request.findPhrase + " --replace " + request.replacement, 0});
+            return true;
+        };
+    }
     const ReplaceRunSummary summary = parvane::RunReplace(request, list, progress);
+    if (summary.declined)
+        return 2;
     out << progress.LastStatus() << "\n";
     out.flush();
+    if (history)
+        history->End(summary.stopped);
 
     bool failed = summary.AnythingFailed();
     if (options.report) {

@@ -1,4 +1,5 @@
 #include "common/FsPosix.h"
+#include "common/FsJournal.h"
 
 #include "common/Shell.h"
 
@@ -340,15 +341,21 @@ int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName)
     }
     // The temporary name must fit where the target's own name just fits, so a long name is
     // shortened in it (at a character boundary).
-    constexpr size_t kAdded = 1 + 9 + 6; // ".", ".parvane-", the random part
+    // A journaled run marks its temporaries with its tag, so a later run can prove a leftover
+    // its own; it first hears of the folder (and of such leftovers there).
+    WriteJournal* journal = CurrentJournal();
+    const std::string_view tag = journal ? journal->TempTag() : std::string_view();
+    if (journal)
+        EnteringFolder(place);
+    const size_t added = 1 + 9 + tag.size() + 6; // ".", ".parvane-", the tag, the random part
     std::string_view base = BaseName(place.name);
-    if (base.size() > NAME_MAX - kAdded) {
-        size_t cut = NAME_MAX - kAdded;
+    if (base.size() > NAME_MAX - added) {
+        size_t cut = NAME_MAX - added;
         while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
             --cut;
         base = base.substr(0, cut);
     }
-    stem.append(".").append(base).append(".parvane-");
+    stem.append(".").append(base).append(".parvane-").append(tag);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempName = stem;
         uint64_t bits = random();

@@ -4,8 +4,10 @@
 // plain-path and the TreePath forms share one implementation.
 
 #include "common/FileSystem.h"
+#include "common/FsJournal.h"
 #include "common/FsPosix.h"
 #include "common/FsReplace.h"
+#include "common/KillPoint.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <optional>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -215,6 +218,8 @@ public:
         , expected_(expected)
         , sparse_(st.st_blocks * 512 < st.st_size)
     {
+        if (change_.journal())
+            hasher_.emplace();
         Existing existing {original_.get(), st_};
         Prepared prepared
             = Prepare(place_, &existing, Model {original_.get(), st_}, seams, "rewrite file");
@@ -234,6 +239,8 @@ public:
     {
         if (done_)
             throw std::logic_error("write after the end of a rewrite");
+        if (hasher_)
+            hasher_->Add(bytes);
         while (!bytes.empty()) {
             // Up to the next block boundary of the output, or a whole block.
             const size_t inBlock = kHoleBlock - static_cast<size_t>(written_ % kHoleBlock);
@@ -260,6 +267,7 @@ public:
     {
         if (done_)
             throw std::logic_error("commit after the end of a rewrite");
+        KillPoint("rewrite-commit");
         int err = ::ftruncate(out_.get(), written_) == 0 ? 0 : errno;
         if (!err && way_ == RewriteWay::Rename) {
             // A write by an ordinary user clears set-ID bits; the owner gets them back.
@@ -273,10 +281,15 @@ public:
         }
         try {
             CheckUnchanged();
-            if (way_ == RewriteWay::Rename)
+            if (way_ == RewriteWay::Rename) {
+                struct stat made;
+                if (change_.journal() && ::fstat(out_.get(), &made) == 0)
+                    change_.BeforeRename(place_, &st_, made, hasher_->Digest());
                 PlaceTemp();
-            else
+                change_.Done();
+            } else {
                 ReplaceInPlace();
+            }
         } catch (...) {
             Abort();
             throw;
@@ -289,6 +302,7 @@ public:
         if (done_)
             return;
         done_ = true;
+        change_.Cancel();
         out_ = Fd();
         if (way_ == RewriteWay::Rename)
             ::unlinkat(place_.dir, outName_.c_str(), 0);
@@ -342,12 +356,15 @@ private:
     {
         const int spool = out_.get();
         const int64_t size = written_;
+        const ContentDigest hash = hasher_ ? hasher_->Digest() : ContentDigest {};
+        const InPlaceRecord record {change_, place_, hash};
         WriteInPlace(
             Existing {original_.get(), st_}, [this] { CheckUnchanged(); },
             [spool, size](int fd) { return CopyContent(spool, fd, size, true); }, size,
-            place_.shown, "rewrite file");
+            place_.shown, "rewrite file", change_.journal() ? &record : nullptr);
         // Writing cleared the set-ID bits unless we are the owner, who may put them back.
         ::fchmod(original_.get(), st_.st_mode & 07777);
+        change_.Done(original_.get(), &hash);
         out_ = Fd();
         ::unlink(outName_.c_str());
     }
@@ -362,6 +379,8 @@ private:
     std::string outName_; // the temporary beside the file, or the spool in the private folder
     int64_t written_ = 0;
     bool done_ = false;
+    JournaledChange change_; // the journal of the thread that opened the rewrite
+    std::optional<ContentHasher> hasher_; // of the new bytes, for the journal
 };
 
 std::string RealPath(const std::string& path)
@@ -733,15 +752,25 @@ private:
         }
         Prepared prepared
             = Prepare(to, existing.fd >= 0 ? &existing : nullptr, model, seams_.get(), "copy to");
+        JournaledChange change;
         if (prepared.way == RewriteWay::InPlace) {
+            ContentDigest hash {};
+            if (change.journal()) {
+                int hashErr = 0;
+                hash = HashFile(in.get(), st.st_size, hashErr);
+                if (hashErr)
+                    Fail2(hashErr, "copy", from.shown, to.shown, FsStep::File);
+            }
+            const InPlaceRecord record {change, to, hash};
             WriteInPlace(
                 existing, [] {},
                 [&](int fd) { return CopyContent(in.get(), fd, st.st_size, true); }, st.st_size,
-                to.shown, "copy to");
+                to.shown, "copy to", change.journal() ? &record : nullptr);
             // The file keeps its owner; its mode and times follow the source where we may.
             ::fchmod(existing.fd, SafeMode(st, existing.st.st_uid, existing.st.st_gid));
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             ::futimens(existing.fd, times);
+            change.Done(existing.fd, &hash);
             return;
         }
         const int out = prepared.temp.get();
@@ -760,6 +789,14 @@ private:
         // the user had (its source is untouched), so it is not made to wait for the disk.
         if (!err && exists && ::fsync(out) != 0)
             err = errno;
+        if (!err && change.journal()) {
+            struct stat made;
+            const ContentDigest hash = HashFile(out, st.st_size, err);
+            if (!err && ::fstat(out, &made) != 0)
+                err = errno;
+            if (!err)
+                change.BeforeRename(to, exists ? &there : nullptr, made, hash);
+        }
         const int closeErr = prepared.temp.Close();
         if (!err)
             err = closeErr;
@@ -768,6 +805,7 @@ private:
             Fail2(err, "copy", from.shown, to.shown, WriteStep(err));
         }
         PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+        change.Done();
     }
 
     // Recreates a link as a link with the same text (never followed).
@@ -794,7 +832,12 @@ private:
         struct stat link;
         if (::fstatat(from.dir, from.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0)
             ::fchownat(to.dir, temp.c_str(), link.st_uid, link.st_gid, AT_SYMLINK_NOFOLLOW);
+        JournaledChange change;
+        struct stat made;
+        if (change.journal() && ::fstatat(to.dir, temp.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0)
+            change.BeforeRename(to, exists ? &there : nullptr, made, HashBytes(text));
         PlaceNew(to, temp, overwrite, "copy to", to.shown);
+        change.Done();
     }
 
     static void Move(const Place& from, const Place& to)
@@ -810,6 +853,10 @@ private:
         if (::mkdirat(place.dir, place.name.c_str(), 0777) != 0)
             Fail(errno, "create folder", place.shown, FsStep::Folder, FsFault::System,
                 place.Folder());
+        struct stat made;
+        if (WriteJournal* journal = CurrentJournal();
+            journal && ::fstatat(place.dir, place.name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0)
+            journal->CreatedFolder({place.dir, place.name, place.shown}, made);
     }
 
     std::shared_ptr<const RealLayerSeams> seams_;

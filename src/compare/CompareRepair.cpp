@@ -70,6 +70,24 @@ void MarkRowFixed(ComparisonRow& row)
     row.fixTarget = FixMark::None;
 }
 
+std::vector<std::string> FilesFixWouldReplace(
+    const std::vector<ComparisonRow>& rows, const RepairRoots& roots)
+{
+    std::vector<std::string> paths;
+    for (const ComparisonRow& row : rows) {
+        if (row.kindIcon != IconKey::File)
+            continue;
+        const std::optional<std::string> below = PathBelowRoot(row, roots);
+        if (!below)
+            continue;
+        if (row.fixSource == FixMark::On)
+            paths.push_back(TreePath {roots.sourceRoot, *below}.Full());
+        if (row.fixTarget == FixMark::On)
+            paths.push_back(TreePath {roots.targetRoot, *below}.Full());
+    }
+    return paths;
+}
+
 int32_t FixSelectedDifferences(
     std::vector<ComparisonRow>& rows, const RepairRoots& roots, const RepairHooks& hooks)
 {

@@ -1,6 +1,8 @@
 #include "rename/RenameRun.h"
 
 #include "common/FileSystem.h"
+#include "common/KillPoint.h"
+#include "common/WriteJournal.h"
 #include "rename/NameIndex.h"
 
 #include <algorithm>
@@ -219,6 +221,30 @@ public:
                 rows_.push_back(row);
         }
         Link();
+        WriteJournal* journal = CurrentJournal();
+        if (journal) {
+            // The whole plan before the first move, so a kill is finished on the next start.
+            std::vector<WriteJournal::Move> moves;
+            moves.reserve(rows_.size());
+            for (size_t slot = 0; slot < rows_.size(); ++slot)
+                moves.push_back({Original(slot), New(slot)});
+            journal->PlanMoves(prefix_.substr(0, prefix_.size() - 1), moves);
+        }
+        RunMoves();
+        if (journal)
+            journal->MovesDone();
+        if (!stopped_)
+            return;
+        result_.outcome = RunOutcome::Stopped;
+        for (size_t slot = 0; slot < rows_.size(); ++slot)
+            if (state_[slot] == State::Pending)
+                Record(result_, rows_[slot], RenameOutcome::NotReached,
+                    Original(slot) + " was not reached.");
+    }
+
+private:
+    void RunMoves()
+    {
         for (size_t slot = 0; slot < rows_.size() && !stopped_; ++slot) {
             if (state_[slot] != State::Pending)
                 continue;
@@ -240,16 +266,8 @@ public:
             else
                 RunChain(end);
         }
-        if (!stopped_)
-            return;
-        result_.outcome = RunOutcome::Stopped;
-        for (size_t slot = 0; slot < rows_.size(); ++slot)
-            if (state_[slot] == State::Pending)
-                Record(result_, rows_[slot], RenameOutcome::NotReached,
-                    Original(slot) + " was not reached.");
     }
 
-private:
     static constexpr size_t kNone = NameIndex::kNone;
     enum class State : uint8_t { Pending, Renamed, NotRenamed };
 
@@ -261,6 +279,7 @@ private:
     // per move, as a tree path would).
     void MoveInFolder(std::string_view from, std::string_view to)
     {
+        KillPoint("rename-move");
         from_.assign(prefix_).append(from);
         to_.assign(prefix_).append(to);
         gFSO().MoveFile(from_, to_);
