@@ -217,9 +217,11 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
         }
         PrintRows(rows, out);
     } else {
-        // A row that could not be read leaves that part of the trees unrepaired.
+        // A row that could not be read, or a pipe, socket or device, leaves that part of the
+        // trees unrepaired.
         for (const ComparisonRow& row : rows) {
-            if (row.result == ResultKind::Unreadable)
+            if (row.result == ResultKind::Unreadable || row.result == ResultKind::NotRegular
+                || row.result == ResultKind::CounterpartNotRegular)
                 status = 1;
         }
         int32_t fixedCount = 0;

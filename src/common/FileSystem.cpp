@@ -63,6 +63,9 @@ std::string FsCause(const FsError& error)
                 : "You have no right to change the folder " + error.folder() + ".";
         if (error.step() == FsStep::Backup)
             return "A copy of the original could not be kept in your private folder.";
+        if (error.step() == FsStep::Read)
+            return error.folder().empty() ? "You have no right to read it."
+                                          : "You have no right to read " + error.folder() + ".";
         return "You have no right to change the file.";
     default:
         break;

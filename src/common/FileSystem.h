@@ -44,6 +44,8 @@ enum class FsStep {
     File, // the entry itself: opening, reading, changing its properties
     Disk, // writing or flushing the data (a full disk, a quota, an I/O error)
     Backup, // keeping a copy of the original in the user's private folder before writing in place
+    Read, // reading the entry: opening a file to read it (the source of a copy), opening or
+          // listing a folder
 };
 
 // A failed file-system call: the system's error number (errno) and a description that names
@@ -57,7 +59,8 @@ public:
     FsFault fault() const { return fault_; }
     FsStep step() const { return step_; }
     // The folder of a Folder step (the one the user may have no right to change) or of a Backup
-    // step (the private folder, whose disk may be full), else empty.
+    // step (the private folder, whose disk may be full), the entry of a Read step (the one the
+    // user may have no right to read), else empty.
     const std::string& folder() const { return folder_; }
 
 private:
@@ -69,8 +72,8 @@ private:
 
 // The cause of a failure in the user's words, one sentence ("The disk is full.", "The file
 // system is read-only.", "There is not enough memory.", "You have no right to change the folder
-// /x.", "The file was changed by another program during the run."); the system's reason for
-// anything else. Messages append it after their own text.
+// /x.", "You have no right to read /x/a.txt.", "The file was changed by another program during
+// the run."); the system's reason for anything else. Messages append it after their own text.
 std::string FsCause(const FsError& error);
 
 // Properties of one file or folder, read with a single stat.
@@ -113,12 +116,14 @@ struct TreePath {
 };
 
 // The entries directly in a folder, each list in the fixed order of NameLess (names
-// compared without regard to case, ties broken byte-wise). Entries that are neither files nor
-// folders (sockets, pipes, devices) are not listed.
+// compared without regard to case, ties broken byte-wise).
 struct FolderListing {
     std::vector<EntryInfo> files; // regular files and links to files (and dangling links,
                                   // with error set)
     std::vector<EntryInfo> folders; // sub-folders and links to folders (isLink set)
+    // Named pipes, sockets and devices, and links to them (isLink set): never to be opened.
+    // mode tells the kind (KindText); a Kinds listing fills in only name, mode and isLink.
+    std::vector<EntryInfo> others;
 };
 
 enum class ListDetail {

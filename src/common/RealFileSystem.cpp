@@ -97,9 +97,10 @@ void AddStatted(FolderListing& listing, int dirFd, const char* name, unsigned ch
         entry.error = err;
         return;
     }
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        return; // sockets, pipes, devices
-    EntryInfo& entry = (S_ISDIR(st.st_mode) ? listing.folders : listing.files).emplace_back();
+    std::vector<EntryInfo>& list = S_ISDIR(st.st_mode) ? listing.folders
+        : S_ISREG(st.st_mode)                          ? listing.files
+                                                       : listing.others;
+    EntryInfo& entry = list.emplace_back();
     entry.name = name;
     entry.isLink = isLink;
     FillFromStat(entry, st);
@@ -109,7 +110,7 @@ FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail det
 {
     DIR* dir = ::fdopendir(folder.get());
     if (!dir)
-        Fail(errno, "open folder", shown, FsStep::Folder);
+        Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
     const int dirFd = folder.Release();
     struct DirCloser {
         DIR* dir;
@@ -125,14 +126,20 @@ FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail det
         const struct dirent* de = ::readdir(dir);
         if (!de) {
             if (errno != 0)
-                Fail(errno, "read folder", shown, FsStep::Folder);
+                Fail(errno, "read folder", shown, FsStep::Read, FsFault::System, shown);
             break;
         }
         if (IsDotOrDotDot(de->d_name))
             continue;
         const unsigned char type = de->d_type;
-        if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
-            continue; // sockets, pipes, devices
+        const bool other = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+        if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
+            EntryInfo& entry = listing.others.emplace_back();
+            entry.name = de->d_name;
+            entry.mode = DTTOIF(type);
+            entry.inode = de->d_ino;
+            continue;
+        }
         if (!full && type != DT_LNK && type != DT_UNKNOWN) {
             if (type == DT_REG) {
                 EntryInfo& entry = listing.files.emplace_back();
@@ -150,6 +157,7 @@ FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail det
     }
     SortByName(listing.files);
     SortByName(listing.folders);
+    SortByName(listing.others);
     return listing;
 }
 
@@ -187,11 +195,11 @@ std::unique_ptr<ReadHandle> OpenReadOn(const Place& place, bool followFinal)
         const int err = errno;
         const FsFault fault
             = followFinal ? FsFault::System : NoFollowFault(err, place.dir, place.name);
-        Fail(err, "open file", place.shown, FsStep::File, fault);
+        Fail(err, "open file", place.shown, FsStep::Read, fault, place.shown);
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
-        Fail(errno, "read file", place.shown, FsStep::File);
+        Fail(errno, "read file", place.shown, FsStep::Read, FsFault::System, place.shown);
     if (!S_ISREG(st.st_mode))
         NotRegular("read", place.shown, st.st_mode);
     EntryInfo info;
@@ -484,14 +492,23 @@ public:
     {
         Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder.ok())
-            Fail(errno, "open folder", path, FsStep::Folder);
+            Fail(errno, "open folder", path, FsStep::Read, FsFault::System, path);
         return ListOpenFolder(std::move(folder), path, detail);
     }
 
     FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
     {
         const std::string shown = folder.Full();
-        return ListOpenFolder(OpenFolderBelow(folder.root, folder.relative, shown), shown, detail);
+        unsigned worker = 0;
+        if (!OpenFolders::Current(worker))
+            return ListOpenFolder(
+                OpenFolderBelow(folder.root, folder.relative, shown), shown, detail);
+        // A listing reads from a descriptor of its own, so the kept one stays at its start.
+        const std::shared_ptr<const Fd> kept = FolderAt(folder);
+        Fd own(::openat(kept->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!own.ok())
+            Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
+        return ListOpenFolder(std::move(own), shown, detail);
     }
 
     std::string ReadFile(const std::string& path) override
@@ -574,24 +591,42 @@ public:
         const Place source = PlaceOf(from);
         struct stat st;
         if (::fstatat(source.dir, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            Fail2(errno, "copy", source.shown, to.Full(), FsStep::File);
+            Fail2(errno, "copy", source.shown, to.Full(), FsStep::Read, FsFault::System,
+                source.shown);
         if (S_ISLNK(st.st_mode)) {
             CopyLink(source, PlaceOf(to), overwrite);
             return;
         }
         if (!S_ISDIR(st.st_mode))
             Fail2(ENOTDIR, "copy", source.shown, to.Full(), FsStep::File);
-        if (IsSameOrBelow(to.Full(), source.shown)) // a copy into itself would never end
+        // A copy into itself would never end. Checked once, by the outermost copy: a folder
+        // below it cannot hold its own destination when the whole does not.
+        thread_local int tNestedCopies = 0;
+        if (tNestedCopies == 0 && IsSameOrBelow(to.Full(), source.shown))
             Fail2(EINVAL, "copy", source.shown, to.Full());
+        ++tNestedCopies;
+        struct Leave {
+            ~Leave() { --tNestedCopies; }
+        } leave;
+        // Every folder below is opened from the one above it, once, whatever the depth.
+        std::optional<OpenFolders> ownFolders;
+        std::optional<OpenFolders::Use> useOwn;
+        unsigned worker = 0;
+        if (!OpenFolders::Current(worker)) {
+            ownFolders.emplace();
+            useOwn.emplace(*ownFolders);
+        }
 
         // The parts go through the installed layer, so a layer set over this one sees each.
         FileSystem& fs = gFSO();
+        bool created = false;
         {
             const Place target = PlaceOf(to);
             struct stat existing;
             if (::fstatat(target.dir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
                 try {
                     fs.CreateFolderAt(to);
+                    created = true;
                 } catch (const FsError& e) {
                     if (e.number() != EEXIST)
                         throw;
@@ -603,22 +638,29 @@ public:
                 Fail2(ENOTDIR, "copy", source.shown, target.shown, FsStep::Folder);
             }
         }
-        const FolderListing listing = fs.ListFolderAt(from, ListDetail::Kinds);
-        for (const EntryInfo& file : listing.files)
-            fs.CopyFileAt(from.Child(file.name), to.Child(file.name), overwrite);
-        for (const EntryInfo& folder : listing.folders)
-            fs.CopyFolderAt(from.Child(folder.name), to.Child(folder.name), overwrite);
+        try {
+            const FolderListing listing = fs.ListFolderAt(from, ListDetail::Kinds);
+            for (const EntryInfo& file : listing.files)
+                fs.CopyFileAt(from.Child(file.name), to.Child(file.name), overwrite);
+            for (const EntryInfo& folder : listing.folders)
+                fs.CopyFolderAt(from.Child(folder.name), to.Child(folder.name), overwrite);
 
-        // Last, so that creating the entries does not move the folder's time again.
-        const Fd folderFrom = OpenFolderBelow(from.root, from.relative, source.shown);
-        const Fd folderTo = OpenFolderBelow(to.root, to.relative, to.Full());
-        int chmodError = 0;
-        ApplyMetadata(folderTo.get(), Model {folderFrom.get(), st}, seams_.get(), chmodError);
-        if (chmodError)
-            Fail2(chmodError, "copy", source.shown, to.Full(), FsStep::Folder);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::futimens(folderTo.get(), times) != 0)
-            Fail2(errno, "copy", source.shown, to.Full(), FsStep::Folder);
+            // Last, so that creating the entries does not move the folder's time again.
+            const std::shared_ptr<const Fd> folderFrom = FolderAt(from);
+            const std::shared_ptr<const Fd> folderTo = FolderAt(to);
+            int chmodError = 0;
+            ApplyMetadata(folderTo->get(), Model {folderFrom->get(), st}, seams_.get(), chmodError);
+            if (chmodError)
+                Fail2(chmodError, "copy", source.shown, to.Full(), FsStep::Folder);
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            if (::futimens(folderTo->get(), times) != 0)
+                Fail2(errno, "copy", source.shown, to.Full(), FsStep::Folder);
+        } catch (...) {
+            // A folder this copy made and could not fill is not left behind empty.
+            if (created)
+                RemoveIfEmpty(to);
+            throw;
+        }
     }
 
     void MoveFile(const std::string& from, const std::string& to) override
@@ -653,6 +695,18 @@ public:
     }
 
 private:
+    // Removes a folder that holds nothing (and forgets it as a kept one); anything else stays.
+    static void RemoveIfEmpty(const TreePath& folder) noexcept
+    {
+        try {
+            const Place place = PlaceOf(folder);
+            if (::unlinkat(place.dir, place.name.c_str(), AT_REMOVEDIR) == 0)
+                ForgetFolder(folder);
+        } catch (const FsError&) {
+            // The folder above is gone too: nothing is left to remove.
+        }
+    }
+
     std::unique_ptr<RewriteHandle> StartRewrite(Place place, const FileIdentity& expected)
     {
         struct stat st;
@@ -723,11 +777,11 @@ private:
                 CopyLink(from, to, overwrite); // a link is copied as a link
                 return;
             }
-            Fail2(err, "copy", from.shown, to.shown, FsStep::File);
+            Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
         }
         struct stat st;
         if (::fstat(in.get(), &st) != 0)
-            Fail2(errno, "copy", from.shown, to.shown, FsStep::File);
+            Fail2(errno, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
         if (!S_ISREG(st.st_mode))
             NotRegular("copy", from.shown + " to " + to.shown, st.st_mode);
 
