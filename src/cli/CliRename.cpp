@@ -24,6 +24,7 @@ namespace {
 const char* const kRenameUsage
     = "Usage: parvane-cli rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT]\n"
       "        --prefix TEXT [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
+      "        [--no-history]\n"
       "\n"
       "LIST: the known extensions to tick, separated by ';' (BMP CAM CGM DIB EMF FPX GIF IMG\n"
       "JPEG JPG KDC PCD PCX PIC PNG PSD PSP TGA TIFF WMF); --other0 and --other1 are two more\n"

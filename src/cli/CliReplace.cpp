@@ -23,7 +23,7 @@ namespace {
 const char* const kReplaceUsage
     = "Usage: parvane-cli replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
       "                           --find PHRASE [--replace TEXT] [--match-case]\n"
-      "                           [--threads N] [--report FILE]\n"
+      "                           [--threads N] [--report FILE] [--no-history]\n"
       "\n"
       "Without --replace the phrase is only counted; with it (an empty TEXT included) every\n"
       "occurrence is replaced. Case is ignored unless --match-case. --ext and --exclude default\n"

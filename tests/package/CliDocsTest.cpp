@@ -7,6 +7,7 @@
 #include "clidocs/HelpText.h"
 
 #include <QProcess>
+#include <cctype>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,18 +32,41 @@ std::set<std::string> OptionNames(const Synopsis& synopsis)
     return names;
 }
 
+// Every "--name" the texts mention anywhere.
+std::set<std::string> MentionedOptions(const std::string& text)
+{
+    std::set<std::string> names;
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+        size_t end = at + 2;
+        while (end < text.size()
+            && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+            ++end;
+        if (end > at + 2 && (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]))))
+            names.insert(text.substr(at, end - at));
+    }
+    return names;
+}
+
 TEST(CliDocs, EveryCommandsHelpAgreesWithTheListAndTheParser)
 {
     const CliRun main = Cli({"--help"});
     ASSERT_EQ(main.status, 0);
     const auto commands = clidocs::ListCommands(main.out);
     ASSERT_GE(commands.size(), 7u) << main.out;
+    std::vector<std::pair<std::string, CommandHelp>> helps;
+    std::set<std::string> mentioned = MentionedOptions(main.out);
     for (const auto& [name, listed] : commands) {
         const QString command = QString::fromStdString(name);
         const CliRun help = Cli({command, "--help"});
         ASSERT_EQ(help.status, 0) << name;
-        const CommandHelp parsed = clidocs::ParseCommandHelp(help.out);
-        EXPECT_EQ(parsed.name, name) << help.out;
+        mentioned.merge(MentionedOptions(help.out));
+        helps.emplace_back(listed, clidocs::ParseCommandHelp(help.out));
+        EXPECT_EQ(helps.back().second.name, name) << help.out;
+    }
+    mentioned.erase("--help");
+    for (const auto& [listed, parsed] : helps) {
+        const std::string& name = parsed.name;
+        const QString command = QString::fromStdString(name);
         // The main list and the command's own text name the same options.
         EXPECT_EQ(OptionNames(clidocs::ParseSynopsis(listed)), OptionNames(parsed.synopsis))
             << name << ": the synopsis under Commands: in CliMain.cpp differs from the command's";
@@ -55,6 +79,16 @@ TEST(CliDocs, EveryCommandsHelpAgreesWithTheListAndTheParser)
             const CliRun run = Cli(args << QStringLiteral("--help"));
             EXPECT_THAT(run.err, ::testing::Not(::testing::HasSubstr("unknown option")))
                 << name << " " << option.name;
+        }
+        // And an option the texts mention elsewhere is one the command refuses, unless its
+        // synopsis names it (the second "--help" is there for an option that takes a value).
+        const std::set<std::string> own = OptionNames(parsed.synopsis);
+        for (const std::string& option : mentioned) {
+            if (own.count(option))
+                continue;
+            const CliRun run = Cli({command, QString::fromStdString(option), "--help", "--help"});
+            EXPECT_THAT(run.err, ::testing::HasSubstr("unknown option"))
+                << name << " takes " << option << ", which its synopsis does not name";
         }
     }
 }
