@@ -318,6 +318,12 @@ QPushButton* MakeToolButton(
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
+    StyleToolButton(button, background);
+    return button;
+}
+
+void StyleToolButton(QPushButton* button, QColor background)
+{
     QFont bold = button->font();
     bold.setBold(true);
     button->setFont(bold);
@@ -329,7 +335,6 @@ QPushButton* MakeToolButton(
         button->setPalette(palette);
         button->setAutoFillBackground(true);
     }
-    return button;
 }
 
 QString WithoutAccessKey(const QString& caption)
