@@ -22,7 +22,7 @@ packages=(
 )
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs tree) ;;
+    --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs tree exiv2) ;;
     --package) packages+=(dpkg-dev file) ;;
     --dev) packages+=(xvfb imagemagick librsvg2-bin) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;

@@ -30,6 +30,8 @@ std::string FsCause(const FsError& error)
         return "It is not a regular file.";
     case FsFault::LinkRefused:
         return "A symbolic link stands in its way, and links are not followed there.";
+    case FsFault::DanglingLink:
+        return "It is a symbolic link that points to nothing.";
     case FsFault::System:
         break;
     }
