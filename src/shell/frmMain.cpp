@@ -19,8 +19,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
+
+#include <algorithm>
 
 static void InitShellResources()
 {
@@ -189,15 +192,38 @@ void frmMain::Start()
         if (!action->isSeparator())
             action->setIcon(images.GetIcon(action->objectName()));
 
+    KeepOnScreen();
     if (maximized)
         showMaximized();
     else
         show();
+    KeepOnScreen(); // now with the window manager's frame around it
 
     // A settings file that is not readable text is left alone and the defaults are used; the
     // user is told once, so the options not being kept is no surprise.
     if (const QString problem = SettingsProblem(); !problem.isEmpty())
         ShowMessage(this, kTitle, problem, MsgIcon::Exclamation);
+}
+
+void frmMain::KeepOnScreen()
+{
+    // Never larger than the screen's free area, and inside it: a geometry kept from a larger
+    // screen, or a large scale factor, would put the menus or the workspace out of reach.
+    const QScreen* shown = screen();
+    if (!shown || isMaximized())
+        return;
+    const QRect room = shown->availableGeometry();
+    const QSize decorations = isVisible() ? frameGeometry().size() - size() : QSize();
+    const QSize fitted = size().boundedTo(room.size() - decorations);
+    if (fitted != size())
+        resize(fitted);
+    const QSize outer = fitted + decorations;
+    const int x
+        = std::max(room.left(), std::min(frameGeometry().x(), room.right() + 1 - outer.width()));
+    const int y
+        = std::max(room.top(), std::min(frameGeometry().y(), room.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != frameGeometry().topLeft())
+        move(x, y);
 }
 
 void frmMain::tlbMain_ENABLE(const QString& buttonName, bool enable)

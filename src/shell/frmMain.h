@@ -50,6 +50,7 @@ protected:
 private:
     void CreateMenus();
     void CreateToolbar();
+    void KeepOnScreen();
     void OpenTool(const QString& key);
     void UpdatePrintState();
     void RebuildWindowList();

@@ -470,14 +470,14 @@ private Q_SLOTS:
     void theFrameRemembersItsSizeAndPlace()
     {
         frame->showNormal();
-        frame->setGeometry(40, 50, 820, 610);
-        QTRY_COMPARE(frame->size(), QSize(820, 610));
+        frame->setGeometry(40, 50, 720, 510);
+        QTRY_COMPARE(frame->size(), QSize(720, 510));
         QVERIFY(frame->close());
         QVERIFY(!ReadSetting(QStringLiteral("General"), QStringLiteral("Geometry"), QString())
                      .isEmpty());
         frmMain another;
         another.Start();
-        QCOMPARE(another.size(), QSize(820, 610));
+        QCOMPARE(another.size(), QSize(720, 510));
     }
 
     void optionsAndAboutOpenModal_data()
