@@ -1,6 +1,7 @@
 #include "compare/CompareEngine.h"
 
 #include "common/Cores.h"
+#include "common/ErrorText.h"
 
 #include "compare/CompareContent.h"
 #include "compare/CompareSort.h"
@@ -92,7 +93,7 @@ std::string UnreadableText(const ComparisonRow& row)
     if (folderFailure && row.errorNumber == ELOOP)
         text += "it is a symbolic link";
     else
-        text += std::generic_category().message(row.errorNumber);
+        text += ErrorText(row.errorNumber);
     return text;
 }
 

@@ -62,7 +62,19 @@ public:
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    // Over a statement the store keeps prepared (not finalized here).
+    Statement(sqlite3* db, sqlite3_stmt* kept)
+        : db_(db)
+        , stmt_(kept)
+        , owned_(false)
+    {
+        sqlite3_reset(stmt_); // a failed step may have left it part way
+    }
+    ~Statement()
+    {
+        if (owned_)
+            sqlite3_finalize(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -109,6 +121,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool owned_ = true;
 };
 
 bool IsDamage(int code)
@@ -168,6 +181,7 @@ HistoryStore::HistoryStore(const std::string& path)
 
 HistoryStore::~HistoryStore()
 {
+    sqlite3_finalize(insertStep_);
     if (db_)
         sqlite3_close(db_);
 }
@@ -269,6 +283,17 @@ void HistoryStore::Fail(const char* what)
     throw std::runtime_error(std::string("cannot ") + what + " the history: " + reason);
 }
 
+sqlite3_stmt* HistoryStore::InsertStep()
+{
+    // Prepared once: a run records a step per file.
+    if (!insertStep_
+        && sqlite3_prepare_v3(
+               db_, kInsertStep, -1, SQLITE_PREPARE_PERSISTENT, &insertStep_, nullptr)
+            != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db_));
+    return insertStep_;
+}
+
 void HistoryStore::Durable(bool on)
 {
     Exec(on ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
@@ -352,7 +377,7 @@ void HistoryStore::AddStep(
             Durable(true);
         Exec("BEGIN IMMEDIATE");
         try {
-            Statement insert(db_, kInsertStep);
+            Statement insert(db_, InsertStep());
             for (const StepRecord& done : doneMeanwhile) {
                 BindStep(insert, done);
                 insert.Run();
@@ -383,7 +408,7 @@ void HistoryStore::UpdateSteps(const std::vector<StepRecord>& steps, bool durabl
             Durable(true);
         Exec("BEGIN IMMEDIATE");
         try {
-            Statement insert(db_, kInsertStep);
+            Statement insert(db_, InsertStep());
             for (const StepRecord& step : steps) {
                 BindStep(insert, step);
                 insert.Run();

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace parvane {
 
@@ -138,11 +139,13 @@ private:
     void Fail(const char* what); // throws
     void Exec(const char* sql);
     void Durable(bool on);
+    struct sqlite3_stmt* InsertStep();
 
     std::string path_;
     StoreState state_ = StoreState::CannotOpen;
     std::string problem_;
     sqlite3* db_ = nullptr;
+    struct sqlite3_stmt* insertStep_ = nullptr;
     std::mutex mutex_;
 };
 
