@@ -24,14 +24,18 @@ namespace {
 const char* const kCompareUsage
     = "Usage: parvane-cli compare SOURCE TARGET [--flags BITS] [--subfolders 0|1]\n"
       "        [--full-path 0|1] [--exclude-ext TEXT] [--exclude-prefix TEXT]\n"
-      "        [--fix source|target] [--report FILE] [--threads N]\n"
+      "        [--fix source|target] [--report FILE] [--threads N] [--no-history]\n"
+      "\n"
       "BITS: seven digits 0/1 for SRC_NOT_TGT, TGT_NOT_SRC, SRC_NEWER, TGT_NEWER, SRC_SIZE,\n"
       "DIR_IN_SRC, DIR_IN_TGT.\n"
+      "\n"
       "--threads N: the comparison runs on N threads (default: one a core it may use); the\n"
       "output is the same for every N.\n"
+      "\n"
       "Prints one line per row: kind, name, result icon, result text, Fix Source, Fix Target,\n"
       "separated by tabs. In a field, a tab, a newline, a backslash and a byte that is not\n"
       "UTF-8 are written as \\t, \\n, \\\\ and \\xHH.\n"
+      "\n"
       "Exit status: 0 nothing flagged; 1 a row is flagged or could not be read, or a repair\n"
       "failed; 2 refused.\n";
 

@@ -3,6 +3,8 @@
 
 #include "common/FileSystem.h"
 
+#include "common/ErrorText.h"
+
 #include "common/FsPosix.h"
 #include "common/ServiceSlot.h"
 
@@ -30,6 +32,8 @@ std::string FsCause(const FsError& error)
         return "It is not a regular file.";
     case FsFault::LinkRefused:
         return "A symbolic link stands in its way, and links are not followed there.";
+    case FsFault::DanglingLink:
+        return "It is a symbolic link that points to nothing.";
     case FsFault::System:
         break;
     }
@@ -70,7 +74,7 @@ std::string FsCause(const FsError& error)
     default:
         break;
     }
-    std::string reason = std::generic_category().message(error.number());
+    std::string reason = ErrorText(error.number());
     if (error.step() == FsStep::Backup)
         return "A copy of the original could not be kept in your private folder (" + reason + ").";
     return reason + ".";

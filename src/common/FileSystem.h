@@ -33,6 +33,8 @@ enum class FsFault {
     NotRegular, // a file was expected and something else is there (a named pipe, a socket, a
                 // device or a folder): EINVAL, or EISDIR for a folder
     LinkRefused, // a symbolic link stands where a TreePath operation must not pass one (ELOOP)
+    DanglingLink, // a link that was to be followed points to nothing (ENOENT, or ELOOP for a
+                  // loop of links)
     Changed, // the file changed (size, modification time, inode or device) since it was read;
              // nothing was written and the file is left as it now is (EAGAIN)
 };
@@ -267,6 +269,19 @@ public:
     virtual void CopyFolderAt(const TreePath& from, const TreePath& to, bool overwrite) = 0;
     virtual void MoveFileAt(const TreePath& from, const TreePath& to) = 0;
     virtual void CreateFolderAt(const TreePath& folder) = 0;
+
+    // Copies the file `from` names to `to` as a new file with the properties CopyFile keeps. A
+    // link at `from` is followed wherever it points (reading writes nothing there), so the copy
+    // holds the file it names; one that points to nothing fails with FsFault::DanglingLink.
+    // Whatever file or link stands at `to` is replaced by the new file taking its name, never
+    // written through, so other names of that file keep their bytes (a folder there is refused,
+    // EISDIR; a file the user may not write, EACCES). Returns true when something was replaced.
+    // Throws FsError.
+    virtual bool CopyFileAsNewAt(const TreePath& from, const TreePath& to) = 0;
+
+    // The longest name, in bytes, that the file system holding the folder allows (255 when it
+    // cannot be told).
+    virtual size_t MaxNameLength(const std::string& folder) = 0;
 
     // Where a link inside the tree leads, when that lies inside the same tree (links along the
     // way resolved): the target as a TreePath of the same root, to be read and rewritten with

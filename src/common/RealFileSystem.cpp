@@ -677,6 +677,17 @@ public:
 
     void CreateFolderAt(const TreePath& folder) override { MakeFolder(PlaceOf(folder)); }
 
+    bool CopyFileAsNewAt(const TreePath& from, const TreePath& to) override
+    {
+        return CopyAsNew(PlaceOf(from), PlaceOf(to));
+    }
+
+    size_t MaxNameLength(const std::string& folder) override
+    {
+        const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        return most > 0 ? static_cast<size_t>(most) : 255;
+    }
+
     std::optional<TreePath> LinkTargetInside(const TreePath& link) override
     {
         const std::string shown = link.Full();
@@ -779,11 +790,7 @@ private:
             }
             Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
         }
-        struct stat st;
-        if (::fstat(in.get(), &st) != 0)
-            Fail2(errno, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
-        if (!S_ISREG(st.st_mode))
-            NotRegular("copy", from.shown + " to " + to.shown, st.st_mode);
+        const struct stat st = RegularSource(in.get(), from, to);
 
         struct stat there;
         const bool exists = CheckDestination(from, to, overwrite, there);
@@ -827,29 +834,50 @@ private:
             change.Done(existing.fd, &hash);
             return;
         }
+        FillCopy(in.get(), st, prepared, from, to, exists ? &there : nullptr, change);
+        PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+        change.Done();
+    }
+
+    // The properties of the opened source of a copy, which must be a regular file.
+    static struct stat RegularSource(int fd, const Place& from, const Place& to)
+    {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            Fail2(errno, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
+        if (!S_ISREG(st.st_mode))
+            NotRegular("copy", from.shown + " to " + to.shown, st.st_mode);
+        return st;
+    }
+
+    // Gives a prepared temporary the content and times of the open source, and tells the
+    // journal what it will replace (replacing: the lstat of what is at `to`, or null). A copy
+    // that replaces a file is flushed first, so a crash can never leave the good file that was
+    // there empty; a copy under a new name risks nothing the user had (its source is
+    // untouched), so it is not made to wait for the disk. On failure the temporary is removed.
+    static void FillCopy(int in, const struct stat& st, Prepared& prepared, const Place& from,
+        const Place& to, const struct stat* replacing, JournaledChange& change)
+    {
         const int out = prepared.temp.get();
-        int err = CopyContent(in.get(), out, st.st_size, false);
+        int err = CopyContent(in, out, st.st_size, false);
         if (!err && ::ftruncate(out, st.st_size) != 0)
             err = errno;
+        // Writing may have cleared set-ID bits that the temporary was given.
         struct stat made;
-        if (!err && ::fstat(out, &made) == 0
+        if (!err && (st.st_mode & (S_ISUID | S_ISGID)) && ::fstat(out, &made) == 0
             && ::fchmod(out, SafeMode(st, made.st_uid, made.st_gid)) != 0)
             err = errno;
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         if (!err && ::futimens(out, times) != 0)
             err = errno;
-        // A copy that replaces a file is flushed before it takes the real name, so a crash can
-        // never leave the good file that was there empty. A copy under a new name risks nothing
-        // the user had (its source is untouched), so it is not made to wait for the disk.
-        if (!err && exists && ::fsync(out) != 0)
+        if (!err && replacing && ::fsync(out) != 0)
             err = errno;
         if (!err && change.journal()) {
-            struct stat made;
             const ContentDigest hash = HashFile(out, st.st_size, err);
             if (!err && ::fstat(out, &made) != 0)
                 err = errno;
             if (!err)
-                change.BeforeRename(to, exists ? &there : nullptr, made, hash);
+                change.BeforeRename(to, replacing, made, hash);
         }
         const int closeErr = prepared.temp.Close();
         if (!err)
@@ -858,8 +886,33 @@ private:
             ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
             Fail2(err, "copy", from.shown, to.shown, WriteStep(err));
         }
-        PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+    }
+
+    bool CopyAsNew(const Place& from, const Place& to)
+    {
+        Fd in(::openat(from.dir, from.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!in.ok()) {
+            const int err = errno;
+            struct stat link;
+            if ((err == ENOENT || err == ELOOP)
+                && ::fstatat(from.dir, from.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(link.st_mode))
+                Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::DanglingLink,
+                    from.shown);
+            Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
+        }
+        const struct stat st = RegularSource(in.get(), from, to);
+        struct stat there;
+        const bool exists = CheckDestination(from, to, true, there);
+        if (exists)
+            if (const int denied = MayReplace(to, there))
+                Fail2(denied, "copy", from.shown, to.shown, FsStep::File);
+        Prepared prepared = Prepare(to, nullptr, Model {in.get(), st}, seams_.get(), "copy to");
+        JournaledChange change;
+        FillCopy(in.get(), st, prepared, from, to, exists ? &there : nullptr, change);
+        PlaceNew(to, prepared.tempName, exists, "copy to", to.shown);
         change.Done();
+        return exists;
     }
 
     // Recreates a link as a link with the same text (never followed).

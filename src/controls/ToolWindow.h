@@ -78,6 +78,7 @@ private:
 // The tool windows' buttons: bold, never the default button, on a background colour if given.
 QPushButton* MakeToolButton(
     const QString& caption, const QString& objectName, QWidget* parent, QColor background = {});
+void StyleToolButton(QPushButton* button, QColor background = {});
 
 // A caption as a screen reader says it: "&Text to sample" is "Text to sample", "A && B" "A & B".
 QString WithoutAccessKey(const QString& caption);

@@ -4,6 +4,7 @@
 #include "common/Html.h"
 #include "common/Utf8.h"
 #include "controls/BackgroundRun.h"
+#include "controls/ControlBuilder.h"
 #include "controls/uctSelectDir.h"
 #include "replace/ReplaceReport.h"
 #include "replace/ReplaceResultsModel.h"
@@ -53,6 +54,29 @@ QLabel* AddPanel(QStatusBar* bar, const char* key, int stretch, int minimumWidth
     bar->addWidget(panel, stretch);
     return panel;
 }
+
+// The controls in tab order; the list comes after the buttons, the status bar last.
+const ControlDesign kControls[] = {
+    Control("uctSelectDir"),
+    Control("chkSubdir").Text("Scan subdirectories?"),
+    Control("txtExtensions")
+        .Heading("hdgExtensions", "Search in files with these extensions")
+        .Tip("Do not include the dot and separate each extension with a semi-colon."),
+    Control("txtExclude")
+        .Heading("hdgExclude", "Exclude files/subfolders that begin with")
+        .Tip("Separate values with semi-colons"),
+    Control("txtFind").Heading(
+        "hdgFind", "Enter the phrase that you want to find within the files."),
+    Control("chkMatchCase").Text("Match case").Tip("Find the phrase only with its exact letters"),
+    Control("txtReplace")
+        .Heading("hdgReplace", "Enter the phrase that you want to replace the found text with"),
+    Control("chkMatchesOnly").Text("Show only files with matches"),
+    Control("cmdFind").Text("&Find Only").Least(1935, 375),
+    Control("cmdReplace").Text("Find and &Replace").Least(1935, 375),
+    Control("cmdStop").Text("&Stop").Tip("Stop the run after the files in hand"),
+    Control("cmdClose").Text("&Close").Least(1185, 375),
+    Control("lvwResults").Named("Results"),
+};
 
 } // namespace
 
@@ -149,58 +173,24 @@ frmReplace::~frmReplace() = default;
 void frmReplace::BuildControls()
 {
     const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
+    ControlBuilder ui(this, kControls);
 
-    // Created in tab order: the list comes after the buttons, the status bar last.
     uctSelectDir_ = new uctSelectDir(this);
-    uctSelectDir_->setObjectName(QStringLiteral("uctSelectDir"));
+    ui.Apply(uctSelectDir_, "uctSelectDir");
     uctSelectDir_->SetCaption(QStringLiteral("Select folder to search"));
-
-    chkSubdir_ = new QCheckBox(QStringLiteral("Scan subdirectories?"), this);
-    chkSubdir_->setObjectName(QStringLiteral("chkSubdir"));
+    chkSubdir_ = ui.Make<QCheckBox>("chkSubdir");
     chkSubdir_->setChecked(true);
-
-    txtExtensions_ = new QLineEdit(this);
-    txtExtensions_->setObjectName(QStringLiteral("txtExtensions"));
-    txtExtensions_->setToolTip(
-        QStringLiteral("Do not include the dot and separate each extension with a semi-colon."));
-    auto* hdgExtensions = MakeHeading(QStringLiteral("Search in files with these extensions"),
-        QStringLiteral("hdgExtensions"), txtExtensions_, this);
-
-    txtExclude_ = new QLineEdit(this);
-    txtExclude_->setObjectName(QStringLiteral("txtExclude"));
-    txtExclude_->setToolTip(QStringLiteral("Separate values with semi-colons"));
-    auto* hdgExclude = MakeHeading(QStringLiteral("Exclude files/subfolders that begin with"),
-        QStringLiteral("hdgExclude"), txtExclude_, this);
-
-    txtFind_ = new QLineEdit(this);
-    txtFind_->setObjectName(QStringLiteral("txtFind"));
-    auto* hdgFind
-        = MakeHeading(QStringLiteral("Enter the phrase that you want to find within the files."),
-            QStringLiteral("hdgFind"), txtFind_, this);
-
-    txtReplace_ = new QLineEdit(this);
-    txtReplace_->setObjectName(QStringLiteral("txtReplace"));
-    auto* hdgReplace = MakeHeading(
-        QStringLiteral("Enter the phrase that you want to replace the found text with"),
-        QStringLiteral("hdgReplace"), txtReplace_, this);
-
-    cmdFind_ = MakeToolButton(QStringLiteral("&Find Only"), QStringLiteral("cmdFind"), this);
-    cmdReplace_
-        = MakeToolButton(QStringLiteral("Find and &Replace"), QStringLiteral("cmdReplace"), this);
-    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
-    cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
-    cmdStop_->setToolTip(QStringLiteral("Stop the run after the files in hand"));
+    txtExtensions_ = ui.Make<QLineEdit>("txtExtensions");
+    txtExclude_ = ui.Make<QLineEdit>("txtExclude");
+    txtFind_ = ui.Make<QLineEdit>("txtFind");
+    chkMatchCase_ = ui.Make<QCheckBox>("chkMatchCase");
+    txtReplace_ = ui.Make<QLineEdit>("txtReplace");
+    chkMatchesOnly_ = ui.Make<QCheckBox>("chkMatchesOnly");
+    cmdFind_ = ui.Make<QPushButton>("cmdFind");
+    cmdReplace_ = ui.Make<QPushButton>("cmdReplace");
+    cmdStop_ = ui.Make<QPushButton>("cmdStop");
     cmdStop_->setEnabled(false);
-    cmdFind_->setMinimumSize(px(1935), px(375));
-    cmdReplace_->setMinimumSize(px(1935), px(375));
-    cmdClose_->setMinimumSize(px(1185), px(375));
-
-    chkMatchCase_ = new QCheckBox(QStringLiteral("Match case"), this);
-    chkMatchCase_->setObjectName(QStringLiteral("chkMatchCase"));
-    chkMatchCase_->setToolTip(QStringLiteral("Find the phrase only with its exact letters"));
-
-    chkMatchesOnly_ = new QCheckBox(QStringLiteral("Show only files with matches"), this);
-    chkMatchesOnly_->setObjectName(QStringLiteral("chkMatchesOnly"));
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
 
     results_ = new ReplaceResultsModel(this);
     // The list shows the rows through a filter; the report and the run keep every row.
@@ -208,21 +198,43 @@ void frmReplace::BuildControls()
     shownResults_->setSourceModel(results_);
     shownResults_->setFilterRole(ReplaceResultsModel::WithoutMatchRole);
     shownResults_->setFilterKeyColumn(ReplaceResultsModel::ResultColumn);
-    lvwResults_ = new QTreeView(this);
-    lvwResults_->setObjectName(QStringLiteral("lvwResults"));
-    lvwResults_->setAccessibleName(QStringLiteral("Results"));
-    lvwResults_->setRootIsDecorated(false);
-    lvwResults_->setItemsExpandable(false);
-    lvwResults_->setUniformRowHeights(true);
-    lvwResults_->setAllColumnsShowFocus(true);
-    lvwResults_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvwResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwResults_ = ui.Make<QTreeView>("lvwResults");
+    ShapeAsList(lvwResults_, ListRows::Whole);
     lvwResults_->setTextElideMode(Qt::ElideMiddle);
     lvwResults_->setModel(shownResults_);
-    // The column rule sets both widths; a stretching last column would undo it.
-    lvwResults_->header()->setStretchLastSection(false);
     lvwResults_->installEventFilter(this);
 
+    BuildStatusBar();
+    ui.SetTabOrder();
+
+    // Layout: fields side by side, the list takes the spare height, buttons at the bottom right.
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(px(240));
+    fields->setVerticalSpacing(px(15));
+    fields->addWidget(ui.HeadingOf("txtExtensions"), 0, 0);
+    fields->addWidget(ui.HeadingOf("txtExclude"), 0, 1);
+    fields->addWidget(txtExtensions_, 1, 0);
+    fields->addWidget(txtExclude_, 1, 1);
+    fields->setColumnStretch(0, 1);
+    fields->setColumnStretch(1, 1);
+
+    const Qt::Alignment right = Qt::AlignRight;
+    QHBoxLayout* buttons
+        = LayRow({Stretch(), cmdFind_, cmdReplace_, cmdStop_, cmdClose_}, px(240), QMargins());
+    QVBoxLayout* content
+        = LayColumn({uctSelectDir_, {chkSubdir_, 0, right}, fields, Gap(px(75)),
+                        ui.HeadingOf("txtFind"), txtFind_, {chkMatchCase_, 0, right}, Gap(px(75)),
+                        ui.HeadingOf("txtReplace"), txtReplace_, Gap(px(75)),
+                        {chkMatchesOnly_, 0, right}, {lvwResults_, 1}, Gap(px(60)), buttons},
+            px(15), QMargins(px(75), px(75), px(75), px(120)));
+    LayColumnOn(this, {{content, 1}, stbReplace_}, 0, QMargins());
+
+    Connect();
+}
+
+void frmReplace::BuildStatusBar()
+{
+    const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
     stbReplace_ = new QStatusBar(this);
     stbReplace_->setObjectName(QStringLiteral("stbReplace"));
     stbReplace_->setSizeGripEnabled(false);
@@ -242,63 +254,10 @@ void frmReplace::BuildControls()
     prgFiles_->setMaximumWidth(px(2400));
     prgFiles_->hide();
     stbReplace_->addPermanentWidget(prgFiles_);
+}
 
-    setTabOrder(chkSubdir_, txtExtensions_);
-    setTabOrder(txtExtensions_, txtExclude_);
-    setTabOrder(txtExclude_, txtFind_);
-    setTabOrder(txtFind_, chkMatchCase_);
-    setTabOrder(chkMatchCase_, txtReplace_);
-    setTabOrder(txtReplace_, chkMatchesOnly_);
-    setTabOrder(chkMatchesOnly_, cmdFind_);
-    setTabOrder(cmdFind_, cmdReplace_);
-    setTabOrder(cmdReplace_, cmdStop_);
-    setTabOrder(cmdStop_, cmdClose_);
-    setTabOrder(cmdClose_, lvwResults_);
-
-    // Layout: fields side by side, the list takes the spare height, buttons at the bottom right.
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(px(240));
-    fields->setVerticalSpacing(px(15));
-    fields->addWidget(hdgExtensions, 0, 0);
-    fields->addWidget(hdgExclude, 0, 1);
-    fields->addWidget(txtExtensions_, 1, 0);
-    fields->addWidget(txtExclude_, 1, 1);
-    fields->setColumnStretch(0, 1);
-    fields->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(px(240));
-    buttons->addStretch(1);
-    buttons->addWidget(cmdFind_);
-    buttons->addWidget(cmdReplace_);
-    buttons->addWidget(cmdStop_);
-    buttons->addWidget(cmdClose_);
-
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(px(75), px(75), px(75), px(120));
-    content->setSpacing(px(15));
-    content->addWidget(uctSelectDir_);
-    content->addWidget(chkSubdir_, 0, Qt::AlignRight);
-    content->addLayout(fields);
-    content->addSpacing(px(75));
-    content->addWidget(hdgFind);
-    content->addWidget(txtFind_);
-    content->addWidget(chkMatchCase_, 0, Qt::AlignRight);
-    content->addSpacing(px(75));
-    content->addWidget(hdgReplace);
-    content->addWidget(txtReplace_);
-    content->addSpacing(px(75));
-    content->addWidget(chkMatchesOnly_, 0, Qt::AlignRight);
-    content->addWidget(lvwResults_, 1);
-    content->addSpacing(px(60));
-    content->addLayout(buttons);
-
-    auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(0);
-    form->addLayout(content, 1);
-    form->addWidget(stbReplace_);
-
+void frmReplace::Connect()
+{
     connect(cmdFind_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindOnly); });
     connect(
         cmdReplace_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindAndReplace); });

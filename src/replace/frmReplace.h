@@ -47,6 +47,8 @@ protected:
 
 private:
     void BuildControls();
+    void BuildStatusBar();
+    void Connect();
     void LoadSettings();
     ReplaceRequest RequestFromControls(ReplaceMode mode) const;
 
