@@ -8,6 +8,7 @@
 #include "OpenedFiles.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include "common/FormStuff.h"
@@ -223,13 +224,14 @@ private Q_SLOTS:
     }
     void sampleChecks()
     {
+        test::WindowFixture f;
         QFETCH(QString, text);
         QFETCH(QString, size);
         QFETCH(bool, uncheckAll);
         QFETCH(QString, message);
         QFETCH(QString, focus);
 
-        ScopedScriptedMessages messages;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         QVERIFY(window.Loaded());
         window.TypeText(text);
@@ -260,7 +262,8 @@ private Q_SLOTS:
     // escaped, and shows it; Print hands the shell what is shown: the blank page before.
     void sampleShowsAndPrintsThePage()
     {
-        ScopedScriptedMessages messages;
+        test::WindowFixture f;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         QVERIFY(window.Loaded());
         window.form->PrintData();
@@ -420,7 +423,8 @@ private Q_SLOTS:
     // A page that cannot be written is said so; the window stays as it was and usable.
     void pageNotWritten()
     {
-        ScopedScriptedMessages messages;
+        test::WindowFixture f;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         QVERIFY(window.Loaded());
         {
@@ -473,12 +477,9 @@ private Q_SLOTS:
     // ChildMaximized is 1, and Print there hands the page shown to the shell.
     void oneSharedWindowInTheFrame()
     {
+        test::WindowFixture f;
         WriteSetting("General", "ChildMaximized", "1");
-        ClearToolRegistry();
-        RegisterFontTools();
-        frmMain frame;
-        frame.Start();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frmMain& frame = f.Frame(RegisterFontTools);
         auto* item = frame.findChild<QAction*>(QStringLiteral("mnuTools_FontDisplay"));
         QVERIFY(item->isEnabled());
         item->trigger();
@@ -505,13 +506,10 @@ private Q_SLOTS:
     void closedWhileLoading()
     {
         auto held = std::make_shared<HeldLoad>();
-        QMdiArea area;
-        area.show();
+        test::WindowFixture f;
         QPointer<frmFontDisplay> form
-            = new frmFontDisplay(nullptr, [held] { return held->Load(); });
-        QPointer<QMdiSubWindow> sub = area.addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
+            = f.OpenInArea<frmFontDisplay>(nullptr, [held] { return held->Load(); });
+        QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
         QTRY_VERIFY(held->Started());
         QVERIFY(form->IsLoading());
         QVERIFY(!test::Child<QPushButton>(form, "cmdSample")->isEnabled());
