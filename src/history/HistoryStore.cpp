@@ -209,11 +209,19 @@ void HistoryStore::Open()
     sqlite3_busy_timeout(db_, 10000);
     sqlite3_extended_result_codes(db_, 1);
     try {
+        // The version and the tables are read in one statement, so in one snapshot: another
+        // process making the database at this moment is seen either not yet begun or done,
+        // never with its tables but without its version.
         int64_t version = 0;
+        int64_t tables = 0;
         {
-            Statement s(db_, "PRAGMA user_version");
-            if (s.Next())
+            Statement s(db_,
+                "SELECT (SELECT user_version FROM pragma_user_version),"
+                " (SELECT count(*) FROM sqlite_master)");
+            if (s.Next()) {
                 version = s.Int(0);
+                tables = s.Int(1);
+            }
         }
         if (version > kHistorySchemaVersion) {
             state_ = StoreState::Newer;
@@ -222,16 +230,13 @@ void HistoryStore::Open()
             db_ = nullptr;
             return;
         }
-        if (existed && version == 0) {
+        if (version == 0 && tables != 0) {
             // A file of ours always has a version; an empty one may be made up now.
-            Statement s(db_, "SELECT count(*) FROM sqlite_master");
-            if (s.Next() && s.Int(0) != 0) {
-                state_ = StoreState::Damaged;
-                problem_ = "it is not a history database";
-                sqlite3_close(db_);
-                db_ = nullptr;
-                return;
-            }
+            state_ = StoreState::Damaged;
+            problem_ = "it is not a history database";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return;
         }
         // Another process making the database at the same moment may hold it briefly.
         for (int attempt = 0;; ++attempt) {
