@@ -1,45 +1,8 @@
 #include "cli/CliFields.h"
 
+#include "common/Escaping.h"
+
 namespace parvane::cli {
-
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of text, or 0 when there is none.
-size_t Utf8SequenceLength(std::string_view text)
-{
-    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // no overlong forms
-        if (lead == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    return length;
-}
-
-} // namespace
 
 std::string CliField(std::string_view text)
 {
@@ -55,9 +18,9 @@ std::string CliField(std::string_view text)
             out += "\\n";
         } else if (c == '\\') {
             out += "\\\\";
-        } else if (const size_t length = Utf8SequenceLength(text); length > 0) {
-            out.append(text.substr(0, length));
-            taken = length;
+        } else if (const Utf8Piece piece = Utf8PieceAt(text); piece.valid) {
+            out.append(text.substr(0, piece.length));
+            taken = piece.length;
         } else {
             const auto byte = static_cast<unsigned char>(c);
             out.append("\\x").append(1, digits[byte >> 4]).append(1, digits[byte & 0xF]);

@@ -1,6 +1,8 @@
 #pragma once
 // Builders of the HTML reports. A report is one line of text. Texts taken from data or typed by
-// the user are escaped (& < > " become entities); markup the program adds is written as is.
+// the user go through EscapeHtml (common/Escaping.h); markup the program adds is written as is.
+
+#include "common/Escaping.h"
 
 #include <QString>
 #include <string>
@@ -10,8 +12,6 @@
 class QObject;
 
 namespace parvane {
-
-std::string EscapeHtml(std::string_view text);
 
 // A local path as a "file:" URL: "file://" and the path with every byte but letters, digits,
 // "-", ".", "_", "~" and "/" percent-encoded ("#" is %23, "%" is %25, "é" is %C3%A9), so a

@@ -121,6 +121,13 @@ std::string ComparisonRow::resultText() const
     case ResultKind::Unreadable:
         text = UnreadableText(*this);
         break;
+    case ResultKind::NotRegular:
+        text = "Not a regular file: not compared";
+        break;
+    case ResultKind::CounterpartNotRegular:
+        text = targetSide ? "The source is not a regular file: not compared"
+                          : "The target is not a regular file: not compared";
+        break;
     }
     if (fixed)
         text += " (FIXED)";

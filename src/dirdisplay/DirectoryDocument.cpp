@@ -1,5 +1,8 @@
 #include "dirdisplay/DirectoryDocument.h"
 
+#include "common/Escaping.h"
+#include "dirdisplay/TextFields.h"
+
 namespace parvane {
 
 namespace {
@@ -20,36 +23,57 @@ xmlNode* AddElement(xmlDoc* document, xmlNode* parent, const char* name,
     return element;
 }
 
+// A value as the document holds it.
+std::string DocumentValue(std::string_view value, const std::optional<std::string>& textSeparator)
+{
+    if (!textSeparator)
+        return ShownText(value);
+    return ProtectFromPlaceholder(TextField(value, *textSeparator));
+}
+
 class DomSink final : public DocumentSink {
 public:
-    DomSink(xmlDoc* document, xmlNode* root, const ChosenProperties& chosen, int16_t xmlType)
+    DomSink(xmlDoc* document, xmlNode* root, const ChosenProperties& chosen, int16_t xmlType,
+        const std::optional<std::string>& textSeparator)
         : document_(document)
         , chosen_(chosen)
         , xmlType_(xmlType)
+        , textSeparator_(textSeparator)
         , open_ {root}
     { }
 
     void BeginFolder(const std::vector<std::string>& values) override
     {
-        open_.push_back(AddFolderNode(document_, open_.back(), chosen_.folder, values, xmlType_));
+        open_.push_back(
+            AddFolderNode(document_, open_.back(), chosen_.folder, Prepared(values), xmlType_));
     }
     void File(const std::vector<std::string>& values) override
     {
-        AddFileNode(document_, open_.back(), chosen_.file, values, xmlType_);
+        AddFileNode(document_, open_.back(), chosen_.file, Prepared(values), xmlType_);
     }
     void EndFolder() override { open_.pop_back(); }
 
 private:
+    const std::vector<std::string>& Prepared(const std::vector<std::string>& values)
+    {
+        prepared_.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            prepared_[i] = DocumentValue(values[i], textSeparator_);
+        return prepared_;
+    }
+
     xmlDoc* document_;
     const ChosenProperties& chosen_;
     int16_t xmlType_;
+    const std::optional<std::string>& textSeparator_;
     std::vector<xmlNode*> open_;
+    std::vector<std::string> prepared_;
 };
 
 } // namespace
 
-DirectoryDocumentResult BuildDirectoryDocument(
-    const DirectoryDisplayOptions& options, const RunHooks& hooks)
+DirectoryDocumentResult BuildDirectoryDocument(const DirectoryDisplayOptions& options,
+    const RunHooks& hooks, const std::optional<std::string>& textSeparator)
 {
     DirectoryDocumentResult result;
     result.document = NewXmlDocument();
@@ -57,10 +81,11 @@ DirectoryDocumentResult BuildDirectoryDocument(
     xmlNode* root = xmlNewDocNode(document, nullptr, Chars("directory_display"), nullptr);
     xmlDocSetRootElement(document, root);
     xmlNewProp(root, Chars("style"), Chars(DocumentStyle(options.xmlType)));
-    xmlNewProp(root, Chars("path"), reinterpret_cast<const xmlChar*>(options.rootPath.c_str()));
+    const std::string path = DocumentValue(options.rootPath, textSeparator);
+    xmlNewProp(root, Chars("path"), reinterpret_cast<const xmlChar*>(path.c_str()));
 
     const ChosenProperties chosen = ChooseProperties(options);
-    DomSink sink(document, root, chosen, options.xmlType);
+    DomSink sink(document, root, chosen, options.xmlType, textSeparator);
     EmittedDocument emitted = WalkAndEmit(options, sink, chosen, hooks);
     result.unreadable = std::move(emitted.unreadable);
     result.stopped = emitted.stopped;

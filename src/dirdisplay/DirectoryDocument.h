@@ -9,6 +9,7 @@
 #include "dirdisplay/DocumentEmitter.h"
 #include "dirdisplay/XmlDocument.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,11 @@ struct DirectoryDocumentResult {
     bool stopped = false; // the stop token ended the run; the document is incomplete
 };
 
-// Walks the tree and builds its document.
-DirectoryDocumentResult BuildDirectoryDocument(
-    const DirectoryDisplayOptions& options, const RunHooks& hooks = {});
+// Walks the tree and builds its document. Values are put in as every page shows them
+// (common/Escaping.h); with a text separator, as fields of the text output protected for the
+// text stylesheet (TextFields.h).
+DirectoryDocumentResult BuildDirectoryDocument(const DirectoryDisplayOptions& options,
+    const RunHooks& hooks = {}, const std::optional<std::string>& textSeparator = std::nullopt);
 
 // Appends one "folder" element with its properties to parent and returns it.
 xmlNode* AddFolderNode(xmlDoc* document, xmlNode* parent,

@@ -5,6 +5,7 @@
 
 #include "common/RunHooks.h"
 #include "dirdisplay/DisplayOptions.h"
+#include "dirdisplay/TextFields.h"
 #include "dirdisplay/XmlDocument.h"
 
 #include <cstdint>
@@ -17,17 +18,6 @@ namespace parvane {
 
 // By the index of the window's format option; Json is the command line's own.
 enum class DisplayFormat : int { Text = 0, Html = 1, Xml = 2, Json = 3 };
-
-// The text the text stylesheet writes where a field separator belongs.
-inline constexpr std::string_view kDelimiterPlaceholder = "DELIM-TBD";
-
-// The separator a stored "TextDelimiter" stands for: "CHR-" and a whole number 0 to 255 is the
-// character of that code (128 to 255 as Windows-1252 maps them, in UTF-8); "CHR-" with anything
-// else after it is a tab; any other text is used as it stands, the empty text included.
-std::string DecodeTextDelimiter(std::string_view stored);
-
-// Every "DELIM-TBD" replaced, left to right, replacements not scanned again.
-std::string ReplaceDelimiter(std::string text, std::string_view delimiter);
 
 // "dir_display.txt", "dir_display.html", "dir_display.xml", "dir_display.json".
 const char* OutputFileName(DisplayFormat format);

@@ -1,7 +1,7 @@
 #include "dirdisplay/DocumentWriters.h"
 
+#include "common/Escaping.h"
 #include "dirdisplay/DirectoryDocument.h"
-#include "dirdisplay/TextEscaping.h"
 
 namespace parvane {
 

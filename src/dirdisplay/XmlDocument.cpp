@@ -1,5 +1,6 @@
 #include "dirdisplay/XmlDocument.h"
 
+#include "common/Escaping.h"
 #include "common/FileSystem.h"
 
 #include <libxml/parser.h>
@@ -183,8 +184,9 @@ XmlDocument NewXmlDocument()
 }
 
 void XmlAddProperty(xmlDoc* document, xmlNode* element, const std::string& name,
-    std::string_view value, int16_t xmlType)
+    std::string_view given, int16_t xmlType)
 {
+    const std::string value = ShownText(given);
     if (xmlType == 1) {
         xmlAttr* attribute = xmlNewProp(element, Chars(name), nullptr);
         if (!attribute || value.empty())

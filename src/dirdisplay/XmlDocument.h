@@ -21,7 +21,8 @@ using XmlDocument = std::unique_ptr<xmlDoc, XmlDocFree>;
 XmlDocument NewXmlDocument();
 
 // Adds one property: with xmlType 1 an attribute `name` of element with the value, otherwise a
-// child element `name` whose only content is the value (none when the value is empty).
+// child element `name` whose only content is the value (none when the value is empty). The
+// value goes in as every page shows it (common/Escaping.h), so the document saves as valid UTF-8.
 void XmlAddProperty(xmlDoc* document, xmlNode* element, const std::string& name,
     std::string_view value, int16_t xmlType);
 

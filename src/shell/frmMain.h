@@ -50,8 +50,7 @@ protected:
 private:
     void CreateMenus();
     void CreateToolbar();
-    QAction* AddToolAction(
-        QMenu* menu, const char* name, const QString& caption, const QString& key);
+    void KeepOnScreen();
     void OpenTool(const QString& key);
     void UpdatePrintState();
     void RebuildWindowList();

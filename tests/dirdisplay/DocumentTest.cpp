@@ -238,7 +238,9 @@ TEST_F(DirectoryDocument, AwkwardNamesStillGiveWellFormedXml)
         const std::string again = Saved(parsed);
         xmlFreeDoc(parsed);
         EXPECT_THAT(again, HasSubstr("Résumé &amp; &lt;co&gt;"));
-        EXPECT_THAT(again, HasSubstr("bad\xc3\xa9\xef\xbf\xbdname")); // é for the lone byte
+        // U+FFFD for the lone byte and for the control character; the tab is kept.
+        EXPECT_THAT(again, HasSubstr("bad\xef\xbf\xbd\xef\xbf\xbdname"));
+        EXPECT_THAT(again, HasSubstr(xmlType == 1 ? "name&#9;tab" : "name\ttab"));
     }
     std::filesystem::remove(awkward); // the temporary folder cannot remove a name that is not UTF-8
 }

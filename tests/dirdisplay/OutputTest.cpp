@@ -16,7 +16,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace parvane::test {
 namespace {
@@ -50,8 +52,13 @@ TEST(TextDelimiter, StoredValuesAndTheirSeparators)
         {"", ""},
         {"chr-9", "chr-9"}, // only the upper-case prefix is a code
         {"CHR-128", "\xe2\x82\xac"}, // the euro sign of Windows-1252
-        {"CHR-44.6", "-"}, // rounded to 45
-        {"CHR-", "\t"}, // no number: a tab
+        {"CHR-044", ","},
+        // Only a whole decimal number 0 to 255 is a code; anything else is a tab.
+        {"CHR-44.6", "\t"},
+        {"CHR-0x2C", "\t"},
+        {"CHR- 44", "\t"},
+        {"CHR-+44", "\t"},
+        {"CHR-", "\t"},
         {"CHR-x", "\t"},
         {"CHR-256", "\t"},
         {"CHR--1", "\t"},
@@ -60,10 +67,41 @@ TEST(TextDelimiter, StoredValuesAndTheirSeparators)
     for (const auto& c : cases)
         EXPECT_EQ(DecodeTextDelimiter(c.stored), c.separator) << c.stored;
 
-    EXPECT_EQ(ReplaceDelimiter("aDELIM-TBDbDELIM-TBD", "DELIM-TBD"), "aDELIM-TBDbDELIM-TBD");
-    EXPECT_EQ(ReplaceDelimiter("DELIM-TBDDELIM-TBD", ""), "");
-    EXPECT_EQ(ReplaceDelimiter("a;DELIM-TBDb DELIM-TBD", " <longer than nine> "),
+    EXPECT_EQ(FinishText("aDELIM-TBDbDELIM-TBD", "DELIM-TBD"), "aDELIM-TBDbDELIM-TBD");
+    EXPECT_EQ(FinishText("DELIM-TBDDELIM-TBD", ""), "");
+    EXPECT_EQ(FinishText("a;DELIM-TBDb DELIM-TBD", " <longer than nine> "),
         "a; <longer than nine> b  <longer than nine> ");
+}
+
+TEST(TextFields, ANameNeverEndsALineOrAddsAField)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::string value, separator, field;
+    } cases[] = {
+        {"plain.txt", ",", "plain.txt"},
+        {"a,b.txt", ",", "\"a,b.txt\""},
+        {"a,b.txt", "\t", "a,b.txt"},
+        {"say \"hi\"", "\t", "\"say \"\"hi\"\"\""},
+        {"tab\there", "\t", "tab" + r + "here"},
+        {"new\nline\r", ",", "new" + r + "line" + r},
+        {"bad\xff", ",", "bad" + r},
+        {"a :: b", " :: ", "\"a :: b\""},
+        {"anything", "", "anything"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextField(c.value, c.separator), c.field) << c.value;
+
+    // Protected values come back whole, "DELIM-TBD" and the marks included.
+    for (const std::string value : {"xDELIM-TBDy", "DDD",
+             "\xEE\x80\x80\xEE\x80\x81"
+             "D",
+             "xDELIM-TB"}) {
+        const std::string line
+            = ProtectFromPlaceholder(value) + "DELIM-TBD" + ProtectFromPlaceholder(value);
+        EXPECT_EQ(ProtectFromPlaceholder(value).find('D'), std::string::npos);
+        EXPECT_EQ(FinishText(line, ";"), value + ";" + value) << value;
+    }
 }
 
 TEST_F(Output, TextHasAHeadingAndALinePerFolderAndFile)
@@ -81,9 +119,70 @@ TEST_F(Output, TextHasAHeadingAndALinePerFolderAndFile)
         "name\tsize\nb.md\t4\n");
 }
 
+// The fields of one line, read as spreadsheets read separated values.
+std::vector<std::string> SplitFields(std::string_view line, std::string_view separator)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (quoted) {
+            if (line[i] != '"')
+                fields.back() += line[i];
+            else if (i + 1 < line.size() && line[i + 1] == '"')
+                fields.back() += line[++i];
+            else
+                quoted = false;
+        } else if (line[i] == '"' && fields.back().empty()) {
+            quoted = true;
+        } else if (line.substr(i).starts_with(separator)) {
+            fields.emplace_back();
+            i += separator.size() - 1;
+        } else {
+            fields.back() += line[i];
+        }
+    }
+    return fields;
+}
+
+TEST_F(Output, EveryLineKeepsItsFieldsWhateverANameHolds)
+{
+    const std::vector<std::string> names = {"a,b.txt", "say \"hi\".txt", "tab\tname", "line\nbreak",
+        "xDELIM-TBDy", "DELIM-TBD", "bad\xff", "\xee\x80\x81pua"};
+    for (const std::string& name : names)
+        tree.dir.MakeFile("sub/deep/" + name, "x");
+    const std::string r = "\xEF\xBF\xBD";
+    const DirectoryDisplayOptions options
+        = OptionsFor(tree.root + "/sub/deep", {"Name"}, {"Name", "Size"});
+    for (const std::string separator : {"\t", ",", "DELIM-TBD"}) {
+        const DisplayOutput output
+            = ProduceDirectoryDisplay(options, DisplayFormat::Text, 0, separator);
+        std::vector<std::vector<std::string>> lines;
+        std::string_view rest(output.bytes);
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            lines.push_back(SplitFields(rest.substr(0, end), separator));
+            rest.remove_prefix(end + 1);
+        }
+        ASSERT_EQ(lines.size(), 2 + names.size()) << output.bytes;
+        std::set<std::string> shown;
+        for (const auto& fields : lines) {
+            EXPECT_EQ(fields.size(), 3u) << separator << ": " << output.bytes;
+            shown.insert(fields.back() == "1" ? fields[1] : "");
+        }
+        for (const std::string expected :
+            {"a,b.txt", "say \"hi\".txt", "xDELIM-TBDy", "DELIM-TBD", "\xee\x80\x81pua"})
+            EXPECT_TRUE(shown.contains(expected)) << expected << " in " << output.bytes;
+        EXPECT_TRUE(shown.contains("tab" + r + "name"));
+        EXPECT_TRUE(shown.contains("line" + r + "break"));
+        EXPECT_TRUE(shown.contains("bad" + r));
+    }
+    std::filesystem::remove(tree.dir("sub/deep/bad\xff")); // TestDir removes UTF-8 names only
+}
+
 TEST_F(Output, HtmlIsOnePageWithATableOfTheChosenProperties)
 {
     tree.dir.MakeFile("sub/<script>alert(1).txt", "x");
+    tree.dir.MakeFile("sub/bad\xff\x1b[31m", "x");
     const DisplayOutput output = ProduceDirectoryDisplay(
         OptionsFor(tree.root, {"Path", "Size"}, {"Name", "Size", "DateLastModified"}, 0),
         DisplayFormat::Html, 0, "\t");
@@ -100,7 +199,9 @@ TEST_F(Output, HtmlIsOnePageWithATableOfTheChosenProperties)
     EXPECT_THAT(page, HasSubstr("<td>5</td>"));
     EXPECT_THAT(page, HasSubstr("<td>&lt;script&gt;alert(1).txt</td>"));
     EXPECT_THAT(page, Not(HasSubstr("<script>")));
-    EXPECT_THAT(page, HasSubstr("4 folders, 6 files"));
+    EXPECT_THAT(page, HasSubstr("4 folders, 7 files"));
+    EXPECT_THAT(page, HasSubstr("<td>bad\xEF\xBF\xBD\xEF\xBF\xBD[31m</td>"));
+    std::filesystem::remove(tree.dir("sub/bad\xff\x1b[31m"));
 
     htmlDocPtr parsed = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
         HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
