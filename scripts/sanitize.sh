@@ -51,6 +51,12 @@ jobs="${PARVANE_JOBS:-$(nproc)}"
 cmake --build "$build" -j "$jobs" --target "${tests[@]}"
 
 export QT_QPA_PLATFORM=offscreen
+# GCC 12's LeakSanitizer crashes on the thread-local storage of a library glib loads and
+# unloads; Qt's own event dispatcher needs no glib.
+export QT_NO_GLIB=1
+# A sanitized frame takes about three times the stack of a plain one: the stack limit grows to
+# match, so a deep recursion fails here only where it would fail without the sanitizer.
+ulimit -s $((3 * 8192)) 2>/dev/null || true
 # Programs the tests start (parvane-cli) are built the same way and stop on a report too.
 export ASAN_OPTIONS="abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
