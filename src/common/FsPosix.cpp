@@ -1,4 +1,6 @@
 #include "common/FsPosix.h"
+
+#include "common/ErrorText.h"
 #include "common/FsJournal.h"
 
 #include "common/Shell.h"
@@ -42,7 +44,7 @@ int Fd::Close()
 
 std::string Reason(int err)
 {
-    return std::generic_category().message(err);
+    return ErrorText(err);
 }
 
 void Fail(int err, std::string_view verb, std::string_view path, FsStep step, FsFault fault,

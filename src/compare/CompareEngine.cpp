@@ -1,6 +1,7 @@
 #include "compare/CompareEngine.h"
 
 #include "common/Cores.h"
+#include "common/ErrorText.h"
 
 #include "compare/CompareSort.h"
 #include "compare/CompareWalk.h"
@@ -85,7 +86,7 @@ std::string UnreadableText(const ComparisonRow& row)
     if (folderFailure && row.errorNumber == ELOOP)
         text += "it is a symbolic link";
     else
-        text += std::generic_category().message(row.errorNumber);
+        text += ErrorText(row.errorNumber);
     return text;
 }
 

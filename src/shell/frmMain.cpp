@@ -15,6 +15,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -71,6 +72,17 @@ frmMain::frmMain(QWidget* parent)
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::UpdatePrintState);
 
+    // An empty workspace says where the tools are; the hint goes once a window opens.
+    lblEmptyHint_ = new QLabel(
+        QStringLiteral("Open a tool from the Tools menu or the toolbar"), mdiArea_->viewport());
+    lblEmptyHint_->setObjectName(QStringLiteral("lblEmptyHint"));
+    lblEmptyHint_->setAlignment(Qt::AlignCenter);
+    lblEmptyHint_->setWordWrap(true);
+    lblEmptyHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblEmptyHint_->setForegroundRole(QPalette::PlaceholderText);
+    mdiArea_->viewport()->installEventFilter(this);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::UpdateEmptyHint);
+
     CreateMenus();
     CreateToolbar();
     tlbMain_ENABLE(QStringLiteral("Print"), false);
@@ -90,6 +102,7 @@ frmMain::~frmMain()
     // Tearing down the widget hides the children, and the area reports each change of the
     // active child; by then this is no longer a frmMain to report to.
     mdiArea_->disconnect(this);
+    mdiArea_->viewport()->removeEventFilter(this);
 }
 
 void frmMain::CreateMenus()
@@ -279,8 +292,26 @@ void frmMain::OpenTool(const QString& key)
     if (tool->instancing == ToolInstancing::Shared)
         sharedWindows_[key] = subWindow;
     subWindow->setProperty(kToolKeyProperty, key);
+    // Out of the area's list only once it is gone.
+    connect(subWindow, &QObject::destroyed, this, &frmMain::UpdateEmptyHint, Qt::QueuedConnection);
     subWindow->show();
     mdiArea_->setActiveSubWindow(subWindow);
+    UpdateEmptyHint();
+}
+
+void frmMain::UpdateEmptyHint()
+{
+    bool empty = true;
+    for (QMdiSubWindow* child : mdiArea_->subWindowList())
+        empty = empty && !child->isVisible();
+    lblEmptyHint_->setVisible(empty);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mdiArea_->viewport() && event->type() == QEvent::Resize)
+        lblEmptyHint_->setGeometry(mdiArea_->viewport()->rect());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::UpdatePrintState()
