@@ -26,7 +26,7 @@ const char* const kCompareUsage
     = "Usage: parvane-cli compare SOURCE TARGET [--flags BITS] [--subfolders 0|1]\n"
       "        [--full-path 0|1] [--exclude-ext TEXT] [--exclude-prefix TEXT]\n"
       "        [--content] [--time-tolerance SECS] [--ignore-hour-shift]\n"
-      "        [--fix source|target [--dry-run]] [--report FILE] [--threads N] [--no-history]\n"
+      "        [--fix source|target] [--dry-run] [--report FILE] [--threads N] [--no-history]\n"
       "\n"
       "BITS: seven digits 0/1 for SRC_NOT_TGT, TGT_NOT_SRC, SRC_NEWER, TGT_NEWER, SRC_SIZE,\n"
       "DIR_IN_SRC, DIR_IN_TGT.\n"

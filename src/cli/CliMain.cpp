@@ -17,7 +17,7 @@ const char* const kUsage
       "  compare SOURCE TARGET [--flags BITS] [--subfolders 0|1] [--full-path 0|1]\n"
       "          [--exclude-ext TEXT] [--exclude-prefix TEXT] [--content]\n"
       "          [--time-tolerance SECS] [--ignore-hour-shift]\n"
-      "          [--fix source|target [--dry-run]] [--report FILE] [--threads N] [--no-history]\n"
+      "          [--fix source|target] [--dry-run] [--report FILE] [--threads N] [--no-history]\n"
       "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
       "          --find PHRASE [--replace TEXT] [--match-case] [--report FILE] [--threads N]\n"
       "          [--no-history]\n"
