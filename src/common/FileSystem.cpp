@@ -3,6 +3,8 @@
 
 #include "common/FileSystem.h"
 
+#include "common/ErrorText.h"
+
 #include "common/FsPosix.h"
 #include "common/ServiceSlot.h"
 
@@ -30,6 +32,8 @@ std::string FsCause(const FsError& error)
         return "It is not a regular file.";
     case FsFault::LinkRefused:
         return "A symbolic link stands in its way, and links are not followed there.";
+    case FsFault::DanglingLink:
+        return "It is a symbolic link that points to nothing.";
     case FsFault::System:
         break;
     }
@@ -67,11 +71,14 @@ std::string FsCause(const FsError& error)
                 : "You have no right to change the folder " + error.folder() + ".";
         if (error.step() == FsStep::Backup)
             return "A copy of the original could not be kept in your private folder.";
+        if (error.step() == FsStep::Read)
+            return error.folder().empty() ? "You have no right to read it."
+                                          : "You have no right to read " + error.folder() + ".";
         return "You have no right to change the file.";
     default:
         break;
     }
-    std::string reason = std::generic_category().message(error.number());
+    std::string reason = ErrorText(error.number());
     if (error.step() == FsStep::Backup)
         return "A copy of the original could not be kept in your private folder (" + reason + ").";
     return reason + ".";

@@ -4,8 +4,10 @@
 // plain-path and the TreePath forms share one implementation.
 
 #include "common/FileSystem.h"
+#include "common/FsJournal.h"
 #include "common/FsPosix.h"
 #include "common/FsReplace.h"
+#include "common/KillPoint.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <optional>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
@@ -29,10 +33,22 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// Sorts positions, then moves each entry once: an entry is large, and a folder's entries come
+// in the file system's own order, far from sorted.
 void SortByName(std::vector<EntryInfo>& entries)
 {
-    std::sort(entries.begin(), entries.end(),
-        [](const EntryInfo& a, const EntryInfo& b) { return NameLess(a.name, b.name); });
+    if (entries.size() < 2)
+        return;
+    std::vector<uint32_t> order(entries.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+        [&](uint32_t a, uint32_t b) { return NameLess(entries[a].name, entries[b].name); });
+    std::vector<EntryInfo> sorted;
+    sorted.reserve(entries.size());
+    for (const uint32_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries.swap(sorted);
 }
 
 [[noreturn]] void NotRegular(const std::string& verb, const std::string& shown, mode_t mode)
@@ -97,59 +113,76 @@ void AddStatted(FolderListing& listing, int dirFd, const char* name, unsigned ch
         entry.error = err;
         return;
     }
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        return; // sockets, pipes, devices
-    EntryInfo& entry = (S_ISDIR(st.st_mode) ? listing.folders : listing.files).emplace_back();
+    std::vector<EntryInfo>& list = S_ISDIR(st.st_mode) ? listing.folders
+        : S_ISREG(st.st_mode)                          ? listing.files
+                                                       : listing.others;
+    EntryInfo& entry = list.emplace_back();
     entry.name = name;
     entry.isLink = isLink;
     FillFromStat(entry, st);
 }
 
-FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail detail)
-{
-    DIR* dir = ::fdopendir(folder.get());
-    if (!dir)
-        Fail(errno, "open folder", shown, FsStep::Folder);
-    const int dirFd = folder.Release();
-    struct DirCloser {
-        DIR* dir;
-        ~DirCloser() { ::closedir(dir); }
-    } closer {dir};
+// One entry as getdents64 gives it.
+struct LinuxDirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
 
+// Lists the open folder from its start, straight from getdents64 (no stream around it, so no
+// other call a folder).
+FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
+{
     FolderListing listing;
     listing.files.reserve(64);
     listing.folders.reserve(16);
     const bool full = detail == ListDetail::Full;
+    alignas(LinuxDirent64) char buffer[32 * 1024];
     while (true) {
-        errno = 0;
-        const struct dirent* de = ::readdir(dir);
-        if (!de) {
-            if (errno != 0)
-                Fail(errno, "read folder", shown, FsStep::Folder);
+        const long got = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno, "read folder", shown, FsStep::Read, FsFault::System, shown);
+        }
+        if (got == 0)
             break;
-        }
-        if (IsDotOrDotDot(de->d_name))
-            continue;
-        const unsigned char type = de->d_type;
-        if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
-            continue; // sockets, pipes, devices
-        if (!full && type != DT_LNK && type != DT_UNKNOWN) {
-            if (type == DT_REG) {
-                EntryInfo& entry = listing.files.emplace_back();
+        for (long at = 0; at < got;) {
+            const auto* de = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+            at += de->d_reclen;
+            if (IsDotOrDotDot(de->d_name))
+                continue;
+            const unsigned char type = de->d_type;
+            const bool other
+                = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+            if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
+                EntryInfo& entry = listing.others.emplace_back();
                 entry.name = de->d_name;
+                entry.mode = DTTOIF(type);
                 entry.inode = de->d_ino;
-            } else {
-                EntryInfo& entry = listing.folders.emplace_back();
-                entry.name = de->d_name;
-                entry.isFolder = true;
-                entry.inode = de->d_ino;
+                continue;
             }
-            continue;
+            if (!full && type != DT_LNK && type != DT_UNKNOWN) {
+                if (type == DT_REG) {
+                    EntryInfo& entry = listing.files.emplace_back();
+                    entry.name = de->d_name;
+                    entry.inode = de->d_ino;
+                } else {
+                    EntryInfo& entry = listing.folders.emplace_back();
+                    entry.name = de->d_name;
+                    entry.isFolder = true;
+                    entry.inode = de->d_ino;
+                }
+                continue;
+            }
+            AddStatted(listing, dirFd, de->d_name, type);
         }
-        AddStatted(listing, dirFd, de->d_name, type);
     }
     SortByName(listing.files);
     SortByName(listing.folders);
+    SortByName(listing.others);
     return listing;
 }
 
@@ -179,7 +212,7 @@ private:
     std::string shown_;
 };
 
-std::unique_ptr<ReadHandle> OpenReadOn(const Place& place, bool followFinal)
+Fd OpenToRead(const Place& place, bool followFinal)
 {
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followFinal ? 0 : O_NOFOLLOW);
     Fd fd(::openat(place.dir, place.name.c_str(), flags));
@@ -187,11 +220,17 @@ std::unique_ptr<ReadHandle> OpenReadOn(const Place& place, bool followFinal)
         const int err = errno;
         const FsFault fault
             = followFinal ? FsFault::System : NoFollowFault(err, place.dir, place.name);
-        Fail(err, "open file", place.shown, FsStep::File, fault);
+        Fail(err, "open file", place.shown, FsStep::Read, fault, place.shown);
     }
+    return fd;
+}
+
+std::unique_ptr<ReadHandle> OpenReadOn(const Place& place, bool followFinal)
+{
+    Fd fd = OpenToRead(place, followFinal);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
-        Fail(errno, "read file", place.shown, FsStep::File);
+        Fail(errno, "read file", place.shown, FsStep::Read, FsFault::System, place.shown);
     if (!S_ISREG(st.st_mode))
         NotRegular("read", place.shown, st.st_mode);
     EntryInfo info;
@@ -267,6 +306,8 @@ public:
         , expected_(expected)
         , sparse_(st.st_blocks * 512 < st.st_size)
     {
+        if (change_.journal())
+            hasher_.emplace();
         Existing existing {original_.get(), st_};
         Prepared prepared
             = Prepare(place_, &existing, Model {original_.get(), st_}, seams, "rewrite file");
@@ -290,6 +331,8 @@ public:
             Abort(); // lets the other program go on at once
             ChangedDuringRun(place_.shown);
         }
+        if (hasher_)
+            hasher_->Add(bytes);
         while (!bytes.empty()) {
             // Up to the next block boundary of the output, or a whole block.
             const size_t inBlock = kHoleBlock - static_cast<size_t>(written_ % kHoleBlock);
@@ -316,6 +359,7 @@ public:
     {
         if (done_)
             throw std::logic_error("commit after the end of a rewrite");
+        KillPoint("rewrite-commit");
         int err = ::ftruncate(out_.get(), written_) == 0 ? 0 : errno;
         if (!err && way_ == RewriteWay::Rename) {
             // A write by an ordinary user clears set-ID bits; the owner gets them back.
@@ -330,7 +374,11 @@ public:
         try {
             if (way_ == RewriteWay::Rename) {
                 CheckUnchanged(original_.get(), F_RDLCK);
+                struct stat made;
+                if (change_.journal() && ::fstat(out_.get(), &made) == 0)
+                    change_.BeforeRename(place_, &st_, made, hasher_->Digest());
                 PlaceTemp();
+                change_.Done();
             } else {
                 ReplaceInPlace();
             }
@@ -346,6 +394,7 @@ public:
         if (done_)
             return;
         done_ = true;
+        change_.Cancel();
         out_ = Fd();
         if (way_ == RewriteWay::Rename)
             ::unlinkat(place_.dir, outName_.c_str(), 0);
@@ -479,12 +528,15 @@ private:
         const int fd = writer.get();
         const int spool = out_.get();
         const int64_t size = written_;
+        const ContentDigest hash = hasher_ ? hasher_->Digest() : ContentDigest {};
+        const InPlaceRecord record {change_, place_, hash};
         WriteInPlace(
             Existing {fd, st_}, [this, fd] { CheckUnchanged(fd, F_WRLCK); },
             [spool, size](int to) { return CopyContent(spool, to, size, true); }, size,
-            place_.shown, "rewrite file");
+            place_.shown, "rewrite file", change_.journal() ? &record : nullptr);
         // Writing cleared the set-ID bits unless we are the owner, who may put them back.
         ::fchmod(fd, st_.st_mode & 07777);
+        change_.Done(fd, &hash);
         out_ = Fd();
         ::unlink(outName_.c_str());
     }
@@ -500,6 +552,8 @@ private:
     std::string outName_; // the temporary beside the file, or the spool in the private folder
     int64_t written_ = 0;
     bool done_ = false;
+    JournaledChange change_; // the journal of the thread that opened the rewrite
+    std::optional<ContentHasher> hasher_; // of the new bytes, for the journal
 };
 
 std::string RealPath(const std::string& path)
@@ -603,14 +657,21 @@ public:
     {
         Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder.ok())
-            Fail(errno, "open folder", path, FsStep::Folder);
-        return ListOpenFolder(std::move(folder), path, detail);
+            Fail(errno, "open folder", path, FsStep::Read, FsFault::System, path);
+        return ListOpenFolder(folder.get(), path, detail);
     }
 
     FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
     {
         const std::string shown = folder.Full();
-        return ListOpenFolder(OpenFolderBelow(folder.root, folder.relative, shown), shown, detail);
+        // Listed from a descriptor of its own, which is then kept for the entries inside (they
+        // only ever use it as a folder to work in, never read it again).
+        bool keep = false;
+        Fd own = OpenFolderToList(folder, shown, keep);
+        FolderListing listing = ListOpenFolder(own.get(), shown, detail);
+        if (keep)
+            KeepListedFolder(folder, std::move(own));
+        return listing;
     }
 
     std::string ReadFile(const std::string& path) override
@@ -628,6 +689,17 @@ public:
     std::unique_ptr<ReadHandle> OpenReadAt(const TreePath& file, FinalLink link) override
     {
         return OpenReadOn(PlaceOf(file), link == FinalLink::Follow);
+    }
+
+    std::unique_ptr<ReadHandle> OpenListedAt(
+        const TreePath& file, FinalLink link, int64_t size) override
+    {
+        const Place place = PlaceOf(file);
+        EntryInfo info;
+        info.name = BaseName(place.shown);
+        info.size = size;
+        return std::make_unique<RealReadHandle>(
+            OpenToRead(place, link == FinalLink::Follow), std::move(info), place.shown);
     }
 
     void WriteFile(const std::string& path, std::string_view bytes, bool overwrite) override
@@ -693,24 +765,42 @@ public:
         const Place source = PlaceOf(from);
         struct stat st;
         if (::fstatat(source.dir, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            Fail2(errno, "copy", source.shown, to.Full(), FsStep::File);
+            Fail2(errno, "copy", source.shown, to.Full(), FsStep::Read, FsFault::System,
+                source.shown);
         if (S_ISLNK(st.st_mode)) {
             CopyLink(source, PlaceOf(to), overwrite);
             return;
         }
         if (!S_ISDIR(st.st_mode))
             Fail2(ENOTDIR, "copy", source.shown, to.Full(), FsStep::File);
-        if (IsSameOrBelow(to.Full(), source.shown)) // a copy into itself would never end
+        // A copy into itself would never end. Checked once, by the outermost copy: a folder
+        // below it cannot hold its own destination when the whole does not.
+        thread_local int tNestedCopies = 0;
+        if (tNestedCopies == 0 && IsSameOrBelow(to.Full(), source.shown))
             Fail2(EINVAL, "copy", source.shown, to.Full());
+        ++tNestedCopies;
+        struct Leave {
+            ~Leave() { --tNestedCopies; }
+        } leave;
+        // Every folder below is opened from the one above it, once, whatever the depth.
+        std::optional<OpenFolders> ownFolders;
+        std::optional<OpenFolders::Use> useOwn;
+        unsigned worker = 0;
+        if (!OpenFolders::Current(worker)) {
+            ownFolders.emplace();
+            useOwn.emplace(*ownFolders);
+        }
 
         // The parts go through the installed layer, so a layer set over this one sees each.
         FileSystem& fs = gFSO();
+        bool created = false;
         {
             const Place target = PlaceOf(to);
             struct stat existing;
             if (::fstatat(target.dir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
                 try {
                     fs.CreateFolderAt(to);
+                    created = true;
                 } catch (const FsError& e) {
                     if (e.number() != EEXIST)
                         throw;
@@ -722,22 +812,29 @@ public:
                 Fail2(ENOTDIR, "copy", source.shown, target.shown, FsStep::Folder);
             }
         }
-        const FolderListing listing = fs.ListFolderAt(from, ListDetail::Kinds);
-        for (const EntryInfo& file : listing.files)
-            fs.CopyFileAt(from.Child(file.name), to.Child(file.name), overwrite);
-        for (const EntryInfo& folder : listing.folders)
-            fs.CopyFolderAt(from.Child(folder.name), to.Child(folder.name), overwrite);
+        try {
+            const FolderListing listing = fs.ListFolderAt(from, ListDetail::Kinds);
+            for (const EntryInfo& file : listing.files)
+                fs.CopyFileAt(from.Child(file.name), to.Child(file.name), overwrite);
+            for (const EntryInfo& folder : listing.folders)
+                fs.CopyFolderAt(from.Child(folder.name), to.Child(folder.name), overwrite);
 
-        // Last, so that creating the entries does not move the folder's time again.
-        const Fd folderFrom = OpenFolderBelow(from.root, from.relative, source.shown);
-        const Fd folderTo = OpenFolderBelow(to.root, to.relative, to.Full());
-        int chmodError = 0;
-        ApplyMetadata(folderTo.get(), Model {folderFrom.get(), st}, seams_.get(), chmodError);
-        if (chmodError)
-            Fail2(chmodError, "copy", source.shown, to.Full(), FsStep::Folder);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::futimens(folderTo.get(), times) != 0)
-            Fail2(errno, "copy", source.shown, to.Full(), FsStep::Folder);
+            // Last, so that creating the entries does not move the folder's time again.
+            const std::shared_ptr<const Fd> folderFrom = FolderAt(from);
+            const std::shared_ptr<const Fd> folderTo = FolderAt(to);
+            int chmodError = 0;
+            ApplyMetadata(folderTo->get(), Model {folderFrom->get(), st}, seams_.get(), chmodError);
+            if (chmodError)
+                Fail2(chmodError, "copy", source.shown, to.Full(), FsStep::Folder);
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            if (::futimens(folderTo->get(), times) != 0)
+                Fail2(errno, "copy", source.shown, to.Full(), FsStep::Folder);
+        } catch (...) {
+            // A folder this copy made and could not fill is not left behind empty.
+            if (created)
+                RemoveIfEmpty(to);
+            throw;
+        }
     }
 
     void MoveFile(const std::string& from, const std::string& to) override
@@ -753,6 +850,17 @@ public:
     void CreateFolder(const std::string& path) override { MakeFolder(PlaceOf(path)); }
 
     void CreateFolderAt(const TreePath& folder) override { MakeFolder(PlaceOf(folder)); }
+
+    bool CopyFileAsNewAt(const TreePath& from, const TreePath& to) override
+    {
+        return CopyAsNew(PlaceOf(from), PlaceOf(to));
+    }
+
+    size_t MaxNameLength(const std::string& folder) override
+    {
+        const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        return most > 0 ? static_cast<size_t>(most) : 255;
+    }
 
     std::optional<TreePath> LinkTargetInside(const TreePath& link) override
     {
@@ -772,6 +880,18 @@ public:
     }
 
 private:
+    // Removes a folder that holds nothing (and forgets it as a kept one); anything else stays.
+    static void RemoveIfEmpty(const TreePath& folder) noexcept
+    {
+        try {
+            const Place place = PlaceOf(folder);
+            if (::unlinkat(place.dir, place.name.c_str(), AT_REMOVEDIR) == 0)
+                ForgetFolder(folder);
+        } catch (const FsError&) {
+            // The folder above is gone too: nothing is left to remove.
+        }
+    }
+
     // The file is opened for reading only, and its lease taken, before it is compared with what
     // was read: a write after the comparison breaks the lease.
     std::unique_ptr<RewriteHandle> StartRewrite(Place place, const FileIdentity& expected)
@@ -847,13 +967,9 @@ private:
                 CopyLink(from, to, overwrite); // a link is copied as a link
                 return;
             }
-            Fail2(err, "copy", from.shown, to.shown, FsStep::File);
+            Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
         }
-        struct stat st;
-        if (::fstat(in.get(), &st) != 0)
-            Fail2(errno, "copy", from.shown, to.shown, FsStep::File);
-        if (!S_ISREG(st.st_mode))
-            NotRegular("copy", from.shown + " to " + to.shown, st.st_mode);
+        const struct stat st = RegularSource(in.get(), from, to);
 
         struct stat there;
         const bool exists = CheckDestination(from, to, overwrite, there);
@@ -876,33 +992,72 @@ private:
         }
         Prepared prepared
             = Prepare(to, existing.fd >= 0 ? &existing : nullptr, model, seams_.get(), "copy to");
+        JournaledChange change;
         if (prepared.way == RewriteWay::InPlace) {
+            ContentDigest hash {};
+            if (change.journal()) {
+                int hashErr = 0;
+                hash = HashFile(in.get(), st.st_size, hashErr);
+                if (hashErr)
+                    Fail2(hashErr, "copy", from.shown, to.shown, FsStep::File);
+            }
+            const InPlaceRecord record {change, to, hash};
             WriteInPlace(
                 existing, [] {},
                 [&](int fd) { return CopyContent(in.get(), fd, st.st_size, true); }, st.st_size,
-                to.shown, "copy to");
+                to.shown, "copy to", change.journal() ? &record : nullptr);
             // The file keeps its owner; its mode and times follow the source where we may.
             ::fchmod(existing.fd, SafeMode(st, existing.st.st_uid, existing.st.st_gid));
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             ::futimens(existing.fd, times);
+            change.Done(existing.fd, &hash);
             return;
         }
+        FillCopy(in.get(), st, prepared, from, to, exists ? &there : nullptr, change);
+        PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+        change.Done();
+    }
+
+    // The properties of the opened source of a copy, which must be a regular file.
+    static struct stat RegularSource(int fd, const Place& from, const Place& to)
+    {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            Fail2(errno, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
+        if (!S_ISREG(st.st_mode))
+            NotRegular("copy", from.shown + " to " + to.shown, st.st_mode);
+        return st;
+    }
+
+    // Gives a prepared temporary the content and times of the open source, and tells the
+    // journal what it will replace (replacing: the lstat of what is at `to`, or null). A copy
+    // that replaces a file is flushed first, so a crash can never leave the good file that was
+    // there empty; a copy under a new name risks nothing the user had (its source is
+    // untouched), so it is not made to wait for the disk. On failure the temporary is removed.
+    static void FillCopy(int in, const struct stat& st, Prepared& prepared, const Place& from,
+        const Place& to, const struct stat* replacing, JournaledChange& change)
+    {
         const int out = prepared.temp.get();
-        int err = CopyContent(in.get(), out, st.st_size, false);
+        int err = CopyContent(in, out, st.st_size, false);
         if (!err && ::ftruncate(out, st.st_size) != 0)
             err = errno;
+        // Writing may have cleared set-ID bits that the temporary was given.
         struct stat made;
-        if (!err && ::fstat(out, &made) == 0
+        if (!err && (st.st_mode & (S_ISUID | S_ISGID)) && ::fstat(out, &made) == 0
             && ::fchmod(out, SafeMode(st, made.st_uid, made.st_gid)) != 0)
             err = errno;
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         if (!err && ::futimens(out, times) != 0)
             err = errno;
-        // A copy that replaces a file is flushed before it takes the real name, so a crash can
-        // never leave the good file that was there empty. A copy under a new name risks nothing
-        // the user had (its source is untouched), so it is not made to wait for the disk.
-        if (!err && exists && ::fsync(out) != 0)
+        if (!err && replacing && ::fsync(out) != 0)
             err = errno;
+        if (!err && change.journal()) {
+            const ContentDigest hash = HashFile(out, st.st_size, err);
+            if (!err && ::fstat(out, &made) != 0)
+                err = errno;
+            if (!err)
+                change.BeforeRename(to, replacing, made, hash);
+        }
         const int closeErr = prepared.temp.Close();
         if (!err)
             err = closeErr;
@@ -910,7 +1065,33 @@ private:
             ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
             Fail2(err, "copy", from.shown, to.shown, WriteStep(err));
         }
-        PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+    }
+
+    bool CopyAsNew(const Place& from, const Place& to)
+    {
+        Fd in(::openat(from.dir, from.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!in.ok()) {
+            const int err = errno;
+            struct stat link;
+            if ((err == ENOENT || err == ELOOP)
+                && ::fstatat(from.dir, from.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(link.st_mode))
+                Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::DanglingLink,
+                    from.shown);
+            Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
+        }
+        const struct stat st = RegularSource(in.get(), from, to);
+        struct stat there;
+        const bool exists = CheckDestination(from, to, true, there);
+        if (exists)
+            if (const int denied = MayReplace(to, there))
+                Fail2(denied, "copy", from.shown, to.shown, FsStep::File);
+        Prepared prepared = Prepare(to, nullptr, Model {in.get(), st}, seams_.get(), "copy to");
+        JournaledChange change;
+        FillCopy(in.get(), st, prepared, from, to, exists ? &there : nullptr, change);
+        PlaceNew(to, prepared.tempName, exists, "copy to", to.shown);
+        change.Done();
+        return exists;
     }
 
     // Recreates a link as a link with the same text (never followed).
@@ -937,7 +1118,12 @@ private:
         struct stat link;
         if (::fstatat(from.dir, from.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0)
             ::fchownat(to.dir, temp.c_str(), link.st_uid, link.st_gid, AT_SYMLINK_NOFOLLOW);
+        JournaledChange change;
+        struct stat made;
+        if (change.journal() && ::fstatat(to.dir, temp.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0)
+            change.BeforeRename(to, exists ? &there : nullptr, made, HashBytes(text));
         PlaceNew(to, temp, overwrite, "copy to", to.shown);
+        change.Done();
     }
 
     static void Move(const Place& from, const Place& to)
@@ -953,6 +1139,10 @@ private:
         if (::mkdirat(place.dir, place.name.c_str(), 0777) != 0)
             Fail(errno, "create folder", place.shown, FsStep::Folder, FsFault::System,
                 place.Folder());
+        struct stat made;
+        if (WriteJournal* journal = CurrentJournal();
+            journal && ::fstatat(place.dir, place.name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0)
+            journal->CreatedFolder({place.dir, place.name, place.shown}, made);
     }
 
     std::shared_ptr<const RealLayerSeams> seams_;

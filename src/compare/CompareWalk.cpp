@@ -84,6 +84,8 @@ public:
     explicit Rules(const CompareOptions& options)
         : flags(options.flags)
         , subfolders(options.compareSubfolders)
+        , contents(options.compareContents)
+        , times_(options)
         , extensions_(UpperEntries(options.extensionList))
         , prefixes_(UpperEntries(options.prefixList))
     { }
@@ -104,10 +106,17 @@ public:
         return false;
     }
 
+    Newer NewerOf(const EntryInfo& source, const EntryInfo& target) const
+    {
+        return parvane::NewerOf(source.modifiedNs, target.modifiedNs, times_);
+    }
+
     const std::array<bool, 7> flags;
     const bool subfolders;
+    const bool contents;
 
 private:
+    const CompareOptions times_; // the tolerance and the hour shift
     std::vector<std::string> extensions_;
     std::vector<std::string> prefixes_;
 };
@@ -152,7 +161,7 @@ SourceFolderStep StepForSourceFolder(
 
 // What the target walk does with an entry of a target folder. Entries it has nothing to do with
 // (found in the source, or without a rule that flags them) are not kept.
-enum class TargetStep : uint8_t { Skip, PropertiesRow, NotInSourceRow, Enter };
+enum class TargetStep : uint8_t { Skip, PropertiesRow, NotInSourceRow, NotRegularRow, Enter };
 
 TargetStep StepForTargetFile(const EntryInfo& file, bool inSource, const Rules& rules)
 {
@@ -189,7 +198,8 @@ struct TargetPlan {
     int32_t sourceError = 0; // its source counterpart could not be listed
     bool targetReported = false; // the source walk already has a row for that failure
     bool sourceReported = false;
-    std::vector<Entry> entries; // files, then folders, each in listing order
+    std::vector<Entry> entries; // files, then pipes, sockets and devices, then folders, each
+                                // in listing order
 };
 
 std::unique_ptr<TargetPlan> PlanTargetFolder(const FolderListing& target, int targetError,
@@ -211,10 +221,25 @@ std::unique_ptr<TargetPlan> PlanTargetFolder(const FolderListing& target, int ta
         kept.inSource = inSource;
     };
     size_t cursor = 0;
+    size_t otherCursor = 0;
+    const auto inSource = [&](const EntryInfo& entry) {
+        // Two cursors, each only moving forward: files and the others are each in name order.
+        const bool file = FindByName(source.files, cursor, entry.name) != nullptr;
+        const bool other = FindByName(source.others, otherCursor, entry.name) != nullptr;
+        return file || other; // a name in both lists on the source side is found either way
+    };
     for (const EntryInfo& file : target.files) {
-        const bool inSource = FindByName(source.files, cursor, file.name) != nullptr;
-        if (!inSource && !rules.IsExcluded(file.name))
-            keep(file, StepForTargetFile(file, inSource, rules), false, false);
+        const bool found = inSource(file);
+        if (!found && !rules.IsExcluded(file.name))
+            keep(file, StepForTargetFile(file, found, rules), false, false);
+    }
+    // A pipe, socket or device is never passed over: the source walk tells of one whose name
+    // the source has, the target walk of the others.
+    cursor = 0;
+    otherCursor = 0;
+    for (const EntryInfo& other : target.others) {
+        if (!inSource(other) && !rules.IsExcluded(other.name))
+            keep(other, TargetStep::NotRegularRow, false, false);
     }
     if (!rules.subfolders)
         return plan;
@@ -303,10 +328,19 @@ ComparisonRow UnreadableRow(
     return row;
 }
 
-// The row of a source file, given the target's file of that name.
-ComparisonRow SourceFileRow(
-    std::string name, const EntryInfo& file, const EntryInfo* target, const Rules& rules)
+// A named pipe, socket or device: never opened, never repaired, never passed over in silence.
+ComparisonRow NotRegularRow(std::string name, bool targetSide)
 {
+    return Row(std::move(name), IconKey::File, IconKey::ArrowYellowDbl, ResultKind::NotRegular,
+        FixMark::None, FixMark::None, targetSide);
+}
+
+// The row of a source file, given the target's file of that name. With the contents compared,
+// a pair of equal size is left pending (a green row for now, pending set): the reading decides.
+ComparisonRow SourceFileRow(std::string name, const EntryInfo& file, const EntryInfo* target,
+    const Rules& rules, bool& pending)
+{
+    pending = false;
     const auto& flags = rules.flags;
     const IconKey kFile = IconKey::File;
     if (file.error)
@@ -321,17 +355,22 @@ ComparisonRow SourceFileRow(
     if (target->error)
         return UnreadableRow(
             std::move(name), kFile, ReadFailure::CounterpartProperties, target->error, false);
+    const Newer newer = rules.NewerOf(file, *target);
     ResultKind differs = ResultKind::Same;
-    if (flags[kSrcNewer] && file.modifiedNs > target->modifiedNs)
+    if (rules.contents && file.size == target->size)
+        pending = true;
+    else if (flags[kSrcNewer] && newer == Newer::Source)
         differs = ResultKind::SourceNewer;
-    else if (flags[kTgtNewer] && target->modifiedNs > file.modifiedNs)
+    else if (flags[kTgtNewer] && newer == Newer::Target)
         differs = ResultKind::TargetNewer;
     else if (flags[kSrcSize] && file.size != target->size)
         differs = ResultKind::SizeDiffers;
-    if (differs == ResultKind::Same)
-        return SameRow(std::move(name), kFile);
-    return Row(std::move(name), kFile, IconKey::ArrowYellowDbl, differs, FixMark::Off, FixMark::Off,
-        false);
+    ComparisonRow row = differs == ResultKind::Same
+        ? SameRow(std::move(name), kFile)
+        : Row(std::move(name), kFile, IconKey::ArrowYellowDbl, differs, FixMark::Off, FixMark::Off,
+            false);
+    row.newer = newer;
+    return row;
 }
 
 ComparisonRow SourceFolderRow(std::string name, SourceFolderStep step, const EntryInfo& folder)
@@ -368,6 +407,7 @@ struct SourceListing {
     int sourceError = 0;
     int targetError = 0;
     std::vector<ComparisonRow> rows; // files, then folders, each in listing order; none excluded
+    std::vector<ContentCheck> pending; // rows whose contents are to be read; row = in `rows`
     std::vector<uint32_t> entered; // the rows of the folders the walk enters, in order
     std::unique_ptr<TargetPlan> plan; // when the target has the folder
 };
@@ -388,14 +428,16 @@ class Comparison {
 public:
     Comparison(const std::string& sourceRoot, const std::string& targetRoot,
         const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-        std::vector<ComparisonRow>& rows)
+        std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks)
         : sourceRoot_(sourceRoot)
         , targetRoot_(targetRoot)
         , showFullPath_(options.showFullPath)
         , rules_(options)
         , threads_(threads)
+        , folders_(threads)
         , hooks_(hooks)
         , rows_(rows)
+        , checks_(checks)
     { }
 
     bool Run()
@@ -404,7 +446,8 @@ public:
             TreePrefetch<SourceJob, SourceListing> prefetch(
                 threads_,
                 [this](const SourceJob& job, SourceListing& listing,
-                    std::vector<SourceJob>& children) {
+                    std::vector<SourceJob>& children, unsigned thread) {
+                    const OpenFolders::Use use(folders_, thread);
                     return ListSourceFolder(job, listing, children);
                 },
                 hooks_.stop);
@@ -414,7 +457,9 @@ public:
             return false;
         TreePrefetch<TargetJob, TargetListing> prefetch(
             threads_,
-            [this](const TargetJob& job, TargetListing& listing, std::vector<TargetJob>& children) {
+            [this](const TargetJob& job, TargetListing& listing, std::vector<TargetJob>& children,
+                unsigned thread) {
+                const OpenFolders::Use use(folders_, thread);
                 return ListTargetFolder(job, listing, children);
             },
             hooks_.stop);
@@ -465,12 +510,28 @@ private:
             return 0;
 
         const std::string names = NamesIn(sourceRoot_, job.relative);
-        out.rows.reserve(source.files.size() + source.folders.size());
+        out.rows.reserve(source.files.size() + source.others.size() + source.folders.size());
         size_t cursor = 0;
+        size_t otherCursor = 0;
         for (const EntryInfo& file : source.files) {
-            if (!rules_.IsExcluded(file.name))
-                out.rows.push_back(SourceFileRow(Named(names, file.name), file,
-                    FindByName(target.files, cursor, file.name), rules_));
+            if (rules_.IsExcluded(file.name))
+                continue;
+            const EntryInfo* counterpart = FindByName(target.files, cursor, file.name);
+            if (!counterpart && FindByName(target.others, otherCursor, file.name))
+                out.rows.push_back(
+                    Row(Named(names, file.name), IconKey::File, IconKey::ArrowYellowDbl,
+                        ResultKind::CounterpartNotRegular, FixMark::None, FixMark::None, false));
+            else {
+                bool pending = false;
+                out.rows.push_back(
+                    SourceFileRow(Named(names, file.name), file, counterpart, rules_, pending));
+                if (pending)
+                    out.pending.push_back({out.rows.size() - 1, file.size});
+            }
+        }
+        for (const EntryInfo& other : source.others) {
+            if (!rules_.IsExcluded(other.name))
+                out.rows.push_back(NotRegularRow(Named(names, other.name), false));
         }
         if (!rules_.subfolders)
             return out.rows.size();
@@ -571,8 +632,11 @@ private:
             }
         } else {
             size_t entered = 0;
+            size_t pending = 0;
             for (size_t i = 0; i < here.rows.size(); ++i) {
                 ReportSource(here.rows[i].displayName);
+                if (pending < here.pending.size() && here.pending[pending].row == i)
+                    checks_.push_back({rows_.size(), here.pending[pending++].size});
                 rows_.push_back(std::move(here.rows[i]));
                 if (entered < here.entered.size() && here.entered[entered] == i) {
                     SourcePrefetch::Node& child = ChildOf(node, entered++);
@@ -645,6 +709,9 @@ private:
                     rows_.push_back(
                         UnreadableRow(OwnName(), kind, ReadFailure::Properties, entry.error, true));
                     break;
+                case TargetStep::NotRegularRow:
+                    rows_.push_back(NotRegularRow(OwnName(), true));
+                    break;
                 case TargetStep::NotInSourceRow:
                     rows_.push_back(Row(OwnName(), kind, IconKey::ArrowRedL,
                         entry.folder ? ResultKind::TargetFolderNotInSource
@@ -676,8 +743,11 @@ private:
     const bool showFullPath_;
     const Rules rules_;
     const unsigned threads_;
+    // Each folder is opened once, from the one above it (or below it), whatever the depth.
+    OpenFolders folders_;
     const RunHooks& hooks_;
     std::vector<ComparisonRow>& rows_;
+    std::vector<ContentCheck>& checks_;
 
     std::string line_; // a progress text: "Checking " + a path
     bool stopped_ = false;
@@ -688,9 +758,9 @@ private:
 
 bool WalkTrees(const std::string& sourceRoot, const std::string& targetRoot,
     const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-    std::vector<ComparisonRow>& rows)
+    std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks)
 {
-    Comparison comparison(sourceRoot, targetRoot, options, threads, hooks, rows);
+    Comparison comparison(sourceRoot, targetRoot, options, threads, hooks, rows, checks);
     return comparison.Run();
 }
 

@@ -6,6 +6,7 @@
 // one core); the file is reported once that is done, in order.
 
 #include "common/OrderedWork.h"
+#include "common/WriteJournal.h"
 #include "replace/ReplaceEngine.h"
 #include "replace/ReplaceFileStep.h"
 
@@ -222,6 +223,7 @@ private:
         if (std::this_thread::get_id() == caller_ && !flushers_)
             Announce(i);
         const OpenFolders::Use use(folders_, worker);
+        const JournalScope journal(journal_);
         std::unique_ptr<FileStep>& step = steps_[worker];
         if (!step)
             step = std::make_unique<FileStep>(phrase_, replacement_, mode_, matchCase_);
@@ -299,6 +301,7 @@ private:
     const unsigned threads_;
     ReplaceProgress& progress_;
     const std::thread::id caller_ = std::this_thread::get_id();
+    WriteJournal* const journal_ = CurrentJournal(); // the caller's, for the workers
 
     std::vector<std::unique_ptr<FileStep>> steps_; // one a worker
     OpenFolders folders_; // each folder opened once for all its files
