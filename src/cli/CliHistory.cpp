@@ -15,15 +15,18 @@ namespace {
 
 const char* const kHistoryUsage
     = "Usage: parvane-cli history [ID]\n"
+      "\n"
       "Without ID: one line per entry of the history, newest first: its id, time, tool, folder,\n"
       "files changed and state. With ID: one line per file of that entry: its path, what undo\n"
       "would do, and why it would leave the file when it would.\n";
 
 const char* const kUndoUsage
     = "Usage: parvane-cli undo [ID]\n"
+      "\n"
       "Puts back what the entry changed (default: the newest entry that is not an undo), where\n"
       "each file is still exactly as the run left it. One line per file: its path, what was\n"
       "done, and why a file was left; then the closing text.\n"
+      "\n"
       "Exit status: 0 every file put back; 1 some were left; 2 refused.\n";
 
 std::optional<int64_t> ParseId(const std::string& text)

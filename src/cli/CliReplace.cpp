@@ -23,16 +23,19 @@ namespace {
 const char* const kReplaceUsage
     = "Usage: parvane-cli replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
       "                           --find PHRASE [--replace TEXT] [--match-case]\n"
-      "                           [--threads N] [--report FILE]\n"
+      "                           [--threads N] [--report FILE] [--no-history]\n"
+      "\n"
       "Without --replace the phrase is only counted; with it (an empty TEXT included) every\n"
       "occurrence is replaced. Case is ignored unless --match-case. --ext and --exclude default\n"
       "to the find and replace window's remembered texts; sub-folders are searched unless\n"
       "--subfolders 0. --threads N lists folders and reads files on N threads (default: one\n"
       "per core); the output is the same for every N.\n"
+      "\n"
       "Prints one line per listed file, in listing order: its path, a tab, its result; then the\n"
       "closing total. A tab, newline or backslash in a field is written as \\t, \\n or \\\\, and "
       "a\n"
       "byte that is not UTF-8 as \\xHH, so every line is one record of valid UTF-8.\n"
+      "\n"
       "Exit status: 0 done; 1 done, but a folder or file could not be searched or a file not\n"
       "rewritten; 2 refused (bad usage, a failed input check, a report file that cannot be\n"
       "written).\n";
@@ -192,7 +195,7 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
             paths.reserve(static_cast<size_t>(listed.Count()));
             for (const clsFile& file : listed)
                 paths.push_back(file.FilePath());
-            if (!history->Room(paths))
+            if (!history->Room(paths, request.threads))
                 return false;
             history->Begin({"replace", request.folder, {request.folder},
                 "--find " + request.findPhrase + " --replace " + request.replacement, 0});

@@ -3,6 +3,8 @@
 
 #include "common/FileSystem.h"
 
+#include "common/ErrorText.h"
+
 #include "common/FsPosix.h"
 #include "common/ServiceSlot.h"
 
@@ -72,7 +74,7 @@ std::string FsCause(const FsError& error)
     default:
         break;
     }
-    std::string reason = std::generic_category().message(error.number());
+    std::string reason = ErrorText(error.number());
     if (error.step() == FsStep::Backup)
         return "A copy of the original could not be kept in your private folder (" + reason + ").";
     return reason + ".";

@@ -9,6 +9,7 @@
 #include "compare/CompareReport.h"
 #include "compare/frmCompareInfo.h"
 #include "controls/BackgroundRun.h"
+#include "controls/ControlBuilder.h"
 #include "controls/uctSelectDir.h"
 
 #include <QCheckBox>
@@ -35,14 +36,36 @@ namespace {
 
 const QString kTitle = QStringLiteral("Directory Comparison");
 
-constexpr std::array<const char*, 7> kOptionCaptions {
-    "Flag when file exists in SOURCE but does not exist in TARGET",
-    "Flag when file exists in TARGET but does not exist in SOURCE",
-    "Flag when file in SOURCE is newer than file in TARGET",
-    "Flag when file in TARGET is newer than file in SOURCE",
-    "Flag when there is a difference in size of SOURCE and TARGET file",
-    "Flag when sub-folder exists in SOURCE but does not exist in TARGET",
-    "Flag when sub-folder exists in TARGET but does not exist in SOURCE",
+// The controls in tab order: the selectors, the buttons, the grid, then the options page.
+const ControlDesign kControls[] = {
+    Control("uctSelSource"),
+    Control("uctSelTarget"),
+    Control("chkShowOptions").Text("&Options"),
+    Control("chkDifferencesOnly").Text("Show differences only"),
+    Control("cmdFix").Text("&Fix").Colour(0, 255, 0),
+    Control("cmdStop").Text("&Stop").Tip(
+        "Stop the comparison or the repair after the item in hand"),
+    Control("cmdCompare").Text("Co&mpare").Colour(128, 255, 128),
+    Control("cmdClose").Text("&Close").Colour(255, 128, 128),
+    Control("grdCompare").Named("Comparison results"),
+    Control("fraOptions").Text("Directory Comparison Options"),
+    Control("chkOption_0").Text("Flag when file exists in SOURCE but does not exist in TARGET"),
+    Control("chkOption_1").Text("Flag when file exists in TARGET but does not exist in SOURCE"),
+    Control("chkOption_2").Text("Flag when file in SOURCE is newer than file in TARGET"),
+    Control("chkOption_3").Text("Flag when file in TARGET is newer than file in SOURCE"),
+    Control("chkOption_4")
+        .Text("Flag when there is a difference in size of SOURCE and TARGET file"),
+    Control("chkOption_5")
+        .Text("Flag when sub-folder exists in SOURCE but does not exist in TARGET"),
+    Control("chkOption_6")
+        .Text("Flag when sub-folder exists in TARGET but does not exist in SOURCE"),
+    Control("txtExtensions")
+        .Heading("hdgExtensions", "Exclude files with extension(s)")
+        .PlainHeading(),
+    Control("txtPrefix")
+        .Heading("hdgPrefix", "Exclude files/folders that begin with:")
+        .PlainHeading(),
+    Control("chkSubfolders").Text("Compare subfolders"),
 };
 
 const std::vector<double> kGridColumns {500, 0.5, 500, 0.3, 0.1, 0.1};
@@ -107,44 +130,22 @@ frmCompare::~frmCompare() = default;
 
 void frmCompare::BuildControls()
 {
+    ControlBuilder ui(this, kControls);
     uctSelSource_ = new uctSelectDir(this);
-    uctSelSource_->setObjectName(QStringLiteral("uctSelSource"));
+    ui.Apply(uctSelSource_, "uctSelSource");
     uctSelTarget_ = new uctSelectDir(this);
-    uctSelTarget_->setObjectName(QStringLiteral("uctSelTarget"));
-
-    chkShowOptions_
-        = MakeToolButton(QStringLiteral("&Options"), QStringLiteral("chkShowOptions"), this);
+    ui.Apply(uctSelTarget_, "uctSelTarget");
+    chkShowOptions_ = ui.Make<QPushButton>("chkShowOptions");
     chkShowOptions_->setCheckable(true);
-    chkDifferencesOnly_ = new QCheckBox(QStringLiteral("Show differences only"), this);
-    chkDifferencesOnly_->setObjectName(QStringLiteral("chkDifferencesOnly"));
-    cmdFix_
-        = MakeToolButton(QStringLiteral("&Fix"), QStringLiteral("cmdFix"), this, QColor(0, 255, 0));
-    cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
-    cmdStop_->setToolTip(
-        QStringLiteral("Stop the comparison or the repair after the item in hand"));
+    chkDifferencesOnly_ = ui.Make<QCheckBox>("chkDifferencesOnly");
+    cmdFix_ = ui.Make<QPushButton>("cmdFix");
+    cmdStop_ = ui.Make<QPushButton>("cmdStop");
     cmdStop_->setEnabled(false);
-    cmdCompare_ = MakeToolButton(
-        QStringLiteral("Co&mpare"), QStringLiteral("cmdCompare"), this, QColor(128, 255, 128));
-    cmdClose_ = MakeToolButton(
-        QStringLiteral("&Close"), QStringLiteral("cmdClose"), this, QColor(255, 128, 128));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chkShowOptions_);
-    buttons->addSpacing(16);
-    buttons->addWidget(chkDifferencesOnly_);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdFix_);
-    buttons->addSpacing(16);
-    buttons->addWidget(cmdStop_);
-    buttons->addSpacing(16);
-    buttons->addWidget(cmdCompare_);
-    buttons->addSpacing(16);
-    buttons->addWidget(cmdClose_);
+    cmdCompare_ = ui.Make<QPushButton>("cmdCompare");
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
 
     model_ = new CompareGridModel(this);
-    grdCompare_ = new QTableView(this);
-    grdCompare_->setObjectName(QStringLiteral("grdCompare"));
-    grdCompare_->setAccessibleName(QStringLiteral("Comparison results"));
+    grdCompare_ = ui.Make<QTableView>("grdCompare");
     auto* header = new MergedHeaderView(grdCompare_);
     grdCompare_->setHorizontalHeader(header);
     grdCompare_->setModel(model_);
@@ -168,7 +169,7 @@ void frmCompare::BuildControls()
 
     gridOrOptions_ = new QStackedWidget(this);
     gridOrOptions_->addWidget(grdCompare_);
-    gridOrOptions_->addWidget(BuildOptionsFrame());
+    gridOrOptions_->addWidget(BuildOptionsFrame(ui));
 
     stbCompare_ = new QStatusBar(this);
     stbCompare_->setObjectName(QStringLiteral("stbCompare"));
@@ -178,24 +179,11 @@ void frmCompare::BuildControls()
     ShowsData(message_, QStringLiteral("Status"));
     stbCompare_->addWidget(message_, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 4, 4, 0);
-    layout->setSpacing(4);
-    layout->addWidget(uctSelSource_);
-    layout->addWidget(uctSelTarget_);
-    layout->addLayout(buttons);
-    layout->addWidget(gridOrOptions_, 1);
-    layout->addWidget(stbCompare_);
-
-    setTabOrder(uctSelSource_, uctSelTarget_);
-    setTabOrder(uctSelTarget_, chkShowOptions_);
-    setTabOrder(chkShowOptions_, chkDifferencesOnly_);
-    setTabOrder(chkDifferencesOnly_, cmdFix_);
-    setTabOrder(cmdFix_, cmdStop_);
-    setTabOrder(cmdStop_, cmdCompare_);
-    setTabOrder(cmdCompare_, cmdClose_);
-    setTabOrder(cmdClose_, grdCompare_);
-    setTabOrder(grdCompare_, chkOption_[0]);
+    QHBoxLayout* buttons = LayRow({chkShowOptions_, Gap(16), chkDifferencesOnly_, Stretch(),
+        cmdFix_, Gap(16), cmdStop_, Gap(16), cmdCompare_, Gap(16), cmdClose_});
+    LayColumnOn(this, {uctSelSource_, uctSelTarget_, buttons, {gridOrOptions_, 1}, stbCompare_}, 4,
+        QMargins(5, 4, 4, 0));
+    ui.SetTabOrder();
 
     connect(chkShowOptions_, &QPushButton::toggled, this, &frmCompare::ShowOptions);
     connect(cmdCompare_, &QPushButton::clicked, this, &frmCompare::Compare);
@@ -213,15 +201,12 @@ void frmCompare::BuildControls()
     connect(grdCompare_, &QTableView::doubleClicked, this, &frmCompare::OpenDetails);
 }
 
-QWidget* frmCompare::BuildOptionsFrame()
+QWidget* frmCompare::BuildOptionsFrame(ControlBuilder& ui)
 {
-    fraOptions_ = new QGroupBox(QStringLiteral("Directory Comparison Options"));
-    fraOptions_->setObjectName(QStringLiteral("fraOptions"));
-
-    auto* flags = new QVBoxLayout;
+    fraOptions_ = ui.Make<QGroupBox>("fraOptions", nullptr);
+    QVBoxLayout* flags = LayColumn({});
     for (size_t i = 0; i < chkOption_.size(); ++i) {
-        auto* box = new QCheckBox(QString::fromLatin1(kOptionCaptions[i]), fraOptions_);
-        box->setObjectName(QStringLiteral("chkOption_%1").arg(i));
+        auto* box = ui.Make<QCheckBox>(QStringLiteral("chkOption_%1").arg(i), fraOptions_);
         box->setProperty("tag", QString::fromLatin1(kCompareFlagKeys[i]));
         connect(box, &QCheckBox::clicked, this, [i](bool checked) { SaveCompareFlag(i, checked); });
         flags->addWidget(box);
@@ -229,22 +214,9 @@ QWidget* frmCompare::BuildOptionsFrame()
     }
     flags->addStretch(1);
 
-    auto* hdgExtensions
-        = new QLabel(QStringLiteral("Exclude files with extension(s)"), fraOptions_);
-    hdgExtensions->setObjectName(QStringLiteral("hdgExtensions"));
-    txtExtensions_ = new QLineEdit(fraOptions_);
-    txtExtensions_->setObjectName(QStringLiteral("txtExtensions"));
-    txtExtensions_->setAccessibleName(hdgExtensions->text());
-    hdgExtensions->setBuddy(txtExtensions_);
-    auto* hdgPrefix
-        = new QLabel(QStringLiteral("Exclude files/folders that begin with:"), fraOptions_);
-    hdgPrefix->setObjectName(QStringLiteral("hdgPrefix"));
-    txtPrefix_ = new QLineEdit(fraOptions_);
-    txtPrefix_->setObjectName(QStringLiteral("txtPrefix"));
-    txtPrefix_->setAccessibleName(hdgPrefix->text());
-    hdgPrefix->setBuddy(txtPrefix_);
-    chkSubfolders_ = new QCheckBox(QStringLiteral("Compare subfolders"), fraOptions_);
-    chkSubfolders_->setObjectName(QStringLiteral("chkSubfolders"));
+    txtExtensions_ = ui.Make<QLineEdit>("txtExtensions", fraOptions_);
+    txtPrefix_ = ui.Make<QLineEdit>("txtPrefix", fraOptions_);
+    chkSubfolders_ = ui.Make<QCheckBox>("chkSubfolders", fraOptions_);
 
     // Saved as typed; only Compare shows the tidied lists.
     connect(txtExtensions_, &QLineEdit::textEdited, this,
@@ -253,29 +225,9 @@ QWidget* frmCompare::BuildOptionsFrame()
         [](const QString& text) { SaveComparePrefix(ToUtf8(text)); });
     connect(chkSubfolders_, &QCheckBox::clicked, this, &SaveCompareSubfolders);
 
-    auto* fields = new QVBoxLayout;
-    fields->addWidget(hdgExtensions);
-    fields->addWidget(txtExtensions_);
-    fields->addSpacing(8);
-    fields->addWidget(hdgPrefix);
-    fields->addWidget(txtPrefix_);
-    fields->addSpacing(8);
-    fields->addWidget(chkSubfolders_);
-    fields->addStretch(1);
-
-    auto* layout = new QHBoxLayout(fraOptions_);
-    layout->addLayout(flags, 1);
-    layout->addLayout(fields, 1);
-
-    QWidget* previous = chkOption_[0];
-    for (QWidget* next : {static_cast<QWidget*>(chkOption_[1]),
-             static_cast<QWidget*>(chkOption_[2]), static_cast<QWidget*>(chkOption_[3]),
-             static_cast<QWidget*>(chkOption_[4]), static_cast<QWidget*>(chkOption_[5]),
-             static_cast<QWidget*>(chkOption_[6]), static_cast<QWidget*>(txtExtensions_),
-             static_cast<QWidget*>(txtPrefix_), static_cast<QWidget*>(chkSubfolders_)}) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
+    QVBoxLayout* fields = LayColumn({ui.HeadingOf("txtExtensions"), txtExtensions_, Gap(8),
+        ui.HeadingOf("txtPrefix"), txtPrefix_, Gap(8), chkSubfolders_, Stretch()});
+    LayRowOn(fraOptions_, {{flags, 1}, {fields, 1}});
     return fraOptions_;
 }
 

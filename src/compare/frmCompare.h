@@ -28,6 +28,7 @@ class QTableView;
 namespace parvane {
 
 class CompareGridModel;
+class ControlBuilder;
 class uctSelectDir;
 
 class frmCompare : public ToolWindow, public Printable {
@@ -57,7 +58,7 @@ protected:
 
 private:
     void BuildControls();
-    QWidget* BuildOptionsFrame();
+    QWidget* BuildOptionsFrame(ControlBuilder& ui);
     void LoadCompareOptions(const CompareRequest& start);
     void InitResultGrid();
     CompareRequest RequestFromControls() const;

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <map>
+
 namespace parvane {
 
 namespace {
@@ -30,18 +32,45 @@ ControlBuilder::ControlBuilder(QWidget* window, std::span<const ControlDesign> r
     , rows_(rows)
 { }
 
+namespace {
+
+// The number of an indexed control's name under a group row "chkExtension_*", or -1.
+int IndexInGroup(const char* rowName, const QString& name)
+{
+    const QString group = QString::fromUtf8(rowName);
+    if (!group.endsWith(QStringLiteral("_*")))
+        return -1;
+    const QString prefix = group.chopped(1);
+    if (!name.startsWith(prefix))
+        return -1;
+    bool number = false;
+    const int index = name.mid(prefix.size()).toInt(&number);
+    return number && index >= 0 ? index : -1;
+}
+
+} // namespace
+
 const ControlDesign& ControlBuilder::Row(QAnyStringView name) const
 {
     for (const ControlDesign& row : rows_)
         if (QAnyStringView(row.name) == name)
             return row;
+    const QString wanted = name.toString();
+    for (const ControlDesign& row : rows_)
+        if (IndexInGroup(row.name, wanted) >= 0)
+            return row;
     qFatal("%s has no row for the control %s", qPrintable(window_->objectName()),
         qPrintable(name.toString()));
 }
 
-void ControlBuilder::Apply(QWidget* control, const ControlDesign& row)
+void ControlBuilder::Apply(QWidget* control, QAnyStringView name)
 {
-    control->setObjectName(Utf8(row.name));
+    Apply(control, Row(name), name.toString());
+}
+
+void ControlBuilder::Apply(QWidget* control, const ControlDesign& row, const QString& name)
+{
+    control->setObjectName(name);
     const QString text = Utf8(row.text);
     if (auto* push = qobject_cast<QPushButton*>(control))
         StyleToolButton(push, row.colour);
@@ -93,13 +122,25 @@ QLabel* ControlBuilder::HeadingOf(QAnyStringView name) const
 void ControlBuilder::SetTabOrder() const
 {
     QWidget* previous = nullptr;
-    for (const ControlDesign& row : rows_) {
-        QWidget* next = window_->findChild<QWidget*>(Utf8(row.name));
+    const auto chain = [&previous](QWidget* next) {
         if (!next || next->focusPolicy() == Qt::NoFocus)
-            continue;
+            return;
         if (previous)
             QWidget::setTabOrder(previous, next);
         previous = next;
+    };
+    for (const ControlDesign& row : rows_) {
+        if (!QString::fromUtf8(row.name).endsWith(QStringLiteral("_*"))) {
+            chain(window_->findChild<QWidget*>(Utf8(row.name)));
+            continue;
+        }
+        // A group row: its controls in the order of their numbers.
+        std::map<int, QWidget*> group;
+        for (QWidget* child : window_->findChildren<QWidget*>())
+            if (const int index = IndexInGroup(row.name, child->objectName()); index >= 0)
+                group.emplace(index, child);
+        for (const auto& [index, control] : group)
+            chain(control);
     }
 }
 

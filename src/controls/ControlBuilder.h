@@ -16,6 +16,9 @@
 //     ui.SetTabOrder();                                // the rows' order, controls made by hand
 //     too
 //
+// A row named "chkExtension_*" stands for the numbered group chkExtension_0, chkExtension_1, ...
+// (captions from data): each is made with that row, and they follow in the tab order by number.
+//
 // What a row gives each kind of control: a button, check box, radio button or group box shows
 // Text; a field with a Heading gets a heading label (bold unless PlainHeading) that is its buddy
 // and its accessible name; Named gives the accessible name of a control that has no caption (a
@@ -101,11 +104,11 @@ public:
     {
         static_assert(std::is_base_of_v<QWidget, T>);
         T* control = new T(parent ? parent : window_);
-        Apply(control, Row(name));
+        Apply(control, Row(name), name.toString());
         return control;
     }
     // Gives a control made by hand (a composite, a view with a delegate) what its row says.
-    void Apply(QWidget* control, QAnyStringView name) { Apply(control, Row(name)); }
+    void Apply(QWidget* control, QAnyStringView name);
 
     // The heading made for the field of that name.
     QLabel* HeadingOf(QAnyStringView name) const;
@@ -116,7 +119,7 @@ public:
 
 private:
     const ControlDesign& Row(QAnyStringView name) const;
-    void Apply(QWidget* control, const ControlDesign& row);
+    void Apply(QWidget* control, const ControlDesign& row, const QString& name);
 
     QWidget* window_;
     std::span<const ControlDesign> rows_;

@@ -10,10 +10,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace parvane {
 
@@ -94,6 +97,17 @@ private:
 };
 
 namespace {
+
+// A child opens inside the workspace: scaled down to it, never below its least size (the
+// workspace scrolls then), and moved in from the right or the bottom.
+void FitInto(QWidget* frame, const QRect& room, const QSize& least)
+{
+    const QSize size = frame->size().boundedTo(room.size()).expandedTo(least);
+    frame->resize(size);
+    const int x = std::max(room.left(), std::min(frame->x(), room.right() + 1 - size.width()));
+    const int y = std::max(room.top(), std::min(frame->y(), room.bottom() + 1 - size.height()));
+    frame->move(x, y);
+}
 
 bool IsEnter(const QKeyEvent* event)
 {
@@ -228,11 +242,15 @@ void ToolWindow::showEvent(QShowEvent* event)
             new FieldEnter(field, button);
     }
     // The least size belongs to the frame around the window: tiling and the user resize the
-    // frame, and a least size inside it would only be cut off.
+    // frame, and a least size inside it would only be cut off. It is never less than the
+    // controls need, whatever the scale factor makes of them.
     QWidget* frame = Frame();
     const QSize border = frame == this ? QSize() : frame->size() - frame->contentsRect().size();
-    frame->setMinimumSize(design_.leastOuterSize);
+    const QSize least = design_.leastOuterSize.expandedTo(minimumSizeHint() + border);
+    frame->setMinimumSize(least);
     frame->resize(design_.innerSize + border);
+    if (auto* subWindow = qobject_cast<QMdiSubWindow*>(frame); subWindow && subWindow->mdiArea())
+        FitInto(subWindow, subWindow->mdiArea()->viewport()->rect(), least);
     if (design_.followChildMaximized
         && SettingEqualsOne(
             ReadSetting(QStringLiteral("General"), QStringLiteral("ChildMaximized"), 0)))

@@ -20,6 +20,7 @@ class QTreeView;
 
 namespace parvane {
 
+class ControlBuilder;
 class FolderTree;
 class PropertyListModel;
 
@@ -50,12 +51,12 @@ private:
     };
 
     void BuildControls();
-    QGroupBox* BuildFoldersFrame();
-    QGroupBox* BuildFilesFrame();
-    QGroupBox* BuildFormatFrame();
+    QGroupBox* BuildFoldersFrame(ControlBuilder& ui);
+    QGroupBox* BuildFilesFrame(ControlBuilder& ui);
+    QGroupBox* BuildFormatFrame(ControlBuilder& ui);
     // Fills the window's own list (the buttons act on it through its address).
-    void BuildPropertyList(PropertyListControls& list, const char* listName, const char* buttonName,
-        const char* heading, QGroupBox* frame);
+    void BuildPropertyList(ControlBuilder& ui, PropertyListControls& list, const char* listName,
+        const char* buttonName, QGroupBox* frame);
     static QLayout* PropertyListLayout(const PropertyListControls& list);
     void LoadSettings();
     DirDisplayRequest RequestFromControls() const;

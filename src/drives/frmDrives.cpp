@@ -2,6 +2,7 @@
 
 #include "common/FormStuff.h"
 #include "common/Utf8.h"
+#include "controls/ControlBuilder.h"
 #include "drives/DriveListModel.h"
 #include "drives/DriveReport.h"
 #include "drives/UsedShareDelegate.h"
@@ -36,6 +37,12 @@ std::vector<double> ColumnWidths()
     return widths;
 }
 
+// The controls in tab order.
+const ControlDesign kControls[] = {
+    Control("lvwDrives").Named("Drives"),
+    Control("cmdClose").Text("&Close").Least(1185, 375),
+};
+
 } // namespace
 
 frmDrives::frmDrives(QWidget* parent, DriveListRequest request)
@@ -50,43 +57,26 @@ frmDrives::~frmDrives() = default;
 void frmDrives::BuildControls()
 {
     const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
+    ControlBuilder ui(this, kControls);
 
     drives_ = new DriveListModel(this);
-    lvwDrives_ = new QTreeView(this);
-    lvwDrives_->setObjectName(QStringLiteral("lvwDrives"));
-    lvwDrives_->setAccessibleName(QStringLiteral("Drives"));
-    lvwDrives_->setRootIsDecorated(false);
-    lvwDrives_->setItemsExpandable(false);
-    lvwDrives_->setUniformRowHeights(true);
-    lvwDrives_->setAllColumnsShowFocus(true);
-    lvwDrives_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvwDrives_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwDrives_ = ui.Make<QTreeView>("lvwDrives");
+    ShapeAsList(lvwDrives_, ListRows::Whole);
     lvwDrives_->setModel(drives_);
     lvwDrives_->setItemDelegateForColumn(kFreeSpaceColumn, new UsedShareDelegate(lvwDrives_));
-    // The column rule sets every width; a stretching last column would undo it.
-    lvwDrives_->header()->setStretchLastSection(false);
     lvwDrives_->installEventFilter(this);
 
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     lblStatus_->setWordWrap(true);
     ShowsData(lblStatus_, QStringLiteral("Drives that could not be read"));
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
+    ui.SetTabOrder();
 
-    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
-    cmdClose_->setMinimumSize(px(1185), px(375));
-
-    setTabOrder(lvwDrives_, cmdClose_);
-
-    auto* foot = new QHBoxLayout;
-    foot->setSpacing(px(240));
-    foot->addWidget(lblStatus_, 1);
-    foot->addWidget(cmdClose_, 0, Qt::AlignRight | Qt::AlignBottom);
-
-    auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(px(120), px(120), px(120), px(120));
-    form->setSpacing(px(120));
-    form->addWidget(lvwDrives_, 1);
-    form->addLayout(foot);
+    QHBoxLayout* foot
+        = LayRow({{lblStatus_, 1}, {cmdClose_, 0, Qt::AlignRight | Qt::AlignBottom}}, px(240));
+    LayColumnOn(
+        this, {{lvwDrives_, 1}, foot}, px(120), QMargins(px(120), px(120), px(120), px(120)));
 
     connect(cmdClose_, &QPushButton::clicked, this, &frmDrives::CloseWindow);
 }

@@ -4,11 +4,11 @@
 #include "common/FormStuff.h"
 #include "common/Shell.h"
 #include "common/Utf8.h"
+#include "controls/ControlBuilder.h"
 #include "controls/frmImages.h"
 #include "fonts/FontList.h"
 #include "fonts/FontListModel.h"
-#include "fonts/PageFiller.h"
-#include "fonts/SampleDocument.h"
+#include "fonts/SampleView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,13 +18,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBrowser>
-#include <QTextDocument>
-#include <QThread>
+#include <QSortFilterProxyModel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace parvane {
@@ -42,33 +39,35 @@ ToolWindowDesign Design()
     return design;
 }
 
+// The controls in tab order; the page comes last.
+const ControlDesign kControls[] = {
+    Control("txtText").Text(kDefaultSampleText).Heading("hdgText", "&Text to sample"),
+    Control("Presets").Text("Presets").Named("Presets"),
+    Control("txtFontSize").Text(kDefaultFontSize).Heading("hdgFontSize", "Si&ze (points)"),
+    Control("chkBold").Text("B").Tip("Bold").Named("Bold"),
+    Control("chkItalic").Text("I").Tip("Italics").Named("Italics"),
+    Control("chkUnderline").Text("U").Tip("Underline").Named("Underline"),
+    Control("chkStrikethru").Text("S").Tip("Strike-thru").Named("Strike-thru"),
+    Control("txtFilter")
+        .Tip("Show only the fonts whose names hold this text")
+        .Named("Filter fonts"),
+    Control("lvwFonts").Heading("hdgFonts", "&Fonts"),
+    Control("cmdAll_0").Tip("Check all fonts").Icon("CheckAll"),
+    Control("cmdAll_1").Tip("Uncheck all fonts").Icon("UncheckAll"),
+    Control("cmdSample").Text("&Sample").Least(1100, 375),
+    Control("cmdClose").Text("&Close").Least(1100, 375),
+    Control("webSample").Named("Sample page"),
+};
+
 // A picture check box of the styles: the letter drawn in the style it switches on.
-QToolButton* MakeStyleToggle(const char* objectName, const QString& tip, const QString& letter,
-    void (QFont::*style)(bool), QWidget* parent)
+QToolButton* MakeStyleToggle(ControlBuilder& ui, const char* name, void (QFont::*style)(bool))
 {
-    auto* toggle = new QToolButton(parent);
-    toggle->setObjectName(QLatin1String(objectName));
+    auto* toggle = ui.Make<QToolButton>(name);
     toggle->setCheckable(true);
-    toggle->setText(letter);
-    toggle->setToolTip(tip);
-    toggle->setAccessibleName(tip);
-    toggle->setFocusPolicy(Qt::StrongFocus);
     QFont font = toggle->font();
     (font.*style)(true);
     toggle->setFont(font);
     return toggle;
-}
-
-QToolButton* MakePictureButton(
-    const char* objectName, const QString& tip, const char* iconKey, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setIcon(frmImages::instance().GetIcon(QLatin1String(iconKey)));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
 }
 
 } // namespace
@@ -85,25 +84,17 @@ frmFontDisplay::~frmFontDisplay() = default;
 void frmFontDisplay::BuildControls()
 {
     const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
+    ControlBuilder ui(this, kControls);
 
-    // Created in tab order.
-    txtText_ = new QPlainTextEdit(QString::fromLatin1(kDefaultSampleText), this);
-    txtText_->setObjectName(QStringLiteral("txtText"));
+    txtText_ = ui.Make<QPlainTextEdit>("txtText");
     txtText_->setTabChangesFocus(true);
     txtText_->setFixedHeight(px(1100));
-    auto* hdgText
-        = MakeHeading(QStringLiteral("&Text to sample"), QStringLiteral("hdgText"), txtText_, this);
-    txtText_->setAccessibleName(QStringLiteral("Text to sample"));
 
     auto* tlbText = new QToolBar(this);
     tlbText->setObjectName(QStringLiteral("tlbText"));
     tlbText->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    presets_ = new QToolButton(tlbText);
-    presets_->setObjectName(QStringLiteral("Presets"));
-    presets_->setText(QStringLiteral("Presets"));
-    presets_->setAccessibleName(QStringLiteral("Presets"));
+    presets_ = ui.Make<QToolButton>("Presets", tlbText);
     presets_->setPopupMode(QToolButton::InstantPopup);
-    presets_->setFocusPolicy(Qt::StrongFocus);
     auto* presetMenu = new QMenu(presets_);
     presetMenu->setObjectName(QStringLiteral("mnuPresets"));
     const std::pair<const char*, const char*> presets[] = {
@@ -120,113 +111,70 @@ void frmFontDisplay::BuildControls()
     presets_->setMenu(presetMenu);
     tlbText->addWidget(presets_);
 
-    txtFontSize_ = new QLineEdit(QString::fromLatin1(kDefaultFontSize), this);
-    txtFontSize_->setObjectName(QStringLiteral("txtFontSize"));
+    txtFontSize_ = ui.Make<QLineEdit>("txtFontSize");
     txtFontSize_->setMaxLength(kFontSizeMaxLength);
     txtFontSize_->setFixedWidth(px(600));
-    auto* hdgFontSize = MakeHeading(
-        QStringLiteral("Si&ze (points)"), QStringLiteral("hdgFontSize"), txtFontSize_, this);
-    txtFontSize_->setAccessibleName(QStringLiteral("Size (points)"));
+    chkBold_ = MakeStyleToggle(ui, "chkBold", &QFont::setBold);
+    chkItalic_ = MakeStyleToggle(ui, "chkItalic", &QFont::setItalic);
+    chkUnderline_ = MakeStyleToggle(ui, "chkUnderline", &QFont::setUnderline);
+    chkStrikethru_ = MakeStyleToggle(ui, "chkStrikethru", &QFont::setStrikeOut);
 
-    chkBold_ = MakeStyleToggle(
-        "chkBold", QStringLiteral("Bold"), QStringLiteral("B"), &QFont::setBold, this);
-    chkItalic_ = MakeStyleToggle(
-        "chkItalic", QStringLiteral("Italics"), QStringLiteral("I"), &QFont::setItalic, this);
-    chkUnderline_ = MakeStyleToggle("chkUnderline", QStringLiteral("Underline"),
-        QStringLiteral("U"), &QFont::setUnderline, this);
-    chkStrikethru_ = MakeStyleToggle("chkStrikethru", QStringLiteral("Strike-thru"),
-        QStringLiteral("S"), &QFont::setStrikeOut, this);
+    txtFilter_ = ui.Make<QLineEdit>("txtFilter");
+    txtFilter_->setPlaceholderText(QStringLiteral("Filter"));
+    txtFilter_->setClearButtonEnabled(true);
 
     fonts_ = new FontListModel(this);
-    lvwFonts_ = new QTreeView(this);
-    lvwFonts_->setObjectName(QStringLiteral("lvwFonts"));
+    shownFonts_ = new QSortFilterProxyModel(this);
+    shownFonts_->setSourceModel(fonts_);
+    shownFonts_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    lvwFonts_ = ui.Make<QTreeView>("lvwFonts");
     lvwFonts_->setHeaderHidden(true);
-    lvwFonts_->setRootIsDecorated(false);
-    lvwFonts_->setItemsExpandable(false);
-    lvwFonts_->setUniformRowHeights(true);
-    lvwFonts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvwFonts_->setModel(fonts_);
-    lvwFonts_->header()->setStretchLastSection(false);
+    ShapeAsList(lvwFonts_, ListRows::Cells);
+    lvwFonts_->setModel(shownFonts_);
     lvwFonts_->installEventFilter(this);
-    hdgFonts_ = MakeHeading(QStringLiteral("&Fonts"), QStringLiteral("hdgFonts"), lvwFonts_, this);
-    lvwFonts_->setAccessibleName(QStringLiteral("Fonts"));
+    hdgFonts_ = ui.HeadingOf("lvwFonts");
 
-    cmdAll_[0] = MakePictureButton("cmdAll_0", QStringLiteral("Check all fonts"), "CheckAll", this);
-    cmdAll_[1]
-        = MakePictureButton("cmdAll_1", QStringLiteral("Uncheck all fonts"), "UncheckAll", this);
-    cmdSample_ = MakeToolButton(QStringLiteral("&Sample"), QStringLiteral("cmdSample"), this);
-    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
-    cmdSample_->setMinimumSize(px(1100), px(375));
-    cmdClose_->setMinimumSize(px(1100), px(375));
+    cmdAll_[0] = ui.Make<QToolButton>("cmdAll_0");
+    cmdAll_[1] = ui.Make<QToolButton>("cmdAll_1");
+    cmdSample_ = ui.Make<QPushButton>("cmdSample");
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
 
-    webSample_ = new QTextBrowser(this);
-    webSample_->setObjectName(QStringLiteral("webSample"));
-    webSample_->setAccessibleName(QStringLiteral("Sample page"));
-    webSample_->setOpenLinks(false);
+    webSample_ = ui.Make<SampleView>("webSample");
+    ui.SetTabOrder();
 
     // Layout: the fields in a column on the left, the list taking its spare height and the
     // buttons at its foot; the page fills the rest of the window to its right and bottom edges.
-    auto* styles = new QHBoxLayout;
-    styles->setSpacing(px(30));
-    styles->addWidget(txtFontSize_);
-    styles->addSpacing(px(120));
-    for (QToolButton* toggle : {chkBold_, chkItalic_, chkUnderline_, chkStrikethru_})
-        styles->addWidget(toggle);
-    styles->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(px(60));
-    buttons->addWidget(cmdAll_[0]);
-    buttons->addWidget(cmdAll_[1]);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSample_);
-    buttons->addWidget(cmdClose_);
-
-    auto* fields = new QVBoxLayout;
-    fields->setContentsMargins(px(120), px(120), px(120), px(120));
-    fields->setSpacing(px(30));
-    fields->addWidget(hdgText);
-    fields->addWidget(txtText_);
-    fields->addWidget(tlbText);
-    fields->addSpacing(px(60));
-    fields->addWidget(hdgFontSize);
-    fields->addLayout(styles);
-    fields->addSpacing(px(60));
-    fields->addWidget(hdgFonts_);
-    fields->addWidget(lvwFonts_, 1);
-    fields->addLayout(buttons);
-
-    auto* page = new QVBoxLayout;
-    page->setContentsMargins(0, px(120), 0, 0);
-    page->addWidget(webSample_);
-
-    auto* form = new QHBoxLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(0);
-    form->addLayout(fields, 0);
-    form->addLayout(page, 1);
+    QHBoxLayout* styles = LayRow({txtFontSize_, Gap(px(120)), chkBold_, chkItalic_, chkUnderline_,
+                                     chkStrikethru_, Stretch()},
+        px(30));
+    QHBoxLayout* buttons
+        = LayRow({cmdAll_[0], cmdAll_[1], Stretch(), cmdSample_, cmdClose_}, px(60));
+    QVBoxLayout* fields = LayColumn(
+        {ui.HeadingOf("txtText"), txtText_, tlbText, Gap(px(60)), ui.HeadingOf("txtFontSize"),
+            styles, Gap(px(60)), hdgFonts_, txtFilter_, {lvwFonts_, 1}, buttons},
+        px(30), QMargins(px(120), px(120), px(120), px(120)));
+    QVBoxLayout* page = LayColumn({webSample_}, -1, QMargins(0, px(120), 0, 0));
+    LayRowOn(this, {fields, {page, 1}}, 0, QMargins());
     const int column = px(4200);
-    for (QWidget* field : {static_cast<QWidget*>(txtText_), static_cast<QWidget*>(lvwFonts_)})
+    for (QWidget* field : std::initializer_list<QWidget*> {txtText_, txtFilter_, lvwFonts_})
         field->setFixedWidth(column);
 
-    setTabOrder(txtText_, presets_);
-    setTabOrder(presets_, txtFontSize_);
-    setTabOrder(txtFontSize_, chkBold_);
-    setTabOrder(chkBold_, chkItalic_);
-    setTabOrder(chkItalic_, chkUnderline_);
-    setTabOrder(chkUnderline_, chkStrikethru_);
-    setTabOrder(chkStrikethru_, lvwFonts_);
-    setTabOrder(lvwFonts_, cmdAll_[0]);
-    setTabOrder(cmdAll_[0], cmdAll_[1]);
-    setTabOrder(cmdAll_[1], cmdSample_);
-    setTabOrder(cmdSample_, cmdClose_);
-    setTabOrder(cmdClose_, webSample_);
-
-    connect(cmdAll_[0], &QToolButton::clicked, this, [this] { fonts_->SetAllChecked(true); });
-    connect(cmdAll_[1], &QToolButton::clicked, this, [this] { fonts_->SetAllChecked(false); });
+    connect(cmdAll_[0], &QToolButton::clicked, this, [this] { CheckShown(true); });
+    connect(cmdAll_[1], &QToolButton::clicked, this, [this] { CheckShown(false); });
     connect(cmdSample_, &QPushButton::clicked, this, &frmFontDisplay::Sample);
     connect(cmdClose_, &QPushButton::clicked, this, &frmFontDisplay::CloseWindow);
     connect(txtText_, &QPlainTextEdit::textChanged, this, &frmFontDisplay::MarkLackingFaces);
+    connect(txtFilter_, &QLineEdit::textChanged, shownFonts_,
+        &QSortFilterProxyModel::setFilterFixedString);
+
+    // The page shown follows the text, size and styles once they rest for a moment.
+    preview_.setSingleShot(true);
+    preview_.setInterval(kPreviewPauseMilliseconds);
+    connect(&preview_, &QTimer::timeout, this, &frmFontDisplay::Preview);
+    connect(txtText_, &QPlainTextEdit::textChanged, this, &frmFontDisplay::SchedulePreview);
+    connect(txtFontSize_, &QLineEdit::textChanged, this, &frmFontDisplay::SchedulePreview);
+    for (QToolButton* toggle : {chkBold_, chkItalic_, chkUnderline_, chkStrikethru_})
+        connect(toggle, &QToolButton::toggled, this, &frmFontDisplay::SchedulePreview);
 }
 
 void frmFontDisplay::LoadFonts(FontLoader load)
@@ -254,8 +202,7 @@ void frmFontDisplay::LoadFonts(FontLoader load)
 void frmFontDisplay::Unload()
 {
     closing_ = true;
-    if (filler_)
-        filler_->Stop();
+    preview_.stop();
     load_.RequestStop();
     sample_.RequestStop();
     marks_.RequestStop();
@@ -288,18 +235,18 @@ FontSampleRequest frmFontDisplay::RequestFromControls() const
     return request;
 }
 
-// A page read into a document on the worker thread, handed to the user-interface thread. A
-// page the window never took is deleted on the thread it was handed to.
-struct SamplePage {
-    QTextDocument* document = nullptr;
-    std::string readError; // the page was written but could not be read back
-
-    ~SamplePage()
-    {
-        if (document)
-            document->deleteLater();
+void frmFontDisplay::CheckShown(bool checked)
+{
+    if (txtFilter_->text().isEmpty()) {
+        fonts_->SetAllChecked(checked);
+        return;
     }
-};
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(shownFonts_->rowCount()));
+    for (int row = 0; row < shownFonts_->rowCount(); ++row)
+        rows.push_back(shownFonts_->mapToSource(shownFonts_->index(row, 0)).row());
+    fonts_->SetChecked(rows, checked);
+}
 
 void frmFontDisplay::Sample()
 {
@@ -310,67 +257,66 @@ void frmFontDisplay::Sample()
         ShowRefusal(*refusal);
         return;
     }
+    preview_.stop();
+    previewWanted_ = false;
+    WriteAndShow(request, false);
+}
+
+void frmFontDisplay::SchedulePreview()
+{
+    if (shownAddress_ != QLatin1String("about:blank") && !closing_)
+        preview_.start();
+}
+
+void frmFontDisplay::Preview()
+{
+    if (sample_ || load_) {
+        previewWanted_ = true; // once the page in hand is written
+        return;
+    }
+    const FontSampleRequest request = RequestFromControls();
+    if (request.Check(AgreeToEverything))
+        return; // what Sample would refuse is not shown: the page stays as it is
+    WriteAndShow(request, true);
+}
+
+void frmFontDisplay::WriteAndShow(const FontSampleRequest& request, bool preview)
+{
     cmdSample_->setEnabled(false);
     struct Sampled {
         FontSampleResult result;
-        std::shared_ptr<SamplePage> page = std::make_shared<SamplePage>();
+        std::optional<SampleContent> content;
     };
-    // The page is read back as the browser would read it, but here: parsing the page of
-    // thousands of fonts would hold the user-interface thread long enough to be felt.
-    QThread* shownOn = thread();
     // The faces are the list's, kept alive by the list the run holds.
     RunInBackground<Sampled>(
-        this, sample_, RunCursor::Busy,
-        [request, shownOn, fonts = fonts_->Fonts(), faces = fonts_->CheckedItems()](
-            RunContext& context) {
+        this, sample_, preview ? RunCursor::Normal : RunCursor::Busy,
+        [request, fonts = fonts_->Fonts(), faces = fonts_->CheckedItems()](RunContext& context) {
             Sampled sampled;
             sampled.result = request.WritePage(context.Hooks());
-            const FontSampleResult& result = sampled.result;
-            if (result.outcome != FontSampleOutcome::Written || context.StopRequested())
-                return sampled;
-            std::string html;
-            try {
-                html = gFSO().ReadFile(result.path);
-            } catch (const FsError& failure) {
-                sampled.page->readError = failure.description();
-                return sampled;
-            }
-            sampled.page->document = ParseSamplePage(
-                FromUtf8(html), QUrl::fromLocalFile(FromUtf8(result.path)), faces, shownOn);
+            if (sampled.result.outcome == FontSampleOutcome::Written && !context.StopRequested())
+                sampled.content = MakeSampleContent(request, fonts, faces, context.Hooks());
             return sampled;
         },
-        [this](RunEnd<Sampled>& end) {
-            if (!end.stopped && end.error.empty())
-                ShowPage(end.result.result, *end.result.page);
+        [this, preview](RunEnd<Sampled>& end) {
             cmdSample_->setEnabled(true);
-            Q_EMIT SampleFinished();
+            const FontSampleResult& result = end.result.result;
+            if (end.stopped || !end.error.empty()) {
+                // the window is closing, or the user has been told already
+            } else if (result.outcome == FontSampleOutcome::WriteFailed) {
+                if (!preview)
+                    Tell(FromUtf8(SamplePageNotWrittenMessage(result)), MsgIcon::Exclamation);
+            } else if (result.outcome == FontSampleOutcome::Written && end.result.content) {
+                webSample_->SetContent(std::move(*end.result.content));
+                shownAddress_ = FromUtf8(result.path);
+                Q_EMIT PageShown();
+            }
+            if (!preview)
+                Q_EMIT SampleFinished();
+            if (previewWanted_ && !closing_) {
+                previewWanted_ = false;
+                Preview();
+            }
         });
-}
-
-void frmFontDisplay::ShowPage(const FontSampleResult& result, SamplePage& page)
-{
-    if (result.outcome == FontSampleOutcome::WriteFailed || !page.readError.empty()) {
-        Tell(FromUtf8(page.readError.empty() ? SamplePageNotWrittenMessage(result)
-                                             : SamplePageNotShownMessage(page.readError)),
-            MsgIcon::Exclamation);
-        return;
-    }
-    if (result.outcome != FontSampleOutcome::Written || !page.document)
-        return;
-    if (filler_) {
-        filler_->Stop(); // the page before may still be coming in
-        filler_->deleteLater();
-    }
-    filler_ = new PageFiller(webSample_, page.document, this);
-    page.document = nullptr;
-    connect(filler_, &PageFiller::Filled, this, &frmFontDisplay::PageShown);
-    filler_->Start();
-    shownAddress_ = FromUtf8(result.path);
-}
-
-bool frmFontDisplay::IsSampling() const
-{
-    return sample_.IsBusy() || (filler_ && filler_->IsFilling());
 }
 
 QString frmFontDisplay::ShownAddress() const

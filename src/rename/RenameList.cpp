@@ -1,5 +1,6 @@
 #include "rename/RenameList.h"
 
+#include "common/ErrorText.h"
 #include "common/FileSystem.h"
 #include "common/General.h"
 #include "common/TextCase.h"
@@ -116,8 +117,7 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
             continue;
         }
         if (selected)
-            result.skipped.push_back(
-                JoinPath(folder, file.name) + ": " + std::generic_category().message(file.error));
+            result.skipped.push_back(JoinPath(folder, file.name) + ": " + ErrorText(file.error));
         result.otherFiles.push_back(std::move(file.name));
     }
     for (EntryInfo& sub : listing.folders)

@@ -25,6 +25,7 @@ class QTreeView;
 
 namespace parvane {
 
+class ControlBuilder;
 class FolderTree;
 class RenameListModel;
 
@@ -53,7 +54,7 @@ protected:
 
 private:
     void BuildControls();
-    QGroupBox* BuildExtensionFrame();
+    QGroupBox* BuildExtensionFrame(ControlBuilder& ui);
     void BuildStatusBar();
     void LayOut();
     void LoadSettings();

@@ -1,5 +1,7 @@
 #include "replace/ReplaceFileStep.h"
 
+#include "common/ErrorText.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -37,8 +39,7 @@ FileStepOutcome CannotRead(const FsError& error)
     case FsFault::LinkRefused:
         return Unreadable("a symbolic link stands in its way");
     default:
-        return Unreadable(error.number() != 0 ? std::generic_category().message(error.number())
-                                              : error.description());
+        return Unreadable(error.number() != 0 ? ErrorText(error.number()) : error.description());
     }
 }
 

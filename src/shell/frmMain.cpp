@@ -15,12 +15,16 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
+
+#include <algorithm>
 
 static void InitShellResources()
 {
@@ -68,6 +72,17 @@ frmMain::frmMain(QWidget* parent)
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::UpdatePrintState);
 
+    // An empty workspace says where the tools are; the hint goes once a window opens.
+    lblEmptyHint_ = new QLabel(
+        QStringLiteral("Open a tool from the Tools menu or the toolbar"), mdiArea_->viewport());
+    lblEmptyHint_->setObjectName(QStringLiteral("lblEmptyHint"));
+    lblEmptyHint_->setAlignment(Qt::AlignCenter);
+    lblEmptyHint_->setWordWrap(true);
+    lblEmptyHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblEmptyHint_->setForegroundRole(QPalette::PlaceholderText);
+    mdiArea_->viewport()->installEventFilter(this);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::UpdateEmptyHint);
+
     CreateMenus();
     CreateToolbar();
     tlbMain_ENABLE(QStringLiteral("Print"), false);
@@ -87,6 +102,7 @@ frmMain::~frmMain()
     // Tearing down the widget hides the children, and the area reports each change of the
     // active child; by then this is no longer a frmMain to report to.
     mdiArea_->disconnect(this);
+    mdiArea_->viewport()->removeEventFilter(this);
 }
 
 void frmMain::CreateMenus()
@@ -189,15 +205,38 @@ void frmMain::Start()
         if (!action->isSeparator())
             action->setIcon(images.GetIcon(action->objectName()));
 
+    KeepOnScreen();
     if (maximized)
         showMaximized();
     else
         show();
+    KeepOnScreen(); // now with the window manager's frame around it
 
     // A settings file that is not readable text is left alone and the defaults are used; the
     // user is told once, so the options not being kept is no surprise.
     if (const QString problem = SettingsProblem(); !problem.isEmpty())
         ShowMessage(this, kTitle, problem, MsgIcon::Exclamation);
+}
+
+void frmMain::KeepOnScreen()
+{
+    // Never larger than the screen's free area, and inside it: a geometry kept from a larger
+    // screen, or a large scale factor, would put the menus or the workspace out of reach.
+    const QScreen* shown = screen();
+    if (!shown || isMaximized())
+        return;
+    const QRect room = shown->availableGeometry();
+    const QSize decorations = isVisible() ? frameGeometry().size() - size() : QSize();
+    const QSize fitted = size().boundedTo(room.size() - decorations);
+    if (fitted != size())
+        resize(fitted);
+    const QSize outer = fitted + decorations;
+    const int x
+        = std::max(room.left(), std::min(frameGeometry().x(), room.right() + 1 - outer.width()));
+    const int y
+        = std::max(room.top(), std::min(frameGeometry().y(), room.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != frameGeometry().topLeft())
+        move(x, y);
 }
 
 void frmMain::tlbMain_ENABLE(const QString& buttonName, bool enable)
@@ -253,8 +292,26 @@ void frmMain::OpenTool(const QString& key)
     if (tool->instancing == ToolInstancing::Shared)
         sharedWindows_[key] = subWindow;
     subWindow->setProperty(kToolKeyProperty, key);
+    // Out of the area's list only once it is gone.
+    connect(subWindow, &QObject::destroyed, this, &frmMain::UpdateEmptyHint, Qt::QueuedConnection);
     subWindow->show();
     mdiArea_->setActiveSubWindow(subWindow);
+    UpdateEmptyHint();
+}
+
+void frmMain::UpdateEmptyHint()
+{
+    bool empty = true;
+    for (QMdiSubWindow* child : mdiArea_->subWindowList())
+        empty = empty && !child->isVisible();
+    lblEmptyHint_->setVisible(empty);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mdiArea_->viewport() && event->type() == QEvent::Resize)
+        lblEmptyHint_->setGeometry(mdiArea_->viewport()->rect());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::UpdatePrintState()

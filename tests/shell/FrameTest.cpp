@@ -470,14 +470,14 @@ private Q_SLOTS:
     void theFrameRemembersItsSizeAndPlace()
     {
         frame->showNormal();
-        frame->setGeometry(40, 50, 820, 610);
-        QTRY_COMPARE(frame->size(), QSize(820, 610));
+        frame->setGeometry(40, 50, 720, 510);
+        QTRY_COMPARE(frame->size(), QSize(720, 510));
         QVERIFY(frame->close());
         QVERIFY(!ReadSetting(QStringLiteral("General"), QStringLiteral("Geometry"), QString())
                      .isEmpty());
         frmMain another;
         another.Start();
-        QCOMPARE(another.size(), QSize(820, 610));
+        QCOMPARE(another.size(), QSize(720, 510));
     }
 
     void optionsAndAboutOpenModal_data()
@@ -564,6 +564,45 @@ private Q_SLOTS:
             QCOMPARE(asked.icon, MsgIcon::Critical);
         }
         QVERIFY(!another.findChild<frmHelp*>());
+    }
+
+    // The empty workspace says where the tools are, and says nothing once a window is open.
+    void anEmptyWorkspaceShowsWhereTheToolsAre()
+    {
+        auto* hint = frame->findChild<QLabel*>(QStringLiteral("lblEmptyHint"));
+        QVERIFY(hint);
+        QCOMPARE(hint->text(), QStringLiteral("Open a tool from the Tools menu or the toolbar"));
+        QTRY_VERIFY(hint->isVisible());
+        QCOMPARE(hint->geometry(), Area()->viewport()->rect()); // centred in the whole area
+        MenuItem("mnuTools_Compare")->trigger();
+        QVERIFY(!hint->isVisible());
+        MenuItem("mnuTools_RenameImages")->trigger();
+        Area()->currentSubWindow()->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!hint->isVisible());
+        MenuItem("mnuWindow_CloseAll")->trigger();
+        QTRY_VERIFY(hint->isVisible());
+    }
+
+    // The help opens inside the screen beside the frame, where there is room; Esc closes it.
+    void helpOpensBesideTheFrameAndEscClosesIt()
+    {
+        test::ScopedScriptedMessages messages;
+        frame->showNormal();
+        frame->setGeometry(10, 10, 300, 400);
+        QTRY_COMPARE(frame->size(), QSize(300, 400));
+        MenuItem("mnuHelp_Contents")->trigger();
+        auto* help = frame->findChild<frmHelp*>();
+        QVERIFY(help && help->isVisible());
+        const QRect room = help->screen()->availableGeometry();
+        QVERIFY(room.contains(help->frameGeometry()));
+        QVERIFY(!help->frameGeometry().intersects(frame->frameGeometry()));
+        QApplication::setActiveWindow(help);
+        QTRY_COMPARE(QApplication::activeWindow(), help);
+        QTest::keyClick(help->findChild<QTextBrowser*>(QStringLiteral("webHelp")), Qt::Key_Escape);
+        QTRY_VERIFY(!help->isVisible());
+        QVERIFY(frame->isVisible());
+        QVERIFY(messages->asked.empty());
     }
 
     void helpOpensAtContentsAndSearchFindsPages()

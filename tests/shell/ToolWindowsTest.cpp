@@ -9,6 +9,7 @@
 #include "toolset/ToolSet.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -95,6 +97,15 @@ std::map<int, std::vector<QWidget*>> AccessKeys(QWidget* window)
         if (label->buddy() && Usable(label, window) && Usable(label->buddy(), window))
             add(label->text(), label);
     return keys;
+}
+
+QString Describe(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
 }
 
 } // namespace
@@ -212,6 +223,56 @@ private Q_SLOTS:
             QVERIFY2(window && window->isVisible(), qPrintable(key));
             if (focus != window)
                 QCOMPARE(TextOf(focus), QStringLiteral("typed"));
+        }
+    }
+
+    // At any scale factor (this test runs at 1, 1.5 and 2 on a 1920 by 1080 screen): the frame
+    // lies inside the screen's free area; every tool window, the second of a kind too, opens
+    // inside the workspace or, when its least size is larger, at its edge with the workspace
+    // scrolling to the rest; no window is ever smaller than its controls need, tiled or not.
+    void windowsFitTheScreen()
+    {
+        test::WindowFixture f;
+        frmMain& frame = f.Frame();
+        const QRect screen = frame.screen()->availableGeometry();
+        QVERIFY2(screen.contains(frame.frameGeometry()),
+            qPrintable(QStringLiteral("frame %1 on %2")
+                           .arg(Describe(frame.frameGeometry()), Describe(screen))));
+        QMdiArea* area = frame.mdiArea();
+        for (const QString& key : ToolKeys()) {
+            for (int copy = 0; copy < 2; ++copy) {
+                QWidget* window = f.OpenToolInFrame(key);
+                auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+                const QRect room = area->viewport()->rect();
+                const QRect at = sub->geometry();
+                const QString what = QStringLiteral("%1 #%2 at %3 in %4")
+                                         .arg(key)
+                                         .arg(copy + 1)
+                                         .arg(Describe(at), Describe(room));
+                QVERIFY2(window->width() >= window->minimumSizeHint().width()
+                        && window->height() >= window->minimumSizeHint().height(),
+                    qPrintable(what));
+                for (const bool across : {true, false}) {
+                    const int start = across ? at.left() : at.top();
+                    const int length = across ? at.width() : at.height();
+                    const int roomLength = across ? room.width() : room.height();
+                    const int least = across ? sub->minimumWidth() : sub->minimumHeight();
+                    if (length <= roomLength)
+                        QVERIFY2(start >= 0 && start + length <= roomLength, qPrintable(what));
+                    else
+                        QVERIFY2(start == 0 && length == least, qPrintable(what));
+                }
+            }
+        }
+        for (const char* item : {"mnuWindow_TileV", "mnuWindow_TileH"}) {
+            test::Child<QAction>(&frame, item)->trigger();
+            for (QMdiSubWindow* sub : area->subWindowList()) {
+                QWidget* window = sub->widget();
+                QVERIFY2(window->width() >= window->minimumSizeHint().width()
+                        && window->height() >= window->minimumSizeHint().height(),
+                    qPrintable(QStringLiteral("%1 after %2")
+                                   .arg(window->objectName(), QLatin1String(item))));
+            }
         }
     }
 };
