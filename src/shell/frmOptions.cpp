@@ -115,7 +115,9 @@ QWidget* frmOptions::CreateCompareTab()
         "chkCompareSaveFolders", QStringLiteral("Save folders that are selected"), nullptr);
     chkCompareShowFullPath_ = MakeCheckBox(
         "chkCompareShowFullPath", QStringLiteral("Show full path for files and folders"), nullptr);
-    return MakePage({chkCompareSaveFolders_, chkCompareShowFullPath_});
+    chkCompareShowFixPlan_ = MakeCheckBox(
+        "chkCompareShowFixPlan", QStringLiteral("Show the plan before Fix"), nullptr);
+    return MakePage({chkCompareSaveFolders_, chkCompareShowFullPath_, chkCompareShowFixPlan_});
 }
 
 QWidget* frmOptions::CreateReplaceTab()
@@ -172,6 +174,7 @@ void frmOptions::LoadSettings()
     LoadCheckBox(chkChildMax_, kGeneral, QStringLiteral("ChildMaximized"), 0);
     LoadCheckBox(chkCompareShowFullPath_, kCompare, QStringLiteral("ShowFullPath"), 0);
     LoadCheckBox(chkCompareSaveFolders_, kCompare, QStringLiteral("SaveFolders"), 1);
+    LoadCheckBox(chkCompareShowFixPlan_, kCompare, QStringLiteral("ShowFixPlan"), 1);
     LoadCheckBox(chkReplaceSaveForm_, kReplace, QStringLiteral("SaveFormValues"), 1);
 
     // A stored type that is neither "0" nor "1" leaves both choices off.
@@ -223,6 +226,7 @@ void frmOptions::Accept()
     WriteSetting(kGeneral, QStringLiteral("ChildMaximized"), CheckText(chkChildMax_));
     WriteSetting(kCompare, QStringLiteral("ShowFullPath"), CheckText(chkCompareShowFullPath_));
     WriteSetting(kCompare, QStringLiteral("SaveFolders"), CheckText(chkCompareSaveFolders_));
+    WriteSetting(kCompare, QStringLiteral("ShowFixPlan"), CheckText(chkCompareShowFixPlan_));
     WriteSetting(kReplace, QStringLiteral("SaveFormValues"), CheckText(chkReplaceSaveForm_));
     const QList<QAbstractButton*> xmlTypes = {optDirDisplayXmlType_[0], optDirDisplayXmlType_[1]};
     WriteSetting(
