@@ -336,6 +336,13 @@ std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenRewriteAt(
     return Wrap(inner_->OpenRewriteAt(file, expected), file.Full());
 }
 
+void FaultyFileSystem::CheckRewriteAt(const TreePath& file)
+{
+    if (const int error = Check(FsOp::RewriteFile, file.Full()))
+        Throw(error, "rewrite file", file.Full());
+    inner_->CheckRewriteAt(file);
+}
+
 void FaultyFileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite)
 {
     if (const int error = Check(FsOp::CopyFile, from, &to))
