@@ -1,12 +1,7 @@
 #include "common/MessageBoxService.h"
 #include "common/Messages.h"
-#include "compare/CompareTools.h"
-#include "dirdisplay/DirDisplayTools.h"
-#include "drives/DriveTools.h"
-#include "fonts/FontTools.h"
-#include "rename/RenameTools.h"
-#include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
+#include "toolset/ToolSet.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,12 +12,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Parvane"));
     QApplication::setDesktopFileName(QStringLiteral("parvane"));
     parvane::SetMessages(parvane::MakeMessageBoxService());
-    parvane::RegisterCompareTools();
-    parvane::RegisterReplaceTools();
-    parvane::RegisterDirDisplayTools();
-    parvane::RegisterFontTools();
-    parvane::RegisterDriveTools();
-    parvane::RegisterRenameTools();
+    parvane::RegisterAllTools();
     parvane::frmMain window;
     QApplication::setWindowIcon(window.windowIcon());
     window.Start();

@@ -3,6 +3,7 @@
 # Idempotent: does nothing when everything is already there. Works as root or through sudo.
 #   scripts/setup.sh          build, program and tests
 #   scripts/setup.sh --bench  also the tools the benchmarks compare against
+#   scripts/setup.sh --package  also the tools that make the Debian package (scripts/package.sh)
 #   scripts/setup.sh --dev    also the tools for screenshots and regenerating icons
 set -euo pipefail
 
@@ -10,16 +11,19 @@ packages=(
   cmake g++ make pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libxml2-dev libxslt1-dev libfontconfig-dev
-  libsqlite3-dev libpcre2-dev libexiv2-dev
+  libsqlite3-dev libpcre2-dev libexiv2-dev libxxhash-dev
   libgtest-dev libgmock-dev
-  xdg-utils clang-format
+  xdg-utils clang-format util-linux
   # Tests read files of these or run their tools (the font tests copy DejaVu faces from both
-  # font packages; ACLs, extended attributes and photo metadata are set with the tools).
+  # font packages; ACLs, extended attributes and photo metadata are set with the tools; the
+  # manual pages, the metainfo and the desktop entry are checked by their validators).
   fonts-dejavu-core fonts-dejavu-extra acl attr exiv2
+  appstream desktop-file-utils groff-base
 )
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs tree) ;;
+    --bench) packages+=(rsync ripgrep hyperfine time fontconfig e2fsprogs tree exiv2) ;;
+    --package) packages+=(dpkg-dev file) ;;
     --dev) packages+=(xvfb imagemagick librsvg2-bin) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac

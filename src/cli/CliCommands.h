@@ -18,6 +18,8 @@ int RunDrives(const Args& args, std::ostream& out, std::ostream& err);
 int RunFonts(const Args& args, std::ostream& out, std::ostream& err);
 int RunFontSample(const Args& args, std::ostream& out, std::ostream& err);
 int RunRename(const Args& args, std::ostream& out, std::ostream& err);
+int RunHistory(const Args& args, std::ostream& out, std::ostream& err);
+int RunUndo(const Args& args, std::ostream& out, std::ostream& err);
 
 // The whole program: parvane-cli COMMAND ARGS..., --help, --version.
 int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err);

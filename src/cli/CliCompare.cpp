@@ -5,6 +5,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
+#include "cli/CliHistoryRun.h"
 #include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
@@ -23,14 +24,18 @@ namespace {
 const char* const kCompareUsage
     = "Usage: parvane-cli compare SOURCE TARGET [--flags BITS] [--subfolders 0|1]\n"
       "        [--full-path 0|1] [--exclude-ext TEXT] [--exclude-prefix TEXT]\n"
-      "        [--fix source|target] [--report FILE] [--threads N]\n"
+      "        [--fix source|target] [--report FILE] [--threads N] [--no-history]\n"
+      "\n"
       "BITS: seven digits 0/1 for SRC_NOT_TGT, TGT_NOT_SRC, SRC_NEWER, TGT_NEWER, SRC_SIZE,\n"
       "DIR_IN_SRC, DIR_IN_TGT.\n"
+      "\n"
       "--threads N: the comparison runs on N threads (default: one a core it may use); the\n"
       "output is the same for every N.\n"
+      "\n"
       "Prints one line per row: kind, name, result icon, result text, Fix Source, Fix Target,\n"
       "separated by tabs. In a field, a tab, a newline, a backslash and a byte that is not\n"
       "UTF-8 are written as \\t, \\n, \\\\ and \\xHH.\n"
+      "\n"
       "Exit status: 0 nothing flagged; 1 a row is flagged or could not be read, or a repair\n"
       "failed; 2 refused.\n";
 
@@ -40,6 +45,7 @@ struct CliCompareRequest {
     CompareRequest compare = CompareRequest::FromSettings();
     FixDirection fix = FixDirection::None;
     std::optional<std::string> reportFile;
+    bool noHistory = false;
 };
 
 std::optional<bool> ParseSwitch(const std::string& value)
@@ -83,6 +89,8 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
             if (std::string refused = CheckReportFile(value); !refused.empty())
                 return refused;
             request.reportFile = value;
+        } else if (name == kNoHistoryOption) {
+            request.noHistory = true;
         } else if (name == "--threads") {
             const std::optional<unsigned> threads = ParseThreadCount(value);
             if (!threads)
@@ -159,8 +167,16 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
         ++failures;
     };
     const CompareRequest& compare = request.compare;
-    fixedCount = FixSelectedDifferences(rows,
-        RepairRoots {compare.sourceRoot, compare.targetRoot, compare.options.showFullPath}, hooks);
+    const RepairRoots roots {compare.sourceRoot, compare.targetRoot, compare.options.showFullPath};
+    CliHistoryRun history(request.noHistory, err);
+    if (!history.Room(FilesFixWouldReplace(rows, roots)))
+        return -1;
+    history.Begin(
+        {"compare", request.fix == FixDirection::Source ? roots.sourceRoot : roots.targetRoot,
+            {roots.sourceRoot, roots.targetRoot},
+            "--fix " + std::string(request.fix == FixDirection::Source ? "source" : "target"), 0});
+    fixedCount = FixSelectedDifferences(rows, roots, hooks);
+    history.End();
     return failures;
 }
 
@@ -169,10 +185,11 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
 int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
 {
     ParsedArgs parsed;
-    std::string usage = ParseArgs(args,
-        {"--flags", "--subfolders", "--full-path", "--exclude-ext", "--exclude-prefix", "--fix",
-            "--report", "--threads"},
-        parsed);
+    KnownOptions known {{kNoHistoryOption, OptionKind::Switch}};
+    for (const char* name : {"--flags", "--subfolders", "--full-path", "--exclude-ext",
+             "--exclude-prefix", "--fix", "--report", "--threads"})
+        known.emplace(name, OptionKind::Value);
+    std::string usage = ParseArgs(args, known, parsed);
     if (usage.empty() && parsed.help) {
         out << kCompareUsage;
         return 0;
@@ -200,13 +217,18 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
         }
         PrintRows(rows, out);
     } else {
-        // A row that could not be read leaves that part of the trees unrepaired.
+        // A row that could not be read, or a pipe, socket or device, leaves that part of the
+        // trees unrepaired.
         for (const ComparisonRow& row : rows) {
-            if (row.result == ResultKind::Unreadable)
+            if (row.result == ResultKind::Unreadable || row.result == ResultKind::NotRegular
+                || row.result == ResultKind::CounterpartNotRegular)
                 status = 1;
         }
         int32_t fixedCount = 0;
-        if (Repair(rows, request, fixedCount, err) > 0)
+        const int32_t failures = Repair(rows, request, fixedCount, err);
+        if (failures < 0)
+            return 2; // not every original could be kept, and no --no-history
+        if (failures > 0)
             status = 1;
         PrintRows(rows, out);
         out << FixedCountMessage(fixedCount) << '\n';

@@ -21,6 +21,7 @@ const char* const kDirDisplayUsage
     = "Usage: parvane-cli dirdisplay FOLDER --format text|html|xml|json [--folders 0|1]\n"
       "          [--subfolders 0|1] [--files 0|1] [--folder-props KEYS] [--file-props KEYS]\n"
       "          [--xml-type 0|1] [--delimiter TEXT] [--threads N] [-o FILE]\n"
+      "\n"
       "Describes FOLDER with the chosen folder and file properties. KEYS are property keys\n"
       "separated by \";\", in output order (Path;Size), matched without regard to case; they are\n"
       "the properties shown. Folder keys: Path DateCreated DateLastAccessed DateLastModified\n"

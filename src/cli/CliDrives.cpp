@@ -15,6 +15,7 @@ namespace {
 
 const char* const kDrivesUsage
     = "Usage: parvane-cli drives [--report FILE]\n"
+      "\n"
       "Prints a header line of the twelve column texts, then a line per drive: the mounted\n"
       "file systems and the removable or optical devices without a medium. A mount that does\n"
       "not answer in time is listed as not ready. --report writes the drive report to FILE.\n";

@@ -23,12 +23,14 @@ namespace {
 
 const char* const kFontsUsage
     = "Usage: parvane-cli fonts\n"
+      "\n"
       "Prints the heading \"Fonts - {count}\", then the installed fonts, one name a line, in the\n"
       "order the font sample window lists them.\n";
 
 const char* const kFontSampleUsage
     = "Usage: parvane-cli font-sample [--text TEXT] [--size TEXT] [--bold] [--italic]\n"
       "                               [--underline] [--strike] [--fonts NAMES] [-o FILE]\n"
+      "\n"
       "Writes the font sample page to FILE, or to standard output. TEXT defaults to the\n"
       "window's sample text and the size to 12; NAMES are font names of the list separated\n"
       "by \";\" (all fonts when it is absent).\n";

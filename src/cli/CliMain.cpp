@@ -16,19 +16,26 @@ const char* const kUsage
       "Commands:\n"
       "  compare SOURCE TARGET [--flags BITS] [--subfolders 0|1] [--full-path 0|1]\n"
       "          [--exclude-ext TEXT] [--exclude-prefix TEXT] [--fix source|target]\n"
-      "          [--report FILE] [--threads N]\n"
+      "          [--report FILE] [--threads N] [--no-history]\n"
       "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
       "          --find PHRASE [--replace TEXT] [--match-case] [--report FILE] [--threads N]\n"
+      "          [--no-history]\n"
       "  dirdisplay FOLDER --format text|html|xml|json [--folders 0|1] [--subfolders 0|1]\n"
       "          [--files 0|1] [--folder-props KEYS] [--file-props KEYS] [--xml-type 0|1]\n"
-      "          [--delimiter TEXT] [-o FILE]\n"
+      "          [--delimiter TEXT] [--threads N] [-o FILE]\n"
       "  drives [--report FILE]\n"
       "  fonts\n"
       "  font-sample [--text TEXT] [--size TEXT] [--bold] [--italic] [--underline] [--strike]\n"
       "          [--fonts NAMES] [-o FILE]\n"
       "  rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT] --prefix TEXT\n"
-      "         [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
+      "         [--start TEXT] [--pattern TEXT] [--ext-case upper|lower|keep]\n"
+      "         [--order name|natural|taken|modified|size] [--skip NAMES] [--preserve]\n"
+      "         [--dry-run] [--threads N] [--no-history]\n"
+      "  history [ID]\n"
+      "  undo [ID]\n"
       "\n"
+      "compare --fix, replace --replace and rename keep a history of what they change, which\n"
+      "undo puts back; --no-history runs them without one (nothing can then be undone).\n"
       "Options not given take the values the tool's window would start with.\n"
       "Output is UTF-8, one record a line, fields separated by a tab; a tab, newline,\n"
       "backslash or byte that is not UTF-8 inside a field is written as \\t, \\n, \\\\ or \\xHH.\n"
@@ -61,7 +68,7 @@ int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
     const std::map<std::string, std::function<int(const Args&, std::ostream&, std::ostream&)>>
         commands = {{"compare", RunCompare}, {"replace", RunReplace}, {"dirdisplay", RunDirDisplay},
             {"drives", RunDrives}, {"fonts", RunFonts}, {"font-sample", RunFontSample},
-            {"rename", RunRename}};
+            {"rename", RunRename}, {"history", RunHistory}, {"undo", RunUndo}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
         err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;

@@ -5,6 +5,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
+#include "cli/CliHistoryRun.h"
 
 #include "common/TextCase.h"
 #include "rename/NameIndex.h"
@@ -22,25 +23,50 @@ namespace {
 
 const char* const kRenameUsage
     = "Usage: parvane-cli rename FOLDER [--ext LIST] [--other0 TEXT] [--other1 TEXT]\n"
-      "        --prefix TEXT [--start TEXT] [--skip NAMES] [--preserve] [--dry-run]\n"
+      "        --prefix TEXT [--start TEXT] [--pattern TEXT] [--ext-case upper|lower|keep]\n"
+      "        [--order name|natural|taken|modified|size] [--skip NAMES] [--preserve]\n"
+      "        [--dry-run] [--threads N] [--no-history]\n"
+      "\n"
       "LIST: the known extensions to tick, separated by ';' (BMP CAM CGM DIB EMF FPX GIF IMG\n"
-      "JPEG JPG KDC PCD PCX PIC PNG PSD PSP TGA TIFF WMF); --other0 and --other1 are two more\n"
-      "extensions, '*' for every file. Not given, these are the renamer window's remembered\n"
-      "choices. --start is the starting number (default 001; its length is the width of the\n"
-      "numbers). --skip NAMES unticks the listed original names (';'-separated).\n"
+      "JPEG JPG KDC PCD PCX PIC PNG PSD PSP TGA TIFF WMF); --other0 and --other1 are more\n"
+      "extensions, each a ';'-separated list ('webp;heic'), '*' for every file. Not given, these\n"
+      "and the order are the renamer window's remembered choices. --start is the starting\n"
+      "number (default 001; its length is the width of the numbers).\n"
+      "\n"
+      "--pattern TEXT: the name before the extension, made of {prefix}, {n} (the number), {name}\n"
+      "(the original name without its extension), {date:FORMAT} (the date taken, in Qt's date\n"
+      "format, e.g. {date:yyyy-MM-dd_HHmmss}), {width} and {height}; empty, the prefix and the\n"
+      "number.\n"
+      "\n"
+      "--ext-case: the extension in upper case (the default), lower case or as it is.\n"
+      "\n"
+      "--order: by name (the default), by name with numbers in their order, by the date the\n"
+      "photo was taken (EXIF, else its modification time), by modification time or by size,\n"
+      "oldest or smallest first.\n"
+      "\n"
+      "--skip NAMES: unticks the listed original names (';'-separated).\n"
+      "\n"
+      "--threads N: reads the photos on N threads (default: one a core).\n"
+      "\n"
       "--preserve copies the files into the 'Renamed Files' sub-folder instead of renaming them\n"
       "in place; --dry-run only shows the new names.\n"
+      "\n"
       "Prints OriginalName<TAB>NewName per listed file, then the completion message.\n";
 
 const KnownOptions kOptions = {{"--ext", OptionKind::Value}, {"--other0", OptionKind::Value},
     {"--other1", OptionKind::Value}, {"--prefix", OptionKind::Value},
     {"--start", OptionKind::Value}, {"--skip", OptionKind::Value},
-    {"--preserve", OptionKind::Switch}, {"--dry-run", OptionKind::Switch}};
+    {"--preserve", OptionKind::Switch}, {"--dry-run", OptionKind::Switch},
+    {"--pattern", OptionKind::Value}, {"--ext-case", OptionKind::Value},
+    {"--order", OptionKind::Value}, {"--threads", OptionKind::Value},
+    {kNoHistoryOption, OptionKind::Switch}};
 
 struct RenameOptions {
     RenameRequest request;
     std::vector<std::string> skip;
+    unsigned threads = DefaultThreadCount();
     bool dryRun = false;
+    bool noHistory = false;
     bool help = false;
 };
 
@@ -99,6 +125,8 @@ std::string ReadOptions(const Args& args, RenameOptions& options)
             request.preserve = true;
         } else if (name == "--dry-run") {
             options.dryRun = true;
+        } else if (name == kNoHistoryOption) {
+            options.noHistory = true;
         } else if (name == "--ext") {
             if (std::string usage = ReadExtensions(value, request.extensions); !usage.empty())
                 return usage;
@@ -110,6 +138,23 @@ std::string ReadOptions(const Args& args, RenameOptions& options)
             request.startNumber = value;
         } else if (name == "--skip") {
             options.skip = SplitList(value);
+        } else if (name == "--pattern") {
+            request.pattern = value;
+        } else if (name == "--ext-case") {
+            const std::optional<ExtensionCase> extensionCase = ExtensionCaseFromWord(value);
+            if (!extensionCase)
+                return "--ext-case needs upper, lower or keep, not '" + value + "'";
+            request.extensionCase = *extensionCase;
+        } else if (name == "--order") {
+            const std::optional<RenameOrder> order = OrderFromWord(value);
+            if (!order)
+                return "--order needs name, natural, taken, modified or size, not '" + value + "'";
+            request.order = *order;
+        } else if (name == "--threads") {
+            const std::optional<unsigned> threads = ParseThreadCount(value);
+            if (!threads)
+                return "--threads needs a whole number from 1 to 1024, not '" + value + "'";
+            options.threads = *threads;
         }
     }
     if (parsed.positional.size() > 1)
@@ -149,6 +194,21 @@ std::string PlanLines(const RenameList& list)
     return lines;
 }
 
+// The choices of a run as the history tells them.
+std::string RunSettings(const RenameRequest& request)
+{
+    std::string text = "--prefix " + request.prefix + " --start " + request.startNumber;
+    if (!request.pattern.empty())
+        text += " --pattern " + request.pattern;
+    if (request.order != RenameOrder::Name)
+        text.append(" --order ").append(OrderWord(request.order));
+    if (request.extensionCase != ExtensionCase::Upper)
+        text.append(" --ext-case ").append(ExtensionCaseWord(request.extensionCase));
+    if (request.preserve)
+        text += " --preserve";
+    return text;
+}
+
 int Refuse(std::ostream& err, const std::string& text)
 {
     err << text << "\n";
@@ -172,18 +232,24 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
     const RenameRequest& request = options.request;
 
     RenameList list;
-    const ListResult listed = ListImageFiles(request.folder, request.extensions, list);
+    const ListResult listed
+        = ListImageFiles(request.folder, request.extensions, list, {}, request.ListingDetail());
     if (listed.outcome != ListOutcome::Listed)
         return Refuse(err, RenameRequest::FolderUnreadableMessage().text);
     for (const std::string& skipped : listed.skipped)
         err << "parvane-cli rename: skipped " << skipped << "\n";
     if (const CheckResult refusal = request.CheckSetNames())
         return Refuse(err, refusal->text);
+    ReadPhotoFacts(request.folder, list, request.FactsNeeded(), options.threads);
+    SortList(list, request.order);
     if (const std::string usage = Untick(list, options.skip); !usage.empty()) {
         err << "parvane-cli rename: " << usage << "\n";
         return 2;
     }
-    AssignNewNames(list, request.prefix, request.startNumber, request.locale);
+    if (const CheckResult refusal
+        = request.CheckSetNames(list, AgreeToEverything, gFSO().MaxNameLength(request.folder)))
+        return Refuse(err, refusal->text);
+    AssignNewNames(list, request.Naming());
     if (const CheckResult refusal = request.CheckRename(list, AgreeToEverything))
         return Refuse(err, refusal->text);
 
@@ -198,8 +264,21 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
         out.flush();
         return listed.skipped.empty() ? 0 : 1;
     }
+    CliHistoryRun history(options.noHistory, err);
+    if (request.preserve) {
+        // The copies that would replace older ones in "Renamed Files".
+        std::vector<std::string> replaced;
+        const std::string copies = JoinPath(request.folder, kRenamedFilesFolder);
+        for (const RenameEntry& entry : list)
+            if (entry.Checked && !entry.NewName.empty())
+                replaced.push_back(JoinPath(copies, entry.NewName));
+        if (!history.Room(replaced))
+            return 2;
+    }
+    history.Begin({"rename", request.folder, {request.folder}, RunSettings(request), 0});
     // The folder was listed a moment ago: its names serve the clash check.
     result = RenameFiles(request.folder, list, request.preserve, {}, &listed);
+    history.End(result.outcome == RunOutcome::Stopped);
     if (result.outcome == RunOutcome::Refused)
         return Refuse(err, RenameRequest::CompletionMessage(result).text);
     out << PlanLines(list) << RenameRequest::CompletionMessage(result).text << "\n";

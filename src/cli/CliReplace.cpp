@@ -4,6 +4,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
+#include "cli/CliHistoryRun.h"
 #include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
@@ -22,16 +23,19 @@ namespace {
 const char* const kReplaceUsage
     = "Usage: parvane-cli replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
       "                           --find PHRASE [--replace TEXT] [--match-case]\n"
-      "                           [--threads N] [--report FILE]\n"
+      "                           [--threads N] [--report FILE] [--no-history]\n"
+      "\n"
       "Without --replace the phrase is only counted; with it (an empty TEXT included) every\n"
       "occurrence is replaced. Case is ignored unless --match-case. --ext and --exclude default\n"
       "to the find and replace window's remembered texts; sub-folders are searched unless\n"
       "--subfolders 0. --threads N lists folders and reads files on N threads (default: one\n"
       "per core); the output is the same for every N.\n"
+      "\n"
       "Prints one line per listed file, in listing order: its path, a tab, its result; then the\n"
       "closing total. A tab, newline or backslash in a field is written as \\t, \\n or \\\\, and "
       "a\n"
       "byte that is not UTF-8 as \\xHH, so every line is one record of valid UTF-8.\n"
+      "\n"
       "Exit status: 0 done; 1 done, but a folder or file could not be searched or a file not\n"
       "rewritten; 2 refused (bad usage, a failed input check, a report file that cannot be\n"
       "written).\n";
@@ -46,6 +50,7 @@ struct ReplaceOptions {
     std::optional<std::string> report;
     std::optional<std::string> threads;
     bool matchCase = false;
+    bool noHistory = false;
     bool help = false;
 };
 
@@ -61,7 +66,8 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         {"--report", &ReplaceOptions::report},
         {"--threads", &ReplaceOptions::threads},
     };
-    KnownOptions known {{"--match-case", OptionKind::Switch}};
+    KnownOptions known {
+        {"--match-case", OptionKind::Switch}, {kNoHistoryOption, OptionKind::Switch}};
     for (const auto& entry : valued)
         known.emplace(entry.first, OptionKind::Value);
     ParsedArgs parsed;
@@ -69,8 +75,8 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         return usage;
     options.help = parsed.help;
     for (const auto& [name, value] : parsed.options) {
-        if (name == "--match-case") {
-            options.matchCase = true;
+        if (name == "--match-case" || name == kNoHistoryOption) {
+            (name == kNoHistoryOption ? options.noHistory : options.matchCase) = true;
             continue;
         }
         std::optional<std::string>& field = options.*(valued.at(name));
@@ -181,9 +187,28 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
     }
     colFiles list;
     CliProgress progress(list, options.report.has_value(), out, err);
+    std::optional<CliHistoryRun> history;
+    if (request.mode == ReplaceMode::FindAndReplace) {
+        history.emplace(options.noHistory, err);
+        request.beforeChanges = [&](const colFiles& listed) {
+            std::vector<std::string> paths;
+            paths.reserve(static_cast<size_t>(listed.Count()));
+            for (const clsFile& file : listed)
+                paths.push_back(file.FilePath());
+            if (!history->Room(paths))
+                return false;
+            history->Begin({"replace", request.folder, {request.folder},
+                "--find " + request.findPhrase + " --replace " + request.replacement, 0});
+            return true;
+        };
+    }
     const ReplaceRunSummary summary = parvane::RunReplace(request, list, progress);
+    if (summary.declined)
+        return 2;
     out << progress.LastStatus() << "\n";
     out.flush();
+    if (history)
+        history->End(summary.stopped);
 
     bool failed = summary.AnythingFailed();
     if (options.report) {

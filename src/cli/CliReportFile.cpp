@@ -1,5 +1,6 @@
 #include "cli/CliReportFile.h"
 
+#include "common/ErrorText.h"
 #include "common/FileSystem.h"
 
 #include <cerrno>
@@ -32,8 +33,7 @@ std::string CheckReportFile(const std::string& path)
         return "--report: the folder '" + folder + "' does not exist";
     // The report takes its name by a rename in that folder: writing there is what it needs.
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return "--report: cannot write in '" + folder
-            + "': " + std::generic_category().message(errno);
+        return "--report: cannot write in '" + folder + "': " + ErrorText(errno);
     return {};
 }
 

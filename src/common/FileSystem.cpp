@@ -3,6 +3,8 @@
 
 #include "common/FileSystem.h"
 
+#include "common/ErrorText.h"
+
 #include "common/FsPosix.h"
 #include "common/ServiceSlot.h"
 
@@ -30,8 +32,17 @@ std::string FsCause(const FsError& error)
         return "It is not a regular file.";
     case FsFault::LinkRefused:
         return "A symbolic link stands in its way, and links are not followed there.";
+    case FsFault::DanglingLink:
+        return "It is a symbolic link that points to nothing.";
     case FsFault::System:
         break;
+    }
+    // The private folder may lie on another disk than the file: say which one is full.
+    if (error.step() == FsStep::Backup && !error.folder().empty()) {
+        if (error.number() == ENOSPC)
+            return "The disk that holds your private folder " + error.folder() + " is full.";
+        if (error.number() == EDQUOT)
+            return "Your disk quota for your private folder " + error.folder() + " is exhausted.";
     }
     switch (error.number()) {
     case ENOSPC:
@@ -56,11 +67,14 @@ std::string FsCause(const FsError& error)
                 : "You have no right to change the folder " + error.folder() + ".";
         if (error.step() == FsStep::Backup)
             return "A copy of the original could not be kept in your private folder.";
+        if (error.step() == FsStep::Read)
+            return error.folder().empty() ? "You have no right to read it."
+                                          : "You have no right to read " + error.folder() + ".";
         return "You have no right to change the file.";
     default:
         break;
     }
-    std::string reason = std::generic_category().message(error.number());
+    std::string reason = ErrorText(error.number());
     if (error.step() == FsStep::Backup)
         return "A copy of the original could not be kept in your private folder (" + reason + ").";
     return reason + ".";

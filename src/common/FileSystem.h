@@ -33,6 +33,8 @@ enum class FsFault {
     NotRegular, // a file was expected and something else is there (a named pipe, a socket, a
                 // device or a folder): EINVAL, or EISDIR for a folder
     LinkRefused, // a symbolic link stands where a TreePath operation must not pass one (ELOOP)
+    DanglingLink, // a link that was to be followed points to nothing (ENOENT, or ELOOP for a
+                  // loop of links)
     Changed, // the file changed (size, modification time, inode or device) since it was read;
              // nothing was written and the file is left as it now is (EAGAIN)
 };
@@ -44,6 +46,8 @@ enum class FsStep {
     File, // the entry itself: opening, reading, changing its properties
     Disk, // writing or flushing the data (a full disk, a quota, an I/O error)
     Backup, // keeping a copy of the original in the user's private folder before writing in place
+    Read, // reading the entry: opening a file to read it (the source of a copy), opening or
+          // listing a folder
 };
 
 // A failed file-system call: the system's error number (errno) and a description that names
@@ -56,7 +60,9 @@ public:
     std::string description() const { return what(); }
     FsFault fault() const { return fault_; }
     FsStep step() const { return step_; }
-    // The folder of a Folder step (the one the user may have no right to change), else empty.
+    // The folder of a Folder step (the one the user may have no right to change) or of a Backup
+    // step (the private folder, whose disk may be full), the entry of a Read step (the one the
+    // user may have no right to read), else empty.
     const std::string& folder() const { return folder_; }
 
 private:
@@ -68,8 +74,8 @@ private:
 
 // The cause of a failure in the user's words, one sentence ("The disk is full.", "The file
 // system is read-only.", "There is not enough memory.", "You have no right to change the folder
-// /x.", "The file was changed by another program during the run."); the system's reason for
-// anything else. Messages append it after their own text.
+// /x.", "You have no right to read /x/a.txt.", "The file was changed by another program during
+// the run."); the system's reason for anything else. Messages append it after their own text.
 std::string FsCause(const FsError& error);
 
 // Properties of one file or folder, read with a single stat.
@@ -112,12 +118,15 @@ struct TreePath {
 };
 
 // The entries directly in a folder, each list in the fixed order of NameLess (names
-// compared without regard to case, ties broken byte-wise). Entries that are neither files nor
-// folders (sockets, pipes, devices) are not listed, except by ListDetail::Own.
+// compared without regard to case, ties broken byte-wise). An Own listing has every entry that
+// is not a folder among the files (see ListDetail::Own) and no others.
 struct FolderListing {
     std::vector<EntryInfo> files; // regular files and links to files (and dangling links,
                                   // with error set)
     std::vector<EntryInfo> folders; // sub-folders and links to folders (isLink set)
+    // Named pipes, sockets and devices, and links to them (isLink set): never to be opened.
+    // mode tells the kind (KindText); a Kinds listing fills in only name, mode and isLink.
+    std::vector<EntryInfo> others;
 };
 
 enum class ListDetail {
@@ -265,6 +274,19 @@ public:
     virtual void CopyFolderAt(const TreePath& from, const TreePath& to, bool overwrite) = 0;
     virtual void MoveFileAt(const TreePath& from, const TreePath& to) = 0;
     virtual void CreateFolderAt(const TreePath& folder) = 0;
+
+    // Copies the file `from` names to `to` as a new file with the properties CopyFile keeps. A
+    // link at `from` is followed wherever it points (reading writes nothing there), so the copy
+    // holds the file it names; one that points to nothing fails with FsFault::DanglingLink.
+    // Whatever file or link stands at `to` is replaced by the new file taking its name, never
+    // written through, so other names of that file keep their bytes (a folder there is refused,
+    // EISDIR; a file the user may not write, EACCES). Returns true when something was replaced.
+    // Throws FsError.
+    virtual bool CopyFileAsNewAt(const TreePath& from, const TreePath& to) = 0;
+
+    // The longest name, in bytes, that the file system holding the folder allows (255 when it
+    // cannot be told).
+    virtual size_t MaxNameLength(const std::string& folder) = 0;
 
     // Where a link inside the tree leads, when that lies inside the same tree (links along the
     // way resolved): the target as a TreePath of the same root, to be read and rewritten with

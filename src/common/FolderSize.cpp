@@ -1,5 +1,6 @@
 #include "common/FolderSize.h"
 
+#include "common/ErrorText.h"
 #include "common/FileSystem.h"
 
 #include <system_error>
@@ -16,7 +17,7 @@ void FolderTotal::AddFile(const EntryInfo& file)
 
 std::string DescribeEntryError(const std::string& path, int error)
 {
-    return "cannot read the properties of " + path + ": " + std::generic_category().message(error);
+    return "cannot read the properties of " + path + ": " + ErrorText(error);
 }
 
 FolderSizeResult SumFolderSize(const std::string& path, const RunHooks& hooks)

@@ -74,6 +74,11 @@ public:
     }
     void MoveFileAt(const TreePath& f, const TreePath& t) override { inner_->MoveFileAt(f, t); }
     void CreateFolderAt(const TreePath& p) override { inner_->CreateFolderAt(p); }
+    bool CopyFileAsNewAt(const TreePath& f, const TreePath& t) override
+    {
+        return inner_->CopyFileAsNewAt(f, t);
+    }
+    size_t MaxNameLength(const std::string& p) override { return inner_->MaxNameLength(p); }
     std::optional<TreePath> LinkTargetInside(const TreePath& p) override
     {
         return inner_->LinkTargetInside(p);

@@ -1,5 +1,8 @@
 #include "common/FsPosix.h"
 
+#include "common/ErrorText.h"
+#include "common/FsJournal.h"
+
 #include "common/Shell.h"
 
 #include <algorithm>
@@ -41,7 +44,7 @@ int Fd::Close()
 
 std::string Reason(int err)
 {
-    return std::generic_category().message(err);
+    return ErrorText(err);
 }
 
 void Fail(int err, std::string_view verb, std::string_view path, FsStep step, FsFault fault,
@@ -147,20 +150,65 @@ std::string Joined(const std::vector<std::string_view>& names, size_t count)
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // openat2 refuses every link on the way in one call; kernels before 5.6 (or a sandbox that
-// forbids it) get the walk one component at a time.
-int OpenBeneath(int rootFd, const std::string& relative)
+// forbids it) get the walk one component at a time. -2: walk by hand.
+int OpenBeneath(int baseFd, const std::string& relative)
 {
     static std::atomic<bool> unavailable {false};
     if (!unavailable) {
         struct open_how how { };
         how.flags = kFolderFlags;
         how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
-        const long fd = ::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
+        const long fd = ::syscall(SYS_openat2, baseFd, relative.c_str(), &how, sizeof how);
         if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
             return static_cast<int>(fd);
         unavailable = true;
     }
-    return -2; // walk by hand
+    return -2;
+}
+
+// The folder names[from...] (at least one) below the open folder base, never through a link. A
+// path longer than the system takes in one call (a tree thousands of folders deep) is opened in
+// pieces.
+Fd OpenNamesBelow(
+    int base, const std::vector<std::string_view>& names, size_t from, const std::string& shown)
+{
+    constexpr size_t kPiece = PATH_MAX / 2;
+    Fd current;
+    while (from < names.size()) {
+        std::string piece;
+        size_t to = from;
+        while (to < names.size() && (to == from || piece.size() + 1 + names[to].size() < kPiece)) {
+            if (to > from)
+                piece += '/';
+            piece.append(names[to]);
+            ++to;
+        }
+        const int fd = OpenBeneath(base, piece);
+        if (fd == -1) {
+            const int err = errno;
+            Fail(err, "open folder", shown, FsStep::Read,
+                err == ELOOP || err == EXDEV ? FsFault::LinkRefused : FsFault::System, shown);
+        }
+        if (fd >= 0) {
+            current = Fd(fd);
+            base = fd;
+            from = to;
+            continue;
+        }
+        for (; from < to; ++from) {
+            const std::string component(names[from]);
+            Fd next(::openat(base, component.c_str(), kFolderFlags | O_NOFOLLOW));
+            if (!next.ok()) {
+                const int err = errno;
+                const FsFault fault = NoFollowFault(err, base, component);
+                Fail(fault == FsFault::LinkRefused ? ELOOP : err, "open folder", shown,
+                    FsStep::Read, fault, shown);
+            }
+            current = std::move(next);
+            base = current.get();
+        }
+    }
+    return current;
 }
 
 } // namespace
@@ -180,32 +228,11 @@ Fd OpenFolderBelow(const std::string& root, std::string_view relative, const std
 {
     Fd rootFd(::open(root.c_str(), kFolderFlags));
     if (!rootFd.ok())
-        Fail(errno, "open folder", shown, FsStep::Folder);
+        Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
     const std::vector<std::string_view> names = Components(relative, shown);
     if (names.empty())
         return rootFd;
-    const std::string path = Joined(names, names.size());
-    const int fd = OpenBeneath(rootFd.get(), path);
-    if (fd >= 0)
-        return Fd(fd);
-    if (fd == -1) {
-        const int err = errno;
-        Fail(err, "open folder", shown, FsStep::Folder,
-            err == ELOOP || err == EXDEV ? FsFault::LinkRefused : FsFault::System);
-    }
-    Fd current = std::move(rootFd);
-    for (const std::string_view name : names) {
-        const std::string component(name);
-        Fd next(::openat(current.get(), component.c_str(), kFolderFlags | O_NOFOLLOW));
-        if (!next.ok()) {
-            const int err = errno;
-            const FsFault fault = NoFollowFault(err, current.get(), component);
-            Fail(fault == FsFault::LinkRefused ? ELOOP : err, "open folder", shown, FsStep::Folder,
-                fault);
-        }
-        current = std::move(next);
-    }
-    return current;
+    return OpenNamesBelow(rootFd.get(), names, 0, shown);
 }
 
 Place PlaceOf(const std::string& path)
@@ -222,43 +249,131 @@ namespace parvane {
 
 // The folders most recently walked to, the newest last; few, since the workers of a run go
 // through a listing folder by folder. Each worker first looks at the folder it used last,
-// without a lock; the shared list is looked up (and added to) once a folder and worker.
+// without a lock; the shared list is looked up (and added to) once a folder and worker. A folder
+// not kept is opened from a kept folder next to it: one component down from its parent, or ".."
+// up from a child (checked to be the folder that holds that child under its name), so a walk
+// down a deep tree and back up opens each folder once from its neighbour instead of walking to
+// it from the root again.
 struct OpenFolders::Kept {
     struct Folder {
         std::string root;
-        std::string relative;
+        std::string relative; // names joined by "/", no empty one
+        size_t hash = 0;
+        size_t parentHash = 0; // of the folder above (none for the root)
         std::shared_ptr<const fs::Fd> fd;
-        bool Is(const std::string& otherRoot, const std::string& otherRelative) const
+        bool Is(
+            const std::string& otherRoot, std::string_view otherRelative, size_t otherHash) const
         {
-            return fd && relative == otherRelative && root == otherRoot;
+            return fd && hash == otherHash && relative == otherRelative && root == otherRoot;
         }
     };
-    static constexpr size_t kMost = 32;
+    static constexpr size_t kMost = 64;
 
     explicit Kept(unsigned workers)
         : lastOf(std::max(workers, 1u))
     { }
 
+    static size_t HashOf(const std::string& root, std::string_view relative)
+    {
+        const size_t h = std::hash<std::string_view> {}(relative);
+        return h ^ (std::hash<std::string> {}(root) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    }
+
+    // The relative path of the folder above; npos for the root itself.
+    static size_t ParentEnd(std::string_view relative)
+    {
+        if (relative.empty())
+            return std::string_view::npos;
+        const size_t slash = relative.rfind('/');
+        return slash == std::string_view::npos ? 0 : slash;
+    }
+
+    const Folder* Find(const std::string& root, std::string_view relative, size_t hash) const
+    {
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+            if (it->Is(root, relative, hash))
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    // The folder that holds the kept child under its last name, when ".." of the child is it.
+    static fs::Fd AboveChild(const Folder& child)
+    {
+        fs::Fd above(::openat(child.fd->get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!above.ok())
+            return fs::Fd();
+        const std::string name(fs::BaseName(child.relative));
+        struct stat named;
+        struct stat own;
+        if (::fstatat(above.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || ::fstat(child.fd->get(), &own) != 0 || named.st_dev != own.st_dev
+            || named.st_ino != own.st_ino)
+            return fs::Fd();
+        return above;
+    }
+
+    // Called with the lock held.
+    fs::Fd Open(const std::string& root, const std::string& relative, size_t hash,
+        size_t parentHash, const std::string& shown)
+    {
+        const size_t end = ParentEnd(relative);
+        if (end != std::string::npos) {
+            const std::string_view above = std::string_view(relative).substr(0, end);
+            if (const Folder* found = Find(root, above, parentHash)) {
+                const size_t from = end == 0 ? 0 : end + 1;
+                return fs::OpenNamesBelow(found->fd->get(),
+                    fs::Components(std::string_view(relative).substr(from), shown), 0, shown);
+            }
+        }
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+            if (it->fd && it->parentHash == hash && it->root == root
+                && ParentEnd(it->relative) == relative.size() && it->relative.starts_with(relative))
+                if (fs::Fd above = AboveChild(*it); above.ok())
+                    return above;
+        }
+        return fs::OpenFolderBelow(root, relative, shown);
+    }
+
     std::shared_ptr<const fs::Fd> Get(
         unsigned worker, const std::string& root, std::string relative, const std::string& shown)
     {
+        const size_t hash = HashOf(root, relative);
         Folder& last = lastOf.at(worker); // one thread at a time a worker
-        if (last.Is(root, relative))
+        if (last.Is(root, relative, hash))
             return last.fd;
         // One worker walks to a new folder; the others that want it meanwhile wait for it.
         std::lock_guard lock(mutex);
-        const auto found = std::find_if(folders.rbegin(), folders.rend(),
-            [&](const Folder& folder) { return folder.Is(root, relative); });
-        if (found != folders.rend()) {
+        if (const Folder* found = Find(root, relative, hash)) {
             last = *found;
             return last.fd;
         }
-        auto fd = std::make_shared<const fs::Fd>(fs::OpenFolderBelow(root, relative, shown));
+        const size_t end = ParentEnd(relative);
+        const size_t parentHash = end == std::string::npos
+            ? 0
+            : HashOf(root, std::string_view(relative).substr(0, end));
+        auto fd = std::make_shared<const fs::Fd>(Open(root, relative, hash, parentHash, shown));
         if (folders.size() == kMost)
             folders.erase(folders.begin());
-        folders.push_back({root, std::move(relative), std::move(fd)});
+        folders.push_back({root, std::move(relative), hash, parentHash, std::move(fd)});
         last = folders.back();
         return last.fd;
+    }
+
+    // Drops the folder and those below it (and this worker's last one, when it is among them).
+    void Forget(unsigned worker, const std::string& root, const std::string& relative)
+    {
+        const auto below = [&](const Folder& folder) {
+            return folder.root == root
+                && (relative.empty()
+                    || (folder.relative.starts_with(relative)
+                        && (folder.relative.size() == relative.size()
+                            || folder.relative[relative.size()] == '/')));
+        };
+        if (below(lastOf.at(worker)))
+            lastOf[worker] = {};
+        std::lock_guard lock(mutex);
+        std::erase_if(folders, below);
     }
 
     std::vector<Folder> lastOf; // by worker
@@ -315,16 +430,39 @@ Place PlaceOf(const TreePath& path)
     }
     std::string folder = Joined(names, names.size() - 1);
     place.name = std::string(names.back());
+    // A folder that cannot be opened is named itself, never by the entry inside it.
+    const std::string folderShown = folder.empty() ? path.root : JoinPath(path.root, folder);
     unsigned worker = 0;
     OpenFolders::Kept* kept = OpenFolders::Current(worker);
     if (!kept) {
-        place.owned = OpenFolderBelow(path.root, folder, place.shown);
+        place.owned = OpenFolderBelow(path.root, folder, folderShown);
         place.dir = place.owned.get();
         return place;
     }
-    place.kept = kept->Get(worker, path.root, std::move(folder), place.shown);
+    place.kept = kept->Get(worker, path.root, std::move(folder), folderShown);
     place.dir = place.kept->get();
     return place;
+}
+
+std::shared_ptr<const Fd> FolderAt(const TreePath& folder)
+{
+    const std::string shown = folder.Full();
+    const std::vector<std::string_view> names = Components(folder.relative, shown);
+    unsigned worker = 0;
+    OpenFolders::Kept* kept = OpenFolders::Current(worker);
+    if (!kept)
+        return std::make_shared<const Fd>(OpenFolderBelow(folder.root, folder.relative, shown));
+    return kept->Get(worker, folder.root, Joined(names, names.size()), shown);
+}
+
+void ForgetFolder(const TreePath& folder)
+{
+    unsigned worker = 0;
+    if (OpenFolders::Kept* kept = OpenFolders::Current(worker)) {
+        const std::string shown = folder.Full();
+        const std::vector<std::string_view> names = Components(folder.relative, shown);
+        kept->Forget(worker, folder.root, Joined(names, names.size()));
+    }
 }
 
 int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName)
@@ -340,15 +478,21 @@ int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName)
     }
     // The temporary name must fit where the target's own name just fits, so a long name is
     // shortened in it (at a character boundary).
-    constexpr size_t kAdded = 1 + 9 + 6; // ".", ".parvane-", the random part
+    // A journaled run marks its temporaries with its tag, so a later run can prove a leftover
+    // its own; it first hears of the folder (and of such leftovers there).
+    WriteJournal* journal = CurrentJournal();
+    const std::string_view tag = journal ? journal->TempTag() : std::string_view();
+    if (journal)
+        EnteringFolder(place);
+    const size_t added = 1 + 9 + tag.size() + 6; // ".", ".parvane-", the tag, the random part
     std::string_view base = BaseName(place.name);
-    if (base.size() > NAME_MAX - kAdded) {
-        size_t cut = NAME_MAX - kAdded;
+    if (base.size() > NAME_MAX - added) {
+        size_t cut = NAME_MAX - added;
         while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
             --cut;
         base = base.substr(0, cut);
     }
-    stem.append(".").append(base).append(".parvane-");
+    stem.append(".").append(base).append(".parvane-").append(tag);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempName = stem;
         uint64_t bits = random();
@@ -374,7 +518,7 @@ Fd CreatePrivateFile(const char* purpose, std::string& path)
     path = folder + purpose + "-XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
-        Fail(errno, "create file", path, FsStep::Backup);
+        Fail(errno, "create file", path, FsStep::Backup, FsFault::System, folder);
     return Fd(fd);
 }
 

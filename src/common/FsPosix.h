@@ -76,6 +76,14 @@ Place PlaceOf(const TreePath& path);
 // Throws FsError: FsFault::LinkRefused when a link stands on the way.
 Fd OpenFolderBelow(const std::string& root, std::string_view relative, const std::string& shown);
 
+// The folder itself, opened below its root without passing a link: the kept one while an
+// OpenFolders is in use on this thread (shared, never to be closed or read from), else a new
+// one. Throws FsError.
+std::shared_ptr<const Fd> FolderAt(const TreePath& folder);
+
+// A folder removed by this thread: neither it nor anything below it is kept open any more.
+void ForgetFolder(const TreePath& folder);
+
 // The errno of a refused no-follow open as the fault it means: a link at name in dir
 // (ELOOP, or ENOTDIR for a link to a folder) is LinkRefused.
 FsFault NoFollowFault(int err, int dir, const std::string& name);

@@ -1,5 +1,7 @@
 #include "common/FsReplace.h"
 
+#include "common/KillPoint.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -186,10 +188,21 @@ Prepared Prepare(const Place& place, const Existing* existing, const Model& mode
 
 void WriteInPlace(const Existing& file, const std::function<void()>& verify,
     const std::function<int(int fd)>& write, int64_t newSize, const std::string& shown,
-    std::string_view verb)
+    std::string_view verb, const InPlaceRecord* record)
 {
     std::string backupPath;
-    Fd backup = CreatePrivateFile("original", backupPath);
+    Fd backup;
+    if (record)
+        backup = record->change.KeepCopyFor(record->place, file.st);
+    const bool journaled = backup.ok();
+    if (!journaled)
+        backup = CreatePrivateFile("original", backupPath);
+    // Without a journal the private copy goes at the end; the journal's copy is the original
+    // the history keeps (or, should the change not happen, the journal drops it).
+    const auto dropCopy = [&] {
+        if (!journaled)
+            ::unlink(backupPath.c_str());
+    };
     const int64_t oldSize = file.st.st_size;
     int err = CopyContent(file.fd, backup.get(), oldSize, false);
     if (!err && ::ftruncate(backup.get(), oldSize) != 0)
@@ -197,23 +210,27 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
     if (!err && ::fsync(backup.get()) != 0)
         err = errno;
     if (err) {
-        ::unlink(backupPath.c_str());
-        Fail(err, "keep a copy of", shown, FsStep::Backup);
+        dropCopy();
+        Fail(err, "keep a copy of", shown, FsStep::Backup, FsFault::System,
+            journaled ? std::string() : ParentFolder(backupPath) + "/");
     }
     try {
         verify();
     } catch (...) {
-        ::unlink(backupPath.c_str());
+        dropCopy();
         throw;
     }
+    if (journaled)
+        record->change.WritingInPlace(newSize, record->newHash);
 
     err = write(file.fd);
+    KillPoint("in-place-written");
     if (!err && ::ftruncate(file.fd, newSize) != 0)
         err = errno;
     if (!err && ::fsync(file.fd) != 0)
         err = errno;
     if (!err) {
-        ::unlink(backupPath.c_str());
+        dropCopy();
         return;
     }
     int restore = CopyContent(backup.get(), file.fd, oldSize, true);
@@ -222,8 +239,17 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
     if (!restore && ::fsync(file.fd) != 0)
         restore = errno;
     if (!restore) {
-        ::unlink(backupPath.c_str());
+        dropCopy();
         Fail(err, verb, shown, WriteStep(err));
+    }
+    if (journaled) {
+        // The history's copy is now the only whole original: the next start puts it back.
+        record->change.KeepUnfinished();
+        throw FsError(err,
+            "cannot " + std::string(verb) + " " + shown + ": " + Reason(err)
+                + "; the original could not be put back yet (" + Reason(restore)
+                + ") and is kept in the history, which puts it back on the next start",
+            FsFault::System, WriteStep(err));
     }
     throw FsError(err,
         "cannot " + std::string(verb) + " " + shown + ": " + Reason(err)

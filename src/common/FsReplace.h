@@ -4,6 +4,7 @@
 // any of that: by a rename when the temporary could be given everything, else in place with a
 // copy of the original kept in the user's private folder.
 
+#include "common/FsJournal.h"
 #include "common/FsPosix.h"
 
 #include <functional>
@@ -57,9 +58,18 @@ Prepared Prepare(const Place& place, const Existing* existing, const Model& mode
 // (returns 0 or an errno), cuts the file to newSize and flushes it. On any failure the
 // original is put back from the copy and FsError is thrown; when even that fails, the copy is
 // left in the private folder and the message names it.
+//
+// With a journal (record given), the copy of the original is made in the history instead, and
+// the journal hears, before the first byte is written, what the new content will be: a kill
+// in the middle is then rolled back on the next start, and the copy stays as the original.
+struct InPlaceRecord {
+    JournaledChange& change;
+    const Place& place;
+    ContentDigest newHash;
+};
 void WriteInPlace(const Existing& file, const std::function<void()>& verify,
     const std::function<int(int fd)>& write, int64_t newSize, const std::string& shown,
-    std::string_view verb);
+    std::string_view verb, const InPlaceRecord* record = nullptr);
 
 // Opens the existing regular file at place for replacing its content: no link (LinkRefused),
 // nothing but a regular file (NotRegular), and only when the user may write it (EACCES,

@@ -4,8 +4,10 @@
 // plain-path and the TreePath forms share one implementation.
 
 #include "common/FileSystem.h"
+#include "common/FsJournal.h"
 #include "common/FsPosix.h"
 #include "common/FsReplace.h"
+#include "common/KillPoint.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <optional>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -100,9 +103,10 @@ void AddStatted(FolderListing& listing, int dirFd, const char* name, unsigned ch
         entry.error = err;
         return;
     }
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        return; // sockets, pipes, devices
-    EntryInfo& entry = (S_ISDIR(st.st_mode) ? listing.folders : listing.files).emplace_back();
+    std::vector<EntryInfo>& list = S_ISDIR(st.st_mode) ? listing.folders
+        : S_ISREG(st.st_mode)                          ? listing.files
+                                                       : listing.others;
+    EntryInfo& entry = list.emplace_back();
     entry.name = name;
     entry.isLink = isLink;
     FillFromStat(entry, st);
@@ -132,7 +136,7 @@ FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail det
 {
     DIR* dir = ::fdopendir(folder.get());
     if (!dir)
-        Fail(errno, "open folder", shown, FsStep::Folder);
+        Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
     const int dirFd = folder.Release();
     struct DirCloser {
         DIR* dir;
@@ -148,7 +152,7 @@ FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail det
         const struct dirent* de = ::readdir(dir);
         if (!de) {
             if (errno != 0)
-                Fail(errno, "read folder", shown, FsStep::Folder);
+                Fail(errno, "read folder", shown, FsStep::Read, FsFault::System, shown);
             break;
         }
         if (IsDotOrDotDot(de->d_name))
@@ -158,8 +162,14 @@ FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail det
             AddOwn(listing, dirFd, de->d_name, type);
             continue;
         }
-        if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
-            continue; // sockets, pipes, devices
+        const bool other = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+        if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
+            EntryInfo& entry = listing.others.emplace_back();
+            entry.name = de->d_name;
+            entry.mode = DTTOIF(type);
+            entry.inode = de->d_ino;
+            continue;
+        }
         if (!full && type != DT_LNK && type != DT_UNKNOWN) {
             if (type == DT_REG) {
                 EntryInfo& entry = listing.files.emplace_back();
@@ -177,6 +187,7 @@ FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail det
     }
     SortByName(listing.files);
     SortByName(listing.folders);
+    SortByName(listing.others);
     return listing;
 }
 
@@ -214,11 +225,11 @@ std::unique_ptr<ReadHandle> OpenReadOn(const Place& place, bool followFinal)
         const int err = errno;
         const FsFault fault
             = followFinal ? FsFault::System : NoFollowFault(err, place.dir, place.name);
-        Fail(err, "open file", place.shown, FsStep::File, fault);
+        Fail(err, "open file", place.shown, FsStep::Read, fault, place.shown);
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
-        Fail(errno, "read file", place.shown, FsStep::File);
+        Fail(errno, "read file", place.shown, FsStep::Read, FsFault::System, place.shown);
     if (!S_ISREG(st.st_mode))
         NotRegular("read", place.shown, st.st_mode);
     EntryInfo info;
@@ -245,6 +256,8 @@ public:
         , expected_(expected)
         , sparse_(st.st_blocks * 512 < st.st_size)
     {
+        if (change_.journal())
+            hasher_.emplace();
         Existing existing {original_.get(), st_};
         Prepared prepared
             = Prepare(place_, &existing, Model {original_.get(), st_}, seams, "rewrite file");
@@ -264,6 +277,8 @@ public:
     {
         if (done_)
             throw std::logic_error("write after the end of a rewrite");
+        if (hasher_)
+            hasher_->Add(bytes);
         while (!bytes.empty()) {
             // Up to the next block boundary of the output, or a whole block.
             const size_t inBlock = kHoleBlock - static_cast<size_t>(written_ % kHoleBlock);
@@ -278,10 +293,8 @@ public:
                         at += kHoleBlock;
                     piece = at + kHoleBlock <= bytes.size() ? at : bytes.size();
                 }
-                if (const int err = WriteAll(out_.get(), bytes.substr(0, piece), written_)) {
-                    Abort();
-                    Fail(err, "rewrite file", place_.shown, WriteStep(err));
-                }
+                if (const int err = WriteAll(out_.get(), bytes.substr(0, piece), written_))
+                    FailWrite(err);
             }
             written_ += static_cast<int64_t>(piece);
             bytes.remove_prefix(piece);
@@ -292,6 +305,7 @@ public:
     {
         if (done_)
             throw std::logic_error("commit after the end of a rewrite");
+        KillPoint("rewrite-commit");
         int err = ::ftruncate(out_.get(), written_) == 0 ? 0 : errno;
         if (!err && way_ == RewriteWay::Rename) {
             // A write by an ordinary user clears set-ID bits; the owner gets them back.
@@ -305,10 +319,15 @@ public:
         }
         try {
             CheckUnchanged();
-            if (way_ == RewriteWay::Rename)
+            if (way_ == RewriteWay::Rename) {
+                struct stat made;
+                if (change_.journal() && ::fstat(out_.get(), &made) == 0)
+                    change_.BeforeRename(place_, &st_, made, hasher_->Digest());
                 PlaceTemp();
-            else
+                change_.Done();
+            } else {
                 ReplaceInPlace();
+            }
         } catch (...) {
             Abort();
             throw;
@@ -321,6 +340,7 @@ public:
         if (done_)
             return;
         done_ = true;
+        change_.Cancel();
         out_ = Fd();
         if (way_ == RewriteWay::Rename)
             ::unlinkat(place_.dir, outName_.c_str(), 0);
@@ -329,6 +349,18 @@ public:
     }
 
 private:
+    // Writing the new content failed. Written in place, it goes first to a file in the private
+    // folder, whose disk may be another than the file's: a full one is named.
+    [[noreturn]] void FailWrite(int err)
+    {
+        const std::string spool = way_ == RewriteWay::InPlace ? outName_ : std::string();
+        Abort();
+        if (!spool.empty() && WriteStep(err) == FsStep::Disk)
+            Fail(err, "rewrite file", place_.shown, FsStep::Backup, FsFault::System,
+                ParentFolder(spool) + "/");
+        Fail(err, "rewrite file", place_.shown, WriteStep(err));
+    }
+
     // The file must still be the one read, under the same name.
     void CheckUnchanged()
     {
@@ -362,12 +394,15 @@ private:
     {
         const int spool = out_.get();
         const int64_t size = written_;
+        const ContentDigest hash = hasher_ ? hasher_->Digest() : ContentDigest {};
+        const InPlaceRecord record {change_, place_, hash};
         WriteInPlace(
             Existing {original_.get(), st_}, [this] { CheckUnchanged(); },
             [spool, size](int fd) { return CopyContent(spool, fd, size, true); }, size,
-            place_.shown, "rewrite file");
+            place_.shown, "rewrite file", change_.journal() ? &record : nullptr);
         // Writing cleared the set-ID bits unless we are the owner, who may put them back.
         ::fchmod(original_.get(), st_.st_mode & 07777);
+        change_.Done(original_.get(), &hash);
         out_ = Fd();
         ::unlink(outName_.c_str());
     }
@@ -382,6 +417,8 @@ private:
     std::string outName_; // the temporary beside the file, or the spool in the private folder
     int64_t written_ = 0;
     bool done_ = false;
+    JournaledChange change_; // the journal of the thread that opened the rewrite
+    std::optional<ContentHasher> hasher_; // of the new bytes, for the journal
 };
 
 std::string RealPath(const std::string& path)
@@ -577,14 +614,23 @@ public:
     {
         Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder.ok())
-            Fail(errno, "open folder", path, FsStep::Folder);
+            Fail(errno, "open folder", path, FsStep::Read, FsFault::System, path);
         return ListOpenFolder(std::move(folder), path, detail);
     }
 
     FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
     {
         const std::string shown = folder.Full();
-        return ListOpenFolder(OpenFolderBelow(folder.root, folder.relative, shown), shown, detail);
+        unsigned worker = 0;
+        if (!OpenFolders::Current(worker))
+            return ListOpenFolder(
+                OpenFolderBelow(folder.root, folder.relative, shown), shown, detail);
+        // A listing reads from a descriptor of its own, so the kept one stays at its start.
+        const std::shared_ptr<const Fd> kept = FolderAt(folder);
+        Fd own(::openat(kept->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!own.ok())
+            Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
+        return ListOpenFolder(std::move(own), shown, detail);
     }
 
     std::string ReadFile(const std::string& path) override
@@ -676,24 +722,42 @@ public:
         const Place source = PlaceOf(from);
         struct stat st;
         if (::fstatat(source.dir, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            Fail2(errno, "copy", source.shown, to.Full(), FsStep::File);
+            Fail2(errno, "copy", source.shown, to.Full(), FsStep::Read, FsFault::System,
+                source.shown);
         if (S_ISLNK(st.st_mode)) {
             CopyLink(source, PlaceOf(to), overwrite);
             return;
         }
         if (!S_ISDIR(st.st_mode))
             Fail2(ENOTDIR, "copy", source.shown, to.Full(), FsStep::File);
-        if (IsSameOrBelow(to.Full(), source.shown)) // a copy into itself would never end
+        // A copy into itself would never end. Checked once, by the outermost copy: a folder
+        // below it cannot hold its own destination when the whole does not.
+        thread_local int tNestedCopies = 0;
+        if (tNestedCopies == 0 && IsSameOrBelow(to.Full(), source.shown))
             Fail2(EINVAL, "copy", source.shown, to.Full());
+        ++tNestedCopies;
+        struct Leave {
+            ~Leave() { --tNestedCopies; }
+        } leave;
+        // Every folder below is opened from the one above it, once, whatever the depth.
+        std::optional<OpenFolders> ownFolders;
+        std::optional<OpenFolders::Use> useOwn;
+        unsigned worker = 0;
+        if (!OpenFolders::Current(worker)) {
+            ownFolders.emplace();
+            useOwn.emplace(*ownFolders);
+        }
 
         // The parts go through the installed layer, so a layer set over this one sees each.
         FileSystem& fs = gFSO();
+        bool created = false;
         {
             const Place target = PlaceOf(to);
             struct stat existing;
             if (::fstatat(target.dir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
                 try {
                     fs.CreateFolderAt(to);
+                    created = true;
                 } catch (const FsError& e) {
                     if (e.number() != EEXIST)
                         throw;
@@ -705,22 +769,29 @@ public:
                 Fail2(ENOTDIR, "copy", source.shown, target.shown, FsStep::Folder);
             }
         }
-        const FolderListing listing = fs.ListFolderAt(from, ListDetail::Kinds);
-        for (const EntryInfo& file : listing.files)
-            fs.CopyFileAt(from.Child(file.name), to.Child(file.name), overwrite);
-        for (const EntryInfo& folder : listing.folders)
-            fs.CopyFolderAt(from.Child(folder.name), to.Child(folder.name), overwrite);
+        try {
+            const FolderListing listing = fs.ListFolderAt(from, ListDetail::Kinds);
+            for (const EntryInfo& file : listing.files)
+                fs.CopyFileAt(from.Child(file.name), to.Child(file.name), overwrite);
+            for (const EntryInfo& folder : listing.folders)
+                fs.CopyFolderAt(from.Child(folder.name), to.Child(folder.name), overwrite);
 
-        // Last, so that creating the entries does not move the folder's time again.
-        const Fd folderFrom = OpenFolderBelow(from.root, from.relative, source.shown);
-        const Fd folderTo = OpenFolderBelow(to.root, to.relative, to.Full());
-        int chmodError = 0;
-        ApplyMetadata(folderTo.get(), Model {folderFrom.get(), st}, seams_.get(), chmodError);
-        if (chmodError)
-            Fail2(chmodError, "copy", source.shown, to.Full(), FsStep::Folder);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::futimens(folderTo.get(), times) != 0)
-            Fail2(errno, "copy", source.shown, to.Full(), FsStep::Folder);
+            // Last, so that creating the entries does not move the folder's time again.
+            const std::shared_ptr<const Fd> folderFrom = FolderAt(from);
+            const std::shared_ptr<const Fd> folderTo = FolderAt(to);
+            int chmodError = 0;
+            ApplyMetadata(folderTo->get(), Model {folderFrom->get(), st}, seams_.get(), chmodError);
+            if (chmodError)
+                Fail2(chmodError, "copy", source.shown, to.Full(), FsStep::Folder);
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            if (::futimens(folderTo->get(), times) != 0)
+                Fail2(errno, "copy", source.shown, to.Full(), FsStep::Folder);
+        } catch (...) {
+            // A folder this copy made and could not fill is not left behind empty.
+            if (created)
+                RemoveIfEmpty(to);
+            throw;
+        }
     }
 
     void MoveFile(const std::string& from, const std::string& to) override
@@ -736,6 +807,17 @@ public:
     void CreateFolder(const std::string& path) override { MakeFolder(PlaceOf(path)); }
 
     void CreateFolderAt(const TreePath& folder) override { MakeFolder(PlaceOf(folder)); }
+
+    bool CopyFileAsNewAt(const TreePath& from, const TreePath& to) override
+    {
+        return CopyAsNew(PlaceOf(from), PlaceOf(to));
+    }
+
+    size_t MaxNameLength(const std::string& folder) override
+    {
+        const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        return most > 0 ? static_cast<size_t>(most) : 255;
+    }
 
     std::optional<TreePath> LinkTargetInside(const TreePath& link) override
     {
@@ -755,6 +837,18 @@ public:
     }
 
 private:
+    // Removes a folder that holds nothing (and forgets it as a kept one); anything else stays.
+    static void RemoveIfEmpty(const TreePath& folder) noexcept
+    {
+        try {
+            const Place place = PlaceOf(folder);
+            if (::unlinkat(place.dir, place.name.c_str(), AT_REMOVEDIR) == 0)
+                ForgetFolder(folder);
+        } catch (const FsError&) {
+            // The folder above is gone too: nothing is left to remove.
+        }
+    }
+
     std::unique_ptr<RewriteHandle> StartRewrite(Place place, const FileIdentity& expected)
     {
         struct stat st;
@@ -779,13 +873,9 @@ private:
                 CopyLink(from, to, overwrite); // a link is copied as a link
                 return;
             }
-            Fail2(err, "copy", from.shown, to.shown, FsStep::File);
+            Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
         }
-        struct stat st;
-        if (::fstat(in.get(), &st) != 0)
-            Fail2(errno, "copy", from.shown, to.shown, FsStep::File);
-        if (!S_ISREG(st.st_mode))
-            NotRegular("copy", from.shown + " to " + to.shown, st.st_mode);
+        const struct stat st = RegularSource(in.get(), from, to);
 
         struct stat there;
         const bool exists = CheckDestination(from, to, overwrite, there);
@@ -808,33 +898,72 @@ private:
         }
         Prepared prepared
             = Prepare(to, existing.fd >= 0 ? &existing : nullptr, model, seams_.get(), "copy to");
+        JournaledChange change;
         if (prepared.way == RewriteWay::InPlace) {
+            ContentDigest hash {};
+            if (change.journal()) {
+                int hashErr = 0;
+                hash = HashFile(in.get(), st.st_size, hashErr);
+                if (hashErr)
+                    Fail2(hashErr, "copy", from.shown, to.shown, FsStep::File);
+            }
+            const InPlaceRecord record {change, to, hash};
             WriteInPlace(
                 existing, [] {},
                 [&](int fd) { return CopyContent(in.get(), fd, st.st_size, true); }, st.st_size,
-                to.shown, "copy to");
+                to.shown, "copy to", change.journal() ? &record : nullptr);
             // The file keeps its owner; its mode and times follow the source where we may.
             ::fchmod(existing.fd, SafeMode(st, existing.st.st_uid, existing.st.st_gid));
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             ::futimens(existing.fd, times);
+            change.Done(existing.fd, &hash);
             return;
         }
+        FillCopy(in.get(), st, prepared, from, to, exists ? &there : nullptr, change);
+        PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+        change.Done();
+    }
+
+    // The properties of the opened source of a copy, which must be a regular file.
+    static struct stat RegularSource(int fd, const Place& from, const Place& to)
+    {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            Fail2(errno, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
+        if (!S_ISREG(st.st_mode))
+            NotRegular("copy", from.shown + " to " + to.shown, st.st_mode);
+        return st;
+    }
+
+    // Gives a prepared temporary the content and times of the open source, and tells the
+    // journal what it will replace (replacing: the lstat of what is at `to`, or null). A copy
+    // that replaces a file is flushed first, so a crash can never leave the good file that was
+    // there empty; a copy under a new name risks nothing the user had (its source is
+    // untouched), so it is not made to wait for the disk. On failure the temporary is removed.
+    static void FillCopy(int in, const struct stat& st, Prepared& prepared, const Place& from,
+        const Place& to, const struct stat* replacing, JournaledChange& change)
+    {
         const int out = prepared.temp.get();
-        int err = CopyContent(in.get(), out, st.st_size, false);
+        int err = CopyContent(in, out, st.st_size, false);
         if (!err && ::ftruncate(out, st.st_size) != 0)
             err = errno;
+        // Writing may have cleared set-ID bits that the temporary was given.
         struct stat made;
-        if (!err && ::fstat(out, &made) == 0
+        if (!err && (st.st_mode & (S_ISUID | S_ISGID)) && ::fstat(out, &made) == 0
             && ::fchmod(out, SafeMode(st, made.st_uid, made.st_gid)) != 0)
             err = errno;
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         if (!err && ::futimens(out, times) != 0)
             err = errno;
-        // A copy that replaces a file is flushed before it takes the real name, so a crash can
-        // never leave the good file that was there empty. A copy under a new name risks nothing
-        // the user had (its source is untouched), so it is not made to wait for the disk.
-        if (!err && exists && ::fsync(out) != 0)
+        if (!err && replacing && ::fsync(out) != 0)
             err = errno;
+        if (!err && change.journal()) {
+            const ContentDigest hash = HashFile(out, st.st_size, err);
+            if (!err && ::fstat(out, &made) != 0)
+                err = errno;
+            if (!err)
+                change.BeforeRename(to, replacing, made, hash);
+        }
         const int closeErr = prepared.temp.Close();
         if (!err)
             err = closeErr;
@@ -842,7 +971,33 @@ private:
             ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
             Fail2(err, "copy", from.shown, to.shown, WriteStep(err));
         }
-        PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+    }
+
+    bool CopyAsNew(const Place& from, const Place& to)
+    {
+        Fd in(::openat(from.dir, from.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!in.ok()) {
+            const int err = errno;
+            struct stat link;
+            if ((err == ENOENT || err == ELOOP)
+                && ::fstatat(from.dir, from.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(link.st_mode))
+                Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::DanglingLink,
+                    from.shown);
+            Fail2(err, "copy", from.shown, to.shown, FsStep::Read, FsFault::System, from.shown);
+        }
+        const struct stat st = RegularSource(in.get(), from, to);
+        struct stat there;
+        const bool exists = CheckDestination(from, to, true, there);
+        if (exists)
+            if (const int denied = MayReplace(to, there))
+                Fail2(denied, "copy", from.shown, to.shown, FsStep::File);
+        Prepared prepared = Prepare(to, nullptr, Model {in.get(), st}, seams_.get(), "copy to");
+        JournaledChange change;
+        FillCopy(in.get(), st, prepared, from, to, exists ? &there : nullptr, change);
+        PlaceNew(to, prepared.tempName, exists, "copy to", to.shown);
+        change.Done();
+        return exists;
     }
 
     // Recreates a link as a link with the same text (never followed).
@@ -869,7 +1024,12 @@ private:
         struct stat link;
         if (::fstatat(from.dir, from.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0)
             ::fchownat(to.dir, temp.c_str(), link.st_uid, link.st_gid, AT_SYMLINK_NOFOLLOW);
+        JournaledChange change;
+        struct stat made;
+        if (change.journal() && ::fstatat(to.dir, temp.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0)
+            change.BeforeRename(to, exists ? &there : nullptr, made, HashBytes(text));
         PlaceNew(to, temp, overwrite, "copy to", to.shown);
+        change.Done();
     }
 
     static void Move(const Place& from, const Place& to)
@@ -885,6 +1045,10 @@ private:
         if (::mkdirat(place.dir, place.name.c_str(), 0777) != 0)
             Fail(errno, "create folder", place.shown, FsStep::Folder, FsFault::System,
                 place.Folder());
+        struct stat made;
+        if (WriteJournal* journal = CurrentJournal();
+            journal && ::fstatat(place.dir, place.name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0)
+            journal->CreatedFolder({place.dir, place.name, place.shown}, made);
     }
 
     std::shared_ptr<const RealLayerSeams> seams_;

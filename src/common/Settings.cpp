@@ -1,5 +1,6 @@
 #include "common/Settings.h"
 
+#include "common/ErrorText.h"
 #include "common/Messages.h"
 
 #include <QDir>
@@ -66,7 +67,7 @@ std::optional<std::string> ProblemOf(const QString& path)
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
-        return std::string(std::strerror(errno));
+        return std::string(ErrorText(errno));
     }
     struct Closer {
         int fd;
@@ -74,7 +75,7 @@ std::optional<std::string> ProblemOf(const QString& path)
     } closer {fd};
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        return std::string(std::strerror(errno));
+        return std::string(ErrorText(errno));
     if (S_ISDIR(st.st_mode))
         return std::string("it is a folder");
     if (!S_ISREG(st.st_mode))
@@ -89,7 +90,7 @@ std::optional<std::string> ProblemOf(const QString& path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return std::string(std::strerror(errno));
+            return std::string(ErrorText(errno));
         if (n == 0)
             break;
         used += static_cast<size_t>(n);

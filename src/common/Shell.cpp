@@ -1,5 +1,6 @@
 #include "common/Shell.h"
 
+#include "common/ErrorText.h"
 #include "common/FileSystem.h"
 #include "common/Messages.h"
 
@@ -97,7 +98,7 @@ std::string WhyRefused(int err)
     case EPERM:
         return "it belongs to another user";
     default:
-        return std::generic_category().message(err);
+        return ErrorText(err);
     }
 }
 
@@ -113,8 +114,7 @@ std::string GetTempFolder()
     const std::string folder = JoinPath(temp, "parvane-" + UserName());
 
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw FsError(errno,
-            "cannot create folder " + folder + ": " + std::generic_category().message(errno));
+        throw FsError(errno, "cannot create folder " + folder + ": " + ErrorText(errno));
     // A link or someone else's folder planted under our name could redirect the reports: then
     // a fresh folder of our own, made for this run, takes its place.
     const int refused = CheckPrivate(folder);
@@ -131,8 +131,7 @@ std::string GetTempFolder()
     std::string pattern = folder + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         Refuse(errno, folder,
-            WhyRefused(refused)
-                + ", and no fresh folder could be made: " + std::generic_category().message(errno));
+            WhyRefused(refused) + ", and no fresh folder could be made: " + ErrorText(errno));
     fresh = pattern;
     return fresh + "/";
 }

@@ -8,9 +8,10 @@
 //     ... for each folder below that the walk enters, in order: prefetch.Wait(*node.children[k])
 //     prefetch.Release(node);   // once the walk is done with the node and everything below it
 //
-// work(job, listing, children) lists one folder into listing, appends the jobs of the folders
-// below it that the walk will enter (in the order it enters them) and returns how many entries
-// the listing holds. It runs on a worker, or on the walk's own thread when the walk needs a
+// work(job, listing, children, thread) lists one folder into listing, appends the jobs of the
+// folders below it that the walk will enter (in the order it enters them) and returns how many
+// entries the listing holds. thread numbers the thread it runs on: 0 the walk's own, 1 and up
+// the workers. It runs on a worker, or on the walk's own thread when the walk needs a
 // folder no worker has started: the walk never waits on a folder nobody works on, and with one
 // thread (no workers) everything runs on the walk's thread in the walk's own order.
 //
@@ -51,8 +52,8 @@ public:
         std::exception_ptr error;
     };
 
-    using Work
-        = std::function<size_t(const Job& job, Listing& listing, std::vector<Job>& children)>;
+    using Work = std::function<size_t(
+        const Job& job, Listing& listing, std::vector<Job>& children, unsigned thread)>;
 
     static constexpr size_t kDefaultMaxHeld = size_t(1) << 14;
 
@@ -70,8 +71,8 @@ public:
     {
         if (threads > 1) {
             workers_.reserve(threads - 1);
-            for (unsigned i = 0; i + 1 < threads; ++i)
-                workers_.emplace_back([this] { WorkerLoop(); });
+            for (unsigned i = 1; i < threads; ++i)
+                workers_.emplace_back([this, i] { WorkerLoop(i); });
         }
     }
 
@@ -109,7 +110,7 @@ public:
         std::unique_lock lock(mutex_);
         if (node.state == Node::State::Waiting) {
             waiting_.erase(&node);
-            Run(node, lock);
+            Run(node, lock, 0);
         }
         awaited_ = &node;
         nodeDone_.wait(lock, [&] { return node.state == Node::State::Done; });
@@ -152,7 +153,7 @@ private:
     };
 
     // Lists the node with the lock released meanwhile; its children then wait for a worker.
-    void Run(Node& node, std::unique_lock<std::mutex>& lock)
+    void Run(Node& node, std::unique_lock<std::mutex>& lock, unsigned thread)
     {
         node.state = Node::State::Working;
         lock.unlock();
@@ -161,7 +162,7 @@ private:
         size_t held = 0;
         std::exception_ptr error;
         try {
-            held = work_(node.job, node.listing, jobs);
+            held = work_(node.job, node.listing, jobs, thread);
             children.reserve(jobs.size());
             for (size_t i = 0; i < jobs.size(); ++i) {
                 auto child = std::make_unique<Node>();
@@ -191,7 +192,7 @@ private:
             nodeDone_.notify_one();
     }
 
-    void WorkerLoop()
+    void WorkerLoop(unsigned thread)
     {
         std::unique_lock lock(mutex_);
         while (true) {
@@ -208,7 +209,7 @@ private:
             }
             Node* node = *waiting_.begin();
             waiting_.erase(waiting_.begin());
-            Run(*node, lock);
+            Run(*node, lock, thread);
         }
     }
 

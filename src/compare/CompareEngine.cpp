@@ -1,6 +1,7 @@
 #include "compare/CompareEngine.h"
 
 #include "common/Cores.h"
+#include "common/ErrorText.h"
 
 #include "compare/CompareSort.h"
 #include "compare/CompareWalk.h"
@@ -85,7 +86,7 @@ std::string UnreadableText(const ComparisonRow& row)
     if (folderFailure && row.errorNumber == ELOOP)
         text += "it is a symbolic link";
     else
-        text += std::generic_category().message(row.errorNumber);
+        text += ErrorText(row.errorNumber);
     return text;
 }
 
@@ -120,6 +121,13 @@ std::string ComparisonRow::resultText() const
         break;
     case ResultKind::Unreadable:
         text = UnreadableText(*this);
+        break;
+    case ResultKind::NotRegular:
+        text = "Not a regular file: not compared";
+        break;
+    case ResultKind::CounterpartNotRegular:
+        text = targetSide ? "The source is not a regular file: not compared"
+                          : "The target is not a regular file: not compared";
         break;
     }
     if (fixed)

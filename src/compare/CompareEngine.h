@@ -40,6 +40,8 @@ enum class ResultKind : uint8_t {
     TargetFileNotInSource, // "Target file was not found in source folder"
     TargetFolderNotInSource, // "Sub-folder was not found in source folder"
     Unreadable, // an item or folder that could not be read; text names the reason
+    NotRegular, // a named pipe, socket or device (or a link to one): never opened
+    CounterpartNotRegular, // a file whose counterpart on the other side is one of those
 };
 
 // What an Unreadable row could not read.

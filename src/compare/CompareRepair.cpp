@@ -34,14 +34,18 @@ std::optional<std::string> PathBelowRoot(const ComparisonRow& row, const RepairR
     return std::string(below);
 }
 
-// Copies below the two compared roots, never through a link on the way (a link swapped in
-// meanwhile fails with FsFault::LinkRefused); a link at the item itself is copied as a link.
-void Copy(bool isFile, const TreePath& from, const TreePath& to)
+// The one place where the repair changes a tree: one row's item copied over the other side,
+// below the two compared roots, never through a link on the way (a link swapped in meanwhile
+// fails with FsFault::LinkRefused); a link at the item itself is copied as a link. A file goes
+// to a temporary name beside `to` and is renamed into place; a folder is made, then filled.
+void WriteRepairItem(bool isFile, const TreePath& from, const TreePath& to)
 {
+    // Before the change: nothing at `to` has been touched yet.
     if (isFile)
         gFSO().CopyFileAt(from, to, true);
     else
         gFSO().CopyFolderAt(from, to, true); // refuses a copy into the folder itself
+    // After the change: `to` holds the copy.
 }
 
 } // namespace
@@ -70,10 +74,31 @@ void MarkRowFixed(ComparisonRow& row)
     row.fixTarget = FixMark::None;
 }
 
+std::vector<std::string> FilesFixWouldReplace(
+    const std::vector<ComparisonRow>& rows, const RepairRoots& roots)
+{
+    std::vector<std::string> paths;
+    for (const ComparisonRow& row : rows) {
+        if (row.kindIcon != IconKey::File)
+            continue;
+        const std::optional<std::string> below = PathBelowRoot(row, roots);
+        if (!below)
+            continue;
+        if (row.fixSource == FixMark::On)
+            paths.push_back(TreePath {roots.sourceRoot, *below}.Full());
+        if (row.fixTarget == FixMark::On)
+            paths.push_back(TreePath {roots.targetRoot, *below}.Full());
+    }
+    return paths;
+}
+
 int32_t FixSelectedDifferences(
     std::vector<ComparisonRow>& rows, const RepairRoots& roots, const RepairHooks& hooks)
 {
     int32_t count = 0;
+    // Each folder of the two trees is opened once for the whole run, from the folder above it.
+    OpenFolders folders;
+    const OpenFolders::Use use(folders);
     for (ComparisonRow& row : rows) {
         if (row.fixSource != FixMark::On && row.fixTarget != FixMark::On)
             continue;
@@ -94,9 +119,9 @@ int32_t FixSelectedDifferences(
                 const TreePath source {roots.sourceRoot, *below};
                 const TreePath target {roots.targetRoot, *below};
                 if (intoSource)
-                    Copy(isFile, target, source);
+                    WriteRepairItem(isFile, target, source);
                 else
-                    Copy(isFile, source, target);
+                    WriteRepairItem(isFile, source, target);
             } catch (const FsError& error) {
                 failed = true;
                 if (hooks.failure)

@@ -39,6 +39,11 @@ std::string FixedCountMessage(int32_t count);
 // Rows marked Checkmark, " (FIXED)", both marks None.
 void MarkRowFixed(ComparisonRow& row);
 
+// The files the ticked repairs would copy over (the paths of the side each copy goes to),
+// for the history's question before the run.
+std::vector<std::string> FilesFixWouldReplace(
+    const std::vector<ComparisonRow>& rows, const RepairRoots& roots);
+
 // Runs every ticked repair in row order; returns the number of repaired rows. The hooks are
 // called on the thread that runs the repair.
 int32_t FixSelectedDifferences(

@@ -3,12 +3,24 @@
 #include "compare/frmCompare.h"
 #include "controls/ToolRegistry.h"
 
+#include <utility>
+
 namespace parvane {
 
 void RegisterCompareTools()
 {
-    RegisterTool({QStringLiteral("DirCompare"), ToolInstancing::NewPerRequest,
-        [] { return new frmCompare; }});
+    ToolRegistration tool;
+    tool.key = QStringLiteral("DirCompare");
+    tool.menuText = QStringLiteral("&Compare directories...");
+    tool.menuName = QStringLiteral("mnuTools_Compare");
+    tool.tooltip = QStringLiteral("Compare directory contents");
+    tool.helpPage = QStringLiteral("compare.html");
+    tool.printable = true;
+    tool.instancing = ToolInstancing::NewPerRequest;
+    tool.menuPlace = 10;
+    tool.toolbarPlace = 10;
+    tool.create = [] { return new frmCompare; };
+    RegisterTool(std::move(tool));
 }
 
 } // namespace parvane

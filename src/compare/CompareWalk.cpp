@@ -152,7 +152,7 @@ SourceFolderStep StepForSourceFolder(
 
 // What the target walk does with an entry of a target folder. Entries it has nothing to do with
 // (found in the source, or without a rule that flags them) are not kept.
-enum class TargetStep : uint8_t { Skip, PropertiesRow, NotInSourceRow, Enter };
+enum class TargetStep : uint8_t { Skip, PropertiesRow, NotInSourceRow, NotRegularRow, Enter };
 
 TargetStep StepForTargetFile(const EntryInfo& file, bool inSource, const Rules& rules)
 {
@@ -189,7 +189,8 @@ struct TargetPlan {
     int32_t sourceError = 0; // its source counterpart could not be listed
     bool targetReported = false; // the source walk already has a row for that failure
     bool sourceReported = false;
-    std::vector<Entry> entries; // files, then folders, each in listing order
+    std::vector<Entry> entries; // files, then pipes, sockets and devices, then folders, each
+                                // in listing order
 };
 
 std::unique_ptr<TargetPlan> PlanTargetFolder(const FolderListing& target, int targetError,
@@ -211,10 +212,25 @@ std::unique_ptr<TargetPlan> PlanTargetFolder(const FolderListing& target, int ta
         kept.inSource = inSource;
     };
     size_t cursor = 0;
+    size_t otherCursor = 0;
+    const auto inSource = [&](const EntryInfo& entry) {
+        // Two cursors, each only moving forward: files and the others are each in name order.
+        const bool file = FindByName(source.files, cursor, entry.name) != nullptr;
+        const bool other = FindByName(source.others, otherCursor, entry.name) != nullptr;
+        return file || other; // a name in both lists on the source side is found either way
+    };
     for (const EntryInfo& file : target.files) {
-        const bool inSource = FindByName(source.files, cursor, file.name) != nullptr;
-        if (!inSource && !rules.IsExcluded(file.name))
-            keep(file, StepForTargetFile(file, inSource, rules), false, false);
+        const bool found = inSource(file);
+        if (!found && !rules.IsExcluded(file.name))
+            keep(file, StepForTargetFile(file, found, rules), false, false);
+    }
+    // A pipe, socket or device is never passed over: the source walk tells of one whose name
+    // the source has, the target walk of the others.
+    cursor = 0;
+    otherCursor = 0;
+    for (const EntryInfo& other : target.others) {
+        if (!inSource(other) && !rules.IsExcluded(other.name))
+            keep(other, TargetStep::NotRegularRow, false, false);
     }
     if (!rules.subfolders)
         return plan;
@@ -301,6 +317,13 @@ ComparisonRow UnreadableRow(
     row.displayName = std::move(name);
     MakeUnreadable(row, kind, failure, error, targetSide);
     return row;
+}
+
+// A named pipe, socket or device: never opened, never repaired, never passed over in silence.
+ComparisonRow NotRegularRow(std::string name, bool targetSide)
+{
+    return Row(std::move(name), IconKey::File, IconKey::ArrowYellowDbl, ResultKind::NotRegular,
+        FixMark::None, FixMark::None, targetSide);
 }
 
 // The row of a source file, given the target's file of that name.
@@ -394,6 +417,7 @@ public:
         , showFullPath_(options.showFullPath)
         , rules_(options)
         , threads_(threads)
+        , folders_(threads)
         , hooks_(hooks)
         , rows_(rows)
     { }
@@ -404,7 +428,8 @@ public:
             TreePrefetch<SourceJob, SourceListing> prefetch(
                 threads_,
                 [this](const SourceJob& job, SourceListing& listing,
-                    std::vector<SourceJob>& children) {
+                    std::vector<SourceJob>& children, unsigned thread) {
+                    const OpenFolders::Use use(folders_, thread);
                     return ListSourceFolder(job, listing, children);
                 },
                 hooks_.stop);
@@ -414,7 +439,9 @@ public:
             return false;
         TreePrefetch<TargetJob, TargetListing> prefetch(
             threads_,
-            [this](const TargetJob& job, TargetListing& listing, std::vector<TargetJob>& children) {
+            [this](const TargetJob& job, TargetListing& listing, std::vector<TargetJob>& children,
+                unsigned thread) {
+                const OpenFolders::Use use(folders_, thread);
                 return ListTargetFolder(job, listing, children);
             },
             hooks_.stop);
@@ -465,12 +492,24 @@ private:
             return 0;
 
         const std::string names = NamesIn(sourceRoot_, job.relative);
-        out.rows.reserve(source.files.size() + source.folders.size());
+        out.rows.reserve(source.files.size() + source.others.size() + source.folders.size());
         size_t cursor = 0;
+        size_t otherCursor = 0;
         for (const EntryInfo& file : source.files) {
-            if (!rules_.IsExcluded(file.name))
-                out.rows.push_back(SourceFileRow(Named(names, file.name), file,
-                    FindByName(target.files, cursor, file.name), rules_));
+            if (rules_.IsExcluded(file.name))
+                continue;
+            const EntryInfo* counterpart = FindByName(target.files, cursor, file.name);
+            if (!counterpart && FindByName(target.others, otherCursor, file.name))
+                out.rows.push_back(
+                    Row(Named(names, file.name), IconKey::File, IconKey::ArrowYellowDbl,
+                        ResultKind::CounterpartNotRegular, FixMark::None, FixMark::None, false));
+            else
+                out.rows.push_back(
+                    SourceFileRow(Named(names, file.name), file, counterpart, rules_));
+        }
+        for (const EntryInfo& other : source.others) {
+            if (!rules_.IsExcluded(other.name))
+                out.rows.push_back(NotRegularRow(Named(names, other.name), false));
         }
         if (!rules_.subfolders)
             return out.rows.size();
@@ -645,6 +684,9 @@ private:
                     rows_.push_back(
                         UnreadableRow(OwnName(), kind, ReadFailure::Properties, entry.error, true));
                     break;
+                case TargetStep::NotRegularRow:
+                    rows_.push_back(NotRegularRow(OwnName(), true));
+                    break;
                 case TargetStep::NotInSourceRow:
                     rows_.push_back(Row(OwnName(), kind, IconKey::ArrowRedL,
                         entry.folder ? ResultKind::TargetFolderNotInSource
@@ -676,6 +718,8 @@ private:
     const bool showFullPath_;
     const Rules rules_;
     const unsigned threads_;
+    // Each folder is opened once, from the one above it (or below it), whatever the depth.
+    OpenFolders folders_;
     const RunHooks& hooks_;
     std::vector<ComparisonRow>& rows_;
 

@@ -9,6 +9,7 @@
 #include "compare/CompareReport.h"
 #include "compare/frmCompareInfo.h"
 #include "controls/BackgroundRun.h"
+#include "controls/ControlBuilder.h"
 #include "controls/uctSelectDir.h"
 
 #include <QCheckBox>
@@ -35,14 +36,36 @@ namespace {
 
 const QString kTitle = QStringLiteral("Directory Comparison");
 
-constexpr std::array<const char*, 7> kOptionCaptions {
-    "Flag when file exists in SOURCE but does not exist in TARGET",
-    "Flag when file exists in TARGET but does not exist in SOURCE",
-    "Flag when file in SOURCE is newer than file in TARGET",
-    "Flag when file in TARGET is newer than file in SOURCE",
-    "Flag when there is a difference in size of SOURCE and TARGET file",
-    "Flag when sub-folder exists in SOURCE but does not exist in TARGET",
-    "Flag when sub-folder exists in TARGET but does not exist in SOURCE",
+// The controls in tab order: the selectors, the buttons, the grid, then the options page.
+const ControlDesign kControls[] = {
+    Control("uctSelSource"),
+    Control("uctSelTarget"),
+    Control("chkShowOptions").Text("&Options"),
+    Control("chkDifferencesOnly").Text("Show differences only"),
+    Control("cmdFix").Text("&Fix").Colour(0, 255, 0),
+    Control("cmdStop").Text("&Stop").Tip(
+        "Stop the comparison or the repair after the item in hand"),
+    Control("cmdCompare").Text("Co&mpare").Colour(128, 255, 128),
+    Control("cmdClose").Text("&Close").Colour(255, 128, 128),
+    Control("grdCompare").Named("Comparison results"),
+    Control("fraOptions").Text("Directory Comparison Options"),
+    Control("chkOption_0").Text("Flag when file exists in SOURCE but does not exist in TARGET"),
+    Control("chkOption_1").Text("Flag when file exists in TARGET but does not exist in SOURCE"),
+    Control("chkOption_2").Text("Flag when file in SOURCE is newer than file in TARGET"),
+    Control("chkOption_3").Text("Flag when file in TARGET is newer than file in SOURCE"),
+    Control("chkOption_4")
+        .Text("Flag when there is a difference in size of SOURCE and TARGET file"),
+    Control("chkOption_5")
+        .Text("Flag when sub-folder exists in SOURCE but does not exist in TARGET"),
+    Control("chkOption_6")
+        .Text("Flag when sub-folder exists in TARGET but does not exist in SOURCE"),
+    Control("txtExtensions")
+        .Heading("hdgExtensions", "Exclude files with extension(s)")
+        .PlainHeading(),
+    Control("txtPrefix")
+        .Heading("hdgPrefix", "Exclude files/folders that begin with:")
+        .PlainHeading(),
+    Control("chkSubfolders").Text("Compare subfolders"),
 };
 
 const std::vector<double> kGridColumns {500, 0.5, 500, 0.3, 0.1, 0.1};
@@ -61,7 +84,6 @@ ToolWindowDesign Design()
 struct RepairJob {
     std::vector<ComparisonRow> rows;
     std::vector<size_t> gridRows; // where each copied row stands in the grid's rows
-    int32_t count = 0;
 };
 
 // How many progress texts the work has given so far (one per entry read, one per copy). Counted
@@ -108,44 +130,22 @@ frmCompare::~frmCompare() = default;
 
 void frmCompare::BuildControls()
 {
+    ControlBuilder ui(this, kControls);
     uctSelSource_ = new uctSelectDir(this);
-    uctSelSource_->setObjectName(QStringLiteral("uctSelSource"));
+    ui.Apply(uctSelSource_, "uctSelSource");
     uctSelTarget_ = new uctSelectDir(this);
-    uctSelTarget_->setObjectName(QStringLiteral("uctSelTarget"));
-
-    chkShowOptions_
-        = MakeToolButton(QStringLiteral("&Options"), QStringLiteral("chkShowOptions"), this);
+    ui.Apply(uctSelTarget_, "uctSelTarget");
+    chkShowOptions_ = ui.Make<QPushButton>("chkShowOptions");
     chkShowOptions_->setCheckable(true);
-    chkDifferencesOnly_ = new QCheckBox(QStringLiteral("Show differences only"), this);
-    chkDifferencesOnly_->setObjectName(QStringLiteral("chkDifferencesOnly"));
-    cmdFix_
-        = MakeToolButton(QStringLiteral("&Fix"), QStringLiteral("cmdFix"), this, QColor(0, 255, 0));
-    cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
-    cmdStop_->setToolTip(
-        QStringLiteral("Stop the comparison or the repair after the item in hand"));
+    chkDifferencesOnly_ = ui.Make<QCheckBox>("chkDifferencesOnly");
+    cmdFix_ = ui.Make<QPushButton>("cmdFix");
+    cmdStop_ = ui.Make<QPushButton>("cmdStop");
     cmdStop_->setEnabled(false);
-    cmdCompare_ = MakeToolButton(
-        QStringLiteral("Co&mpare"), QStringLiteral("cmdCompare"), this, QColor(128, 255, 128));
-    cmdClose_ = MakeToolButton(
-        QStringLiteral("&Close"), QStringLiteral("cmdClose"), this, QColor(255, 128, 128));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chkShowOptions_);
-    buttons->addSpacing(16);
-    buttons->addWidget(chkDifferencesOnly_);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdFix_);
-    buttons->addSpacing(16);
-    buttons->addWidget(cmdStop_);
-    buttons->addSpacing(16);
-    buttons->addWidget(cmdCompare_);
-    buttons->addSpacing(16);
-    buttons->addWidget(cmdClose_);
+    cmdCompare_ = ui.Make<QPushButton>("cmdCompare");
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
 
     model_ = new CompareGridModel(this);
-    grdCompare_ = new QTableView(this);
-    grdCompare_->setObjectName(QStringLiteral("grdCompare"));
-    grdCompare_->setAccessibleName(QStringLiteral("Comparison results"));
+    grdCompare_ = ui.Make<QTableView>("grdCompare");
     auto* header = new MergedHeaderView(grdCompare_);
     grdCompare_->setHorizontalHeader(header);
     grdCompare_->setModel(model_);
@@ -169,7 +169,7 @@ void frmCompare::BuildControls()
 
     gridOrOptions_ = new QStackedWidget(this);
     gridOrOptions_->addWidget(grdCompare_);
-    gridOrOptions_->addWidget(BuildOptionsFrame());
+    gridOrOptions_->addWidget(BuildOptionsFrame(ui));
 
     stbCompare_ = new QStatusBar(this);
     stbCompare_->setObjectName(QStringLiteral("stbCompare"));
@@ -179,24 +179,11 @@ void frmCompare::BuildControls()
     ShowsData(message_, QStringLiteral("Status"));
     stbCompare_->addWidget(message_, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 4, 4, 0);
-    layout->setSpacing(4);
-    layout->addWidget(uctSelSource_);
-    layout->addWidget(uctSelTarget_);
-    layout->addLayout(buttons);
-    layout->addWidget(gridOrOptions_, 1);
-    layout->addWidget(stbCompare_);
-
-    setTabOrder(uctSelSource_, uctSelTarget_);
-    setTabOrder(uctSelTarget_, chkShowOptions_);
-    setTabOrder(chkShowOptions_, chkDifferencesOnly_);
-    setTabOrder(chkDifferencesOnly_, cmdFix_);
-    setTabOrder(cmdFix_, cmdStop_);
-    setTabOrder(cmdStop_, cmdCompare_);
-    setTabOrder(cmdCompare_, cmdClose_);
-    setTabOrder(cmdClose_, grdCompare_);
-    setTabOrder(grdCompare_, chkOption_[0]);
+    QHBoxLayout* buttons = LayRow({chkShowOptions_, Gap(16), chkDifferencesOnly_, Stretch(),
+        cmdFix_, Gap(16), cmdStop_, Gap(16), cmdCompare_, Gap(16), cmdClose_});
+    LayColumnOn(this, {uctSelSource_, uctSelTarget_, buttons, {gridOrOptions_, 1}, stbCompare_}, 4,
+        QMargins(5, 4, 4, 0));
+    ui.SetTabOrder();
 
     connect(chkShowOptions_, &QPushButton::toggled, this, &frmCompare::ShowOptions);
     connect(cmdCompare_, &QPushButton::clicked, this, &frmCompare::Compare);
@@ -214,15 +201,12 @@ void frmCompare::BuildControls()
     connect(grdCompare_, &QTableView::doubleClicked, this, &frmCompare::OpenDetails);
 }
 
-QWidget* frmCompare::BuildOptionsFrame()
+QWidget* frmCompare::BuildOptionsFrame(ControlBuilder& ui)
 {
-    fraOptions_ = new QGroupBox(QStringLiteral("Directory Comparison Options"));
-    fraOptions_->setObjectName(QStringLiteral("fraOptions"));
-
-    auto* flags = new QVBoxLayout;
+    fraOptions_ = ui.Make<QGroupBox>("fraOptions", nullptr);
+    QVBoxLayout* flags = LayColumn({});
     for (size_t i = 0; i < chkOption_.size(); ++i) {
-        auto* box = new QCheckBox(QString::fromLatin1(kOptionCaptions[i]), fraOptions_);
-        box->setObjectName(QStringLiteral("chkOption_%1").arg(i));
+        auto* box = ui.Make<QCheckBox>(QStringLiteral("chkOption_%1").arg(i), fraOptions_);
         box->setProperty("tag", QString::fromLatin1(kCompareFlagKeys[i]));
         connect(box, &QCheckBox::clicked, this, [i](bool checked) { SaveCompareFlag(i, checked); });
         flags->addWidget(box);
@@ -230,22 +214,9 @@ QWidget* frmCompare::BuildOptionsFrame()
     }
     flags->addStretch(1);
 
-    auto* hdgExtensions
-        = new QLabel(QStringLiteral("Exclude files with extension(s)"), fraOptions_);
-    hdgExtensions->setObjectName(QStringLiteral("hdgExtensions"));
-    txtExtensions_ = new QLineEdit(fraOptions_);
-    txtExtensions_->setObjectName(QStringLiteral("txtExtensions"));
-    txtExtensions_->setAccessibleName(hdgExtensions->text());
-    hdgExtensions->setBuddy(txtExtensions_);
-    auto* hdgPrefix
-        = new QLabel(QStringLiteral("Exclude files/folders that begin with:"), fraOptions_);
-    hdgPrefix->setObjectName(QStringLiteral("hdgPrefix"));
-    txtPrefix_ = new QLineEdit(fraOptions_);
-    txtPrefix_->setObjectName(QStringLiteral("txtPrefix"));
-    txtPrefix_->setAccessibleName(hdgPrefix->text());
-    hdgPrefix->setBuddy(txtPrefix_);
-    chkSubfolders_ = new QCheckBox(QStringLiteral("Compare subfolders"), fraOptions_);
-    chkSubfolders_->setObjectName(QStringLiteral("chkSubfolders"));
+    txtExtensions_ = ui.Make<QLineEdit>("txtExtensions", fraOptions_);
+    txtPrefix_ = ui.Make<QLineEdit>("txtPrefix", fraOptions_);
+    chkSubfolders_ = ui.Make<QCheckBox>("chkSubfolders", fraOptions_);
 
     // Saved as typed; only Compare shows the tidied lists.
     connect(txtExtensions_, &QLineEdit::textEdited, this,
@@ -254,29 +225,9 @@ QWidget* frmCompare::BuildOptionsFrame()
         [](const QString& text) { SaveComparePrefix(ToUtf8(text)); });
     connect(chkSubfolders_, &QCheckBox::clicked, this, &SaveCompareSubfolders);
 
-    auto* fields = new QVBoxLayout;
-    fields->addWidget(hdgExtensions);
-    fields->addWidget(txtExtensions_);
-    fields->addSpacing(8);
-    fields->addWidget(hdgPrefix);
-    fields->addWidget(txtPrefix_);
-    fields->addSpacing(8);
-    fields->addWidget(chkSubfolders_);
-    fields->addStretch(1);
-
-    auto* layout = new QHBoxLayout(fraOptions_);
-    layout->addLayout(flags, 1);
-    layout->addLayout(fields, 1);
-
-    QWidget* previous = chkOption_[0];
-    for (QWidget* next : {static_cast<QWidget*>(chkOption_[1]),
-             static_cast<QWidget*>(chkOption_[2]), static_cast<QWidget*>(chkOption_[3]),
-             static_cast<QWidget*>(chkOption_[4]), static_cast<QWidget*>(chkOption_[5]),
-             static_cast<QWidget*>(chkOption_[6]), static_cast<QWidget*>(txtExtensions_),
-             static_cast<QWidget*>(txtPrefix_), static_cast<QWidget*>(chkSubfolders_)}) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
+    QVBoxLayout* fields = LayColumn({ui.HeadingOf("txtExtensions"), txtExtensions_, Gap(8),
+        ui.HeadingOf("txtPrefix"), txtPrefix_, Gap(8), chkSubfolders_, Stretch()});
+    LayRowOn(fraOptions_, {{flags, 1}, {fields, 1}});
     return fraOptions_;
 }
 
@@ -332,32 +283,25 @@ void frmCompare::Compare()
     txtExtensions_->setText(FromUtf8(NormaliseCompareList(request.options.extensionList)));
     txtPrefix_->setText(FromUtf8(NormaliseCompareList(request.options.prefixList)));
 
-    auto result = std::make_shared<CompareResult>();
-    auto error = std::make_shared<std::string>();
     const ProgressCount entries = std::make_shared<std::atomic<int64_t>>(0);
-    auto* run = new BackgroundRun(this);
-    walk_ = run;
+    BackgroundRun* run = RunInBackground<CompareResult>(
+        this, walk_, RunCursor::Busy,
+        [request, entries](RunContext& context) {
+            return CompareFolders(request.sourceRoot, request.targetRoot, request.options,
+                CountingHooks(context, entries));
+        },
+        [this, roots](RunEnd<CompareResult>& end) {
+            if (!end.stopped && end.error.empty() && !end.result.cancelled)
+                compared_ = roots; // the repair copies between the roots of the rows it is given
+            FinishWalk(end);
+        });
     connect(run, &BackgroundRun::Progress, this, [this, entries](const QString& text) {
         message_->setText(text.isEmpty()
                 ? text
                 : QStringLiteral("%1 entries \u00b7 %2").arg(Grouped(entries->load()), text));
     });
-    connect(run, &BackgroundRun::Finished, this, [this, run, result, error, roots](bool stopped) {
-        run->deleteLater();
-        if (!stopped && !result->cancelled)
-            compared_ = roots; // the repair copies between the roots of the rows it is given
-        FinishWalk(*result, *error, stopped);
-    });
     cmdFix_->setVisible(false);
     SetRunning(true);
-    run->Start([request, result, error, entries](RunContext& context) {
-        try {
-            *result = CompareFolders(request.sourceRoot, request.targetRoot, request.options,
-                CountingHooks(context, entries));
-        } catch (const std::exception& failure) {
-            *error = failure.what();
-        }
-    });
 }
 
 void frmCompare::SetRunning(bool running)
@@ -365,27 +309,21 @@ void frmCompare::SetRunning(bool running)
     cmdCompare_->setEnabled(!running);
     cmdFix_->setEnabled(!running);
     cmdStop_->setEnabled(running);
-    if (running)
-        waitCursor_.emplace();
-    else
-        waitCursor_.reset();
 }
 
 void frmCompare::Stop()
 {
-    if (walk_)
-        walk_->RequestStop();
-    if (repair_)
-        repair_->RequestStop();
+    walk_.RequestStop();
+    repair_.RequestStop();
 }
 
-void frmCompare::FinishWalk(CompareResult& result, const std::string& error, bool stopped)
+void frmCompare::FinishWalk(RunEnd<CompareResult>& end)
 {
-    walk_ = nullptr;
     SetRunning(false);
+    CompareResult& result = end.result;
     HeldGrid held = std::move(held_);
     held_ = {};
-    if (stopped || result.cancelled) {
+    if (end.stopped || result.cancelled) {
         // The grid as it was: its rows, their ticks and Fix.
         model_->SetRows(std::move(held.rows));
         model_->SetFixOffered(held.fixOffered);
@@ -395,9 +333,8 @@ void frmCompare::FinishWalk(CompareResult& result, const std::string& error, boo
         return;
     }
     held.rows = {}; // freed before the new rows go in
-    if (!error.empty()) {
+    if (!end.error.empty()) { // the user has been told
         message_->clear();
-        Tell(FromUtf8(error), MsgIcon::Critical);
         Q_EMIT ComparisonFinished();
         return;
     }
@@ -427,45 +364,39 @@ void frmCompare::FixDifferences()
     }
     const ProgressCount copies = std::make_shared<std::atomic<int64_t>>(0);
     const QString total = Grouped(static_cast<int64_t>(job->rows.size()));
-    auto* run = new BackgroundRun(this);
-    repair_ = run;
+    // Each failure is shown, and answered, before the next copy starts.
+    const QPointer<frmCompare> window(this);
+    const RepairRoots roots = compared_;
+    BackgroundRun* run = RunInBackground<int32_t>(
+        this, repair_, RunCursor::Busy,
+        [job, roots, window, copies](RunContext& context) {
+            RepairHooks hooks;
+            static_cast<RunHooks&>(hooks) = CountingHooks(context, copies);
+            hooks.failure
+                = [&](const std::string& kind, const std::string& name, const FsError& error) {
+                      const QString text = FromUtf8(FixFailureMessage(kind, name, error));
+                      context.AskAndWait([window, text] {
+                          if (window)
+                              window->Tell(text, MsgIcon::Exclamation);
+                      });
+                  };
+            return FixSelectedDifferences(job->rows, roots, hooks);
+        },
+        [this, job](RunEnd<int32_t>& end) {
+            SetRunning(false);
+            auto& gridRows = model_->MutableRows();
+            for (size_t i = 0; i < job->rows.size(); ++i)
+                if (job->rows[i].fixed && job->gridRows[i] < gridRows.size())
+                    MarkRowFixed(gridRows[job->gridRows[i]]);
+            model_->RowsChanged();
+            FinishRepair(end.result, end.stopped);
+        });
     connect(run, &BackgroundRun::Progress, this, [this, copies, total](const QString& text) {
         message_->setText(text.isEmpty()
                 ? text
                 : QStringLiteral("%1 of %2 \u00b7 %3").arg(Grouped(copies->load()), total, text));
     });
-    connect(run, &BackgroundRun::Finished, this, [this, run, job](bool stopped) {
-        run->deleteLater();
-        repair_ = nullptr;
-        SetRunning(false);
-        auto& gridRows = model_->MutableRows();
-        for (size_t i = 0; i < job->rows.size(); ++i)
-            if (job->rows[i].fixed && job->gridRows[i] < gridRows.size())
-                MarkRowFixed(gridRows[job->gridRows[i]]);
-        model_->RowsChanged();
-        FinishRepair(job->count, stopped);
-    });
     SetRunning(true);
-
-    // Each failure is shown, and answered, before the next copy starts.
-    const QPointer<frmCompare> window(this);
-    const RepairRoots roots = compared_;
-    run->Start([job, roots, window, copies](RunContext& context) {
-        RepairHooks hooks;
-        static_cast<RunHooks&>(hooks) = CountingHooks(context, copies);
-        hooks.failure
-            = [&](const std::string& kind, const std::string& name, const FsError& error) {
-                  const QString text = FromUtf8(FixFailureMessage(kind, name, error));
-                  context.AskAndWait([window, text] {
-                      if (!window)
-                          return;
-                      window->waitCursor_->Suspend();
-                      window->Tell(text, MsgIcon::Exclamation);
-                      window->waitCursor_->Resume();
-                  });
-              };
-        job->count = FixSelectedDifferences(job->rows, roots, hooks);
-    });
 }
 
 void frmCompare::FinishRepair(int32_t count, bool stopped)
@@ -640,7 +571,7 @@ bool frmCompare::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 void frmCompare::Unload()

@@ -11,9 +11,7 @@
 #include "controls/BackgroundRun.h"
 #include "controls/Printable.h"
 #include "controls/ToolWindow.h"
-#include "controls/WaitCursor.h"
 
-#include <QPointer>
 #include <array>
 #include <optional>
 
@@ -30,6 +28,7 @@ class QTableView;
 namespace parvane {
 
 class CompareGridModel;
+class ControlBuilder;
 class uctSelectDir;
 
 class frmCompare : public ToolWindow, public Printable {
@@ -41,8 +40,8 @@ public:
     // The report of the grid as it stands, written to dir_compare.htm and opened.
     void PrintData() override;
 
-    bool IsComparing() const { return walk_ != nullptr; }
-    bool IsRepairing() const { return repair_ != nullptr; }
+    bool IsComparing() const { return walk_.IsBusy(); }
+    bool IsRepairing() const { return repair_.IsBusy(); }
     CompareGridModel* GridModel() const { return model_; }
 
 Q_SIGNALS:
@@ -59,13 +58,13 @@ protected:
 
 private:
     void BuildControls();
-    QWidget* BuildOptionsFrame();
+    QWidget* BuildOptionsFrame(ControlBuilder& ui);
     void LoadCompareOptions(const CompareRequest& start);
     void InitResultGrid();
     CompareRequest RequestFromControls() const;
 
     void Compare();
-    void FinishWalk(CompareResult& result, const std::string& error, bool stopped);
+    void FinishWalk(RunEnd<CompareResult>& end);
     void SetRunning(bool running);
     void Stop();
 
@@ -111,9 +110,8 @@ private:
     };
     HeldGrid held_;
 
-    QPointer<BackgroundRun> walk_; // the walk in progress, if any
-    QPointer<BackgroundRun> repair_; // the repair in progress, if any
-    std::optional<WaitCursor> waitCursor_;
+    RunSlot walk_;
+    RunSlot repair_;
 };
 
 } // namespace parvane

@@ -258,19 +258,18 @@ void frmCompareInfo::ShowFolderSize(int row, int column, const std::string& path
     // A big tree takes a while: the window stays usable and closing it stops the sum.
     SetCell(row, column, QStringLiteral("(adding up…)"));
     ++sizeRuns_;
-    auto size = std::make_shared<FolderSizeResult>();
-    auto* run = new BackgroundRun(this);
-    connect(run, &BackgroundRun::Finished, this, [this, run, size, row, column] {
-        run->deleteLater();
-        SetCell(row, column, SizeText(*size));
-        if (--sizeRuns_ == 0)
-            Q_EMIT SizeShown();
-    });
-    run->Start([size, path](RunContext& context) {
-        RunHooks hooks;
-        hooks.stop = context.StopToken();
-        *size = SumFolderSize(path, hooks);
-    });
+    RunInBackground<FolderSizeResult>(
+        this,
+        [path](RunContext& context) {
+            RunHooks hooks;
+            hooks.stop = context.StopToken();
+            return SumFolderSize(path, hooks);
+        },
+        [this, row, column](const RunEnd<FolderSizeResult>& end) {
+            SetCell(row, column, SizeText(end.result));
+            if (--sizeRuns_ == 0)
+                Q_EMIT SizeShown();
+        });
 }
 
 } // namespace parvane

@@ -192,22 +192,49 @@ void BackgroundRun::DeliverProgress()
     Q_EMIT Progress(text);
 }
 
+void BackgroundRun::ShowBusyCursor()
+{
+    if (!busyCursor_)
+        busyCursor_.emplace();
+}
+
+std::string BackgroundRun::Failure() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->failure;
+}
+
 void BackgroundRun::DeliverFinished(bool stopped)
 {
+    // The window may be closed, and this run deleted with it, while a progress slot or the
+    // message below waits for the user.
+    const QPointer<BackgroundRun> alive(this);
     DeliverProgress(); // the last text comes before the end
-    std::string failure;
-    {
-        std::lock_guard lock(state_->mutex);
-        failure = state_->failure;
-    }
-    if (!failure.empty()) {
+    if (!alive)
+        return;
+    busyCursor_.reset();
+    if (const std::string failure = Failure(); !failure.empty()) {
         auto* window = qobject_cast<QWidget*>(parent());
         ShowMessage(parent(), window ? window->windowTitle() : QString(),
             QStringLiteral("The work stopped on an unexpected error: %1").arg(FromUtf8(failure)),
             MsgIcon::Critical);
+        if (!alive)
+            return;
     }
     running_ = false;
     Q_EMIT Finished(stopped);
+}
+
+void RunSlot::RequestStop() const
+{
+    if (run_)
+        run_->RequestStop();
+}
+
+void RunSlot::Abandon()
+{
+    delete run_.data();
+    run_ = nullptr;
 }
 
 } // namespace parvane

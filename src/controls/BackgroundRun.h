@@ -3,24 +3,33 @@
 // stop token, progress handed to the window as queued signals, the end delivered only while the
 // window lives, and a step that asks the user something and waits for the answer.
 //
-//     auto* run = new BackgroundRun(this);                  // owned by the window
+//     RunSlot walk_;                                        // a member of the window
+//     ...
+//     BackgroundRun* run = RunInBackground<CompareResult>(this, walk_, RunCursor::Busy,
+//         [request](RunContext& context) { return CompareFolders(..., context.Hooks()); },
+//         [this](RunEnd<CompareResult>& end) { ShowRows(std::move(end.result)); });
 //     connect(run, &BackgroundRun::Progress, status, &QLabel::setText);
-//     connect(run, &BackgroundRun::Finished, this, [this, result](bool stopped) { ... });
-//     run->Start([result](RunContext& context) {
-//         *result = CompareFolders(a, b, options, context.Hooks());
-//     });
 //
-// Closing or deleting the window deletes the run, which asks the work to stop and lets it end on
-// its own; nothing the work touches may belong to the window (hand it copies and shared results).
+// The work returns its result; onDone gets it on the window's thread with `stopped` and, when
+// the work let an exception through, its text in `error` (the user has been told already, in a
+// critical message with the window's caption). The slot is busy from the call until onDone; the
+// run object deletes itself after onDone. Closing or deleting the window deletes the run, which
+// asks the work to stop and lets it end on its own: nothing the work touches may belong to the
+// window (hand it copies and shared results). docs/threads.md says what runs where.
 
 #include "common/RunHooks.h"
+#include "controls/WaitCursor.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
+#include <string>
 #include <string_view>
+#include <utility>
 
 class QThreadPool;
 
@@ -73,6 +82,10 @@ public:
     // Asks the work to stop at its next step; Finished follows with stopped set.
     void RequestStop();
     bool IsRunning() const { return running_; }
+    // The busy pointer from now until Finished (or the run's end without it).
+    void ShowBusyCursor();
+    // What the exception the work let through said; empty when it returned.
+    std::string Failure() const;
 
 Q_SIGNALS:
     void Progress(const QString& text);
@@ -87,6 +100,88 @@ private:
 
     std::shared_ptr<RunState> state_;
     bool running_ = false;
+    std::optional<WaitCursor> busyCursor_;
 };
+
+// How the window looks while the run goes on.
+enum class RunCursor {
+    Normal, // work the user need not wait for (a listing beside the user's typing)
+    Busy, // the busy pointer until the run ends (put away while a message waits)
+};
+
+class RunSlot;
+namespace detail {
+template<class Result, class Work, class Done>
+BackgroundRun* StartRun(
+    QObject* owner, RunSlot* slot, RunCursor cursor, Work&& work, Done&& onDone);
+} // namespace detail
+
+// Where a window keeps one kind of its runs: empty, or the run in progress.
+class RunSlot {
+public:
+    bool IsBusy() const { return run_ != nullptr; }
+    explicit operator bool() const { return IsBusy(); }
+    // Asks the run in progress, if any, to stop; its onDone follows with stopped set.
+    void RequestStop() const;
+    // Drops the run in progress, if any: it is asked to stop and its onDone never comes.
+    void Abandon();
+
+private:
+    template<class Result, class Work, class Done>
+    friend BackgroundRun* detail::StartRun(QObject*, RunSlot*, RunCursor, Work&&, Done&&);
+    QPointer<BackgroundRun> run_;
+};
+
+// The end of a run as onDone sees it.
+template<class Result> struct RunEnd {
+    Result result {}; // what the work returned; as made by default when it threw
+    std::string error; // what the exception the work let through said, else empty
+    bool stopped = false; // a stop was asked for (the work may have returned early)
+};
+
+namespace detail {
+template<class Result, class Work, class Done>
+BackgroundRun* StartRun(QObject* owner, RunSlot* slot, RunCursor cursor, Work&& work, Done&& onDone)
+{
+    auto end = std::make_shared<RunEnd<Result>>();
+    auto* run = new BackgroundRun(owner);
+    if (slot)
+        slot->run_ = run;
+    if (cursor == RunCursor::Busy)
+        run->ShowBusyCursor();
+    QObject::connect(run, &BackgroundRun::Finished, owner,
+        [run, end, slot, done = std::forward<Done>(onDone)](bool stopped) mutable {
+            end->stopped = stopped;
+            end->error = run->Failure();
+            if (slot && slot->run_ == run)
+                slot->run_ = nullptr;
+            run->deleteLater();
+            done(*end);
+        });
+    run->Start([end, work = std::forward<Work>(work)](
+                   RunContext& context) mutable { end->result = work(context); });
+    return run;
+}
+} // namespace detail
+
+// Runs work(RunContext&) -> Result on ToolWorkers() and calls onDone(RunEnd<Result>&) on the
+// owner's thread once it has returned, only while the owner lives. The slot (a member of the
+// owner) holds the run until just before onDone. Connect Progress to the run returned before
+// going back to the event loop.
+template<class Result, class Work, class Done>
+BackgroundRun* RunInBackground(
+    QObject* owner, RunSlot& slot, RunCursor cursor, Work&& work, Done&& onDone)
+{
+    return detail::StartRun<Result>(
+        owner, &slot, cursor, std::forward<Work>(work), std::forward<Done>(onDone));
+}
+
+// A run the window keeps no hold of (several may go on at once), with the normal pointer.
+template<class Result, class Work, class Done>
+BackgroundRun* RunInBackground(QObject* owner, Work&& work, Done&& onDone)
+{
+    return detail::StartRun<Result>(
+        owner, nullptr, RunCursor::Normal, std::forward<Work>(work), std::forward<Done>(onDone));
+}
 
 } // namespace parvane

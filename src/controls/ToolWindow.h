@@ -1,8 +1,9 @@
 #pragma once
 // What every tool window is built on: its names and size, closing through the frame's
 // sub-window, the least size kept on that sub-window, "ChildMaximized", the input checks' messages
-// with the window's caption, and the window's own access keys winning over the frame's menus
-// while it is active (Alt+F is the window's "&Fix", not the frame's "&File").
+// with the window's caption, the window's own access keys winning over the frame's menus while it
+// is active (Alt+F is the window's "&Fix", not the frame's "&File"), and its default and cancel
+// buttons (Enter and Esc).
 
 #include "common/Messages.h"
 #include "common/ToolRequest.h"
@@ -10,6 +11,8 @@
 #include <QColor>
 #include <QSize>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -23,6 +26,12 @@ struct ToolWindowDesign {
     QSize innerSize; // what it opens at, in pixels
     QSize leastOuterSize {600, 400}; // kept on the frame around it
     bool followChildMaximized = false; // open maximized when "General"/"ChildMaximized" is 1
+    // Object names of the buttons Enter and Esc press, when the window has them. Enter presses
+    // the focused button, else the button of the focused field (fieldEnter), else the default
+    // button; a field that takes Enter itself (a text box of several lines) keeps it.
+    QString defaultButton;
+    QString cancelButton;
+    std::vector<std::pair<QString, QString>> fieldEnter; // {field, button}: "txtFind", "cmdFind"
 };
 
 class ToolWindow : public QWidget {
@@ -35,7 +44,7 @@ public:
     // Closes the window (its sub-window in the frame), as its Close button does.
     void CloseWindow();
 
-    // A message box with the window's caption as title.
+    // A message box with the window's caption as title, and the normal pointer while it is up.
     MsgAnswer Tell(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
     // A check's refusal: its message (if any), then the focus to the control it names.
     void ShowRefusal(const CheckMessage& refusal);
@@ -55,9 +64,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    class KeyCatcher;
     QWidget* AccessKeyTarget(const QKeyEvent* event) const;
+    QPushButton* EnterTarget() const;
+    QPushButton* Button(const QString& objectName) const;
 
     ToolWindowDesign design_;
+    KeyCatcher* keyCatcher_;
     bool shownOnce_ = false;
     bool unloaded_ = false;
 };
@@ -65,6 +78,7 @@ private:
 // The tool windows' buttons: bold, never the default button, on a background colour if given.
 QPushButton* MakeToolButton(
     const QString& caption, const QString& objectName, QWidget* parent, QColor background = {});
+void StyleToolButton(QPushButton* button, QColor background = {});
 
 // A caption as a screen reader says it: "&Text to sample" is "Text to sample", "A && B" "A & B".
 QString WithoutAccessKey(const QString& caption);

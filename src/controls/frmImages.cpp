@@ -73,6 +73,8 @@ QPixmap RenderSvg(const QString& path, int size, qreal ratio)
 }
 
 struct frmImages::Private {
+    QStringList keys = kIconKeys; // the shared keys, then those the tools added
+    QStringList files; // each key's SVG, in key order
     // One pixmap per key, made once: copies handed out share its cache key, which is how
     // MatchPicture recognises a picture.
     QList<QPixmap> pictures; // in key order
@@ -92,26 +94,42 @@ frmImages::frmImages()
 {
     InitIconResources();
     const qreal ratio = ScreenRatio();
-    for (const QString& key : kIconKeys)
+    for (const QString& key : kIconKeys) {
+        d->files.append(ResourcePath(key));
         d->pictures.append(Render(key, 16, ratio));
+    }
     d->checkOn = Render(QStringLiteral("CheckOn"), 13, ratio);
     d->checkOff = Render(QStringLiteral("CheckOff"), 13, ratio);
 }
 
 QStringList frmImages::Keys() const
 {
-    return kIconKeys;
+    return d->keys;
+}
+
+bool frmImages::AddPicture(const QString& key, const QString& svgFile)
+{
+    if (d->keys.contains(key))
+        return true;
+    QPixmap picture = RenderSvg(svgFile, 16, ScreenRatio());
+    if (picture.isNull())
+        return false;
+    d->keys.append(key);
+    d->files.append(svgFile);
+    d->pictures.append(std::move(picture));
+    return true;
 }
 
 QPixmap frmImages::GetPicture(const QString& key) const
 {
-    const qsizetype index = kIconKeys.indexOf(key);
+    const qsizetype index = d->keys.indexOf(key);
     return index < 0 ? QPixmap() : d->pictures.at(index);
 }
 
 QIcon frmImages::GetIcon(const QString& key) const
 {
-    if (!kIconKeys.contains(key))
+    const qsizetype index = d->keys.indexOf(key);
+    if (index < 0)
         return {};
     auto found = d->icons.find(key);
     if (found == d->icons.end()) {
@@ -119,7 +137,7 @@ QIcon frmImages::GetIcon(const QString& key) const
         // Rendered sizes for toolbars and menus at the common scale factors.
         for (const int size : {16, 24, 32})
             for (const qreal ratio : {1.0, 2.0})
-                icon.addPixmap(Render(key, size, ratio));
+                icon.addPixmap(RenderSvg(d->files.at(index), size, ratio));
         found = d->icons.insert(key, icon);
     }
     return *found;
@@ -130,9 +148,9 @@ QString frmImages::MatchPicture(const QPixmap& picture) const
     if (picture.isNull())
         return {};
     QString match;
-    for (qsizetype i = 0; i < kIconKeys.size(); ++i)
+    for (qsizetype i = 0; i < d->keys.size(); ++i)
         if (d->pictures.at(i).cacheKey() == picture.cacheKey())
-            match = kIconKeys.at(i);
+            match = d->keys.at(i);
     return match;
 }
 

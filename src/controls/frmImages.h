@@ -18,8 +18,12 @@ public:
 
     // The icon keys in list order: DirCompare, RenImages, DirDisplay, Replace, FontDisplay,
     // Drive, Print, PrintX, FolderOpen, File, ArrowGreenDbl, ArrowRedDbl, ArrowYellowDbl,
-    // ArrowRedL, ArrowRedR, Checkmark, CheckAll, UncheckAll.
+    // ArrowRedL, ArrowRedR, Checkmark, CheckAll, UncheckAll; then the keys added.
     QStringList Keys() const;
+
+    // Adds the picture of a tool that brings its own (an SVG file or resource) under a new key;
+    // a key the store has already keeps its picture. False when the SVG cannot be read.
+    bool AddPicture(const QString& key, const QString& svgFile);
 
     // The 16x16 picture of a key (crisp on high-DPI screens), or a null pixmap for an unknown key.
     QPixmap GetPicture(const QString& key) const;

@@ -14,6 +14,9 @@
 
 namespace parvane {
 
+const QString uctSelectDir::kEnterHint
+    = QStringLiteral("Type or paste a folder; Enter checks that it exists and starts nothing.");
+
 namespace {
 
 QString WithTrailingSlash(QString folder)
@@ -56,6 +59,7 @@ uctSelectDir::uctSelectDir(QWidget* parent)
 
     lblDirectory_->setObjectName(QStringLiteral("lblDirectory"));
     lblDirectory_->setMinimumHeight(21);
+    lblDirectory_->setAccessibleDescription(kEnterHint);
     lblDirectory_->installEventFilter(this);
     hdgDirectory_->setBuddy(lblDirectory_);
     connect(lblDirectory_, &QLineEdit::editingFinished, this, &uctSelectDir::FinishTyping);
@@ -128,9 +132,11 @@ void uctSelectDir::ShowMissing(bool missing)
     if (missing)
         look.setColor(QPalette::Text, Qt::red);
     lblDirectory_->setPalette(look);
-    // Not by colour alone: the tooltip and a screen reader say it too.
+    // Not by colour alone: the tooltip and a screen reader say it too. What Enter does is said,
+    // as the window around may have a button that Enter would be expected to press.
     const QString warning = missing ? QStringLiteral("This folder does not exist.") : QString();
-    lblDirectory_->setAccessibleDescription(warning);
+    lblDirectory_->setAccessibleDescription(
+        (missing ? warning + QLatin1Char(' ') : QString()) + kEnterHint);
     const QString folder = Folder(); // the tooltip shows a long path whole
     lblDirectory_->setToolTip(missing ? folder + QLatin1Char('\n') + warning : folder);
 }

@@ -23,6 +23,9 @@ public:
     QString Folder() const; // what the field holds, as typed
     void SetFolder(const QString& folder); // shown unchanged
 
+    // The field's description: what typing and Enter do (Enter only checks the folder).
+    static const QString kEnterHint;
+
     // Whether the field shows a path that is not an existing folder (drawn in red).
     bool FolderMissing() const { return missing_; }
 

@@ -9,10 +9,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
 namespace parvane {
@@ -36,21 +33,23 @@ bool Uses(const std::vector<ChosenProperty>& chosen, PropertyKey key)
         [key](const ChosenProperty& property) { return property.key == key; });
 }
 
-// The readers of a run, one for each thread that reads (they keep what they have made).
+// The readers of a run, one for each of its threads (they keep what they have made). Each is
+// made and used by its own thread only.
 class Readings {
 public:
-    EntryReading& ForThisThread()
+    explicit Readings(unsigned threads)
+        : byThread_(threads)
+    { }
+    EntryReading& Of(unsigned thread)
     {
-        std::lock_guard lock(mutex_);
-        std::unique_ptr<EntryReading>& reading = byThread_[std::this_thread::get_id()];
+        std::unique_ptr<EntryReading>& reading = byThread_.at(thread);
         if (!reading)
             reading = std::make_unique<EntryReading>();
         return *reading;
     }
 
 private:
-    std::mutex mutex_;
-    std::map<std::thread::id, std::unique_ptr<EntryReading>> byThread_;
+    std::vector<std::unique_ptr<EntryReading>> byThread_;
 };
 
 // The totals of every folder below the root, by its path below the root: a first pass that
@@ -67,7 +66,7 @@ public:
         };
         TreePrefetch<Job, Listed> prefetch(
             threads,
-            [](const Job& job, Listed& listed, std::vector<Job>& children) -> size_t {
+            [](const Job& job, Listed& listed, std::vector<Job>& children, unsigned) -> size_t {
                 FolderListing listing;
                 try {
                     listing = gFSO().ListFolderAt(job.place, ListDetail::Own);
@@ -134,6 +133,7 @@ public:
         , hooks_(hooks)
         , threads_(options.threads > 0 ? options.threads : UsableCores())
         , rootPath_(AbsoluteFolderPath(options.rootPath))
+        , readings_(threads_)
     { }
 
     WalkOutcome Run()
@@ -147,12 +147,12 @@ public:
         }
         TreePrefetch<Job, Listed> prefetch(
             threads_,
-            [this](const Job& job, Listed& listed, std::vector<Job>& children) {
-                return List(job, listed, children);
+            [this](const Job& job, Listed& listed, std::vector<Job>& children, unsigned thread) {
+                return List(job, listed, children, thread);
             },
             hooks_.stop);
         using Node = TreePrefetch<Job, Listed>::Node;
-        EntryReading& reading = readings_.ForThisThread();
+        EntryReading& reading = readings_.Of(0);
         const bool filesFirst = writer_.FilesFirst();
         struct Frame {
             Node* node;
@@ -233,7 +233,7 @@ private:
     }
 
     // Lists one folder, on whichever thread gets to it first.
-    size_t List(const Job& job, Listed& listed, std::vector<Job>& children)
+    size_t List(const Job& job, Listed& listed, std::vector<Job>& children, unsigned thread)
     {
         WalkedFolder& folder = listed.folder;
         folder.path = job.path;
@@ -267,7 +267,7 @@ private:
         }
         const size_t held = 1 + listing.files.size() + listing.folders.size();
         if (options_.includeFiles) {
-            EntryReading& reading = readings_.ForThisThread();
+            EntryReading& reading = readings_.Of(thread);
             if (!writer_.FormatFiles(folder, listing.files, reading, listed.formatted))
                 listed.files = std::move(listing.files);
         }

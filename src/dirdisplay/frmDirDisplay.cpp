@@ -3,6 +3,7 @@
 #include "common/FormStuff.h"
 #include "common/Shell.h"
 #include "common/Utf8.h"
+#include "controls/ControlBuilder.h"
 #include "controls/FolderTree.h"
 #include "dirdisplay/PropertyListModel.h"
 
@@ -25,9 +26,6 @@ namespace parvane {
 
 namespace {
 
-constexpr std::array<const char*, 3> kFormatCaptions {"Text", "HTML Table", "XML"};
-constexpr std::array<const char*, 2> kMoveTips {"Move selected item up", "Move selected item down"};
-
 // Designed sizes, in twips.
 constexpr int kInnerWidth = 11700;
 constexpr int kInnerHeight = 7800;
@@ -49,6 +47,28 @@ ToolWindowDesign Design()
     return design;
 }
 
+// The controls in tab order.
+const ControlDesign kControls[] = {
+    Control("FolderTree").Heading("hdgDirectory", "&Select Directory"),
+    Control("fraFolders").Text("Folders"),
+    Control("chkIncludeFolders").Text("Include folders in display?"),
+    Control("chkSubfolders").Text("Include subfolders?"),
+    Control("lvwFolderInfo").Heading("hdgFolderInfo", "Show this folder data"),
+    Control("cmdMoveFolderInfo_0").Tip("Move selected item up"),
+    Control("cmdMoveFolderInfo_1").Tip("Move selected item down"),
+    Control("fraFiles").Text("Files"),
+    Control("chkIncludeFiles").Text("Include files in display?"),
+    Control("lvwFileInfo").Heading("hdgFileInfo", "Show this file data"),
+    Control("cmdMoveFileInfo_0").Tip("Move selected item up"),
+    Control("cmdMoveFileInfo_1").Tip("Move selected item down"),
+    Control("fraFormat").Text("Display Format"),
+    Control("optFormat_0").Text("Text"),
+    Control("optFormat_1").Text("HTML Table"),
+    Control("optFormat_2").Text("XML"),
+    Control("cmdDisplay").Text("&Display").Least(1185, 375),
+    Control("cmdClose").Text("&Close").Least(1185, 375),
+};
+
 } // namespace
 
 frmDirDisplay::frmDirDisplay(QWidget* parent)
@@ -63,12 +83,11 @@ frmDirDisplay::~frmDirDisplay() = default;
 
 void frmDirDisplay::BuildControls()
 {
+    ControlBuilder ui(this, kControls);
     folderTree_ = new FolderTree(this);
-    folderTree_->setObjectName(QStringLiteral("FolderTree"));
     folderTree_->setFixedWidth(TwipsToPixels(kTreeWidth));
-    hdgDirectory_ = MakeHeading(
-        QStringLiteral("&Select Directory"), QStringLiteral("hdgDirectory"), folderTree_, this);
-    folderTree_->setAccessibleName(QStringLiteral("Select Directory"));
+    ui.Apply(folderTree_, "FolderTree");
+    hdgDirectory_ = ui.HeadingOf("FolderTree");
 
     lblDirectory_ = new QLabel(this);
     lblDirectory_->setObjectName(QStringLiteral("lblDirectory"));
@@ -79,65 +98,31 @@ void frmDirDisplay::BuildControls()
     lblDirectory_->setMinimumHeight(TwipsToPixels(315));
     ShowsData(lblDirectory_, QStringLiteral("Directory to display"));
 
-    QGroupBox* fraFolders = BuildFoldersFrame();
-    QGroupBox* fraFiles = BuildFilesFrame();
-    QGroupBox* fraFormat = BuildFormatFrame();
+    QGroupBox* fraFolders = BuildFoldersFrame(ui);
+    QGroupBox* fraFiles = BuildFilesFrame(ui);
+    QGroupBox* fraFormat = BuildFormatFrame(ui);
 
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     lblStatus_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ShowsData(lblStatus_, QStringLiteral("Status"));
-    cmdDisplay_ = MakeToolButton(QStringLiteral("&Display"), QStringLiteral("cmdDisplay"), this);
-    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
-    cmdDisplay_->setMinimumSize(TwipsToPixels(1185), TwipsToPixels(375));
-    cmdClose_->setMinimumSize(TwipsToPixels(1185), TwipsToPixels(375));
+    cmdDisplay_ = ui.Make<QPushButton>("cmdDisplay");
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
+    ui.SetTabOrder();
 
     // The tree runs down to the bottom edge; the frames keep their place at the top right and
     // the two buttons sit in the bottom-right corner.
-    auto* left = new QVBoxLayout;
-    left->setSpacing(TwipsToPixels(30));
-    left->addWidget(hdgDirectory_);
-    left->addWidget(folderTree_, 1);
-
-    auto* frames = new QHBoxLayout;
-    frames->setSpacing(TwipsToPixels(120));
-    frames->addWidget(fraFolders, 0, Qt::AlignTop);
-    frames->addWidget(fraFiles, 0, Qt::AlignTop);
-    frames->addStretch(1);
-
-    auto* format = new QHBoxLayout;
-    format->addWidget(fraFormat);
-    format->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(TwipsToPixels(kMargin));
-    buttons->addWidget(lblStatus_, 1);
-    buttons->addWidget(cmdDisplay_);
-    buttons->addWidget(cmdClose_);
-
-    auto* right = new QVBoxLayout;
-    right->setContentsMargins(0, 0, 0, TwipsToPixels(kMargin));
-    right->setSpacing(TwipsToPixels(120));
-    right->addWidget(lblDirectory_);
-    right->addLayout(frames);
-    right->addLayout(format);
-    right->addStretch(1);
-    right->addLayout(buttons);
-
-    auto* form = new QHBoxLayout(this);
-    form->setContentsMargins(TwipsToPixels(75), TwipsToPixels(75), TwipsToPixels(kMargin), 0);
-    form->setSpacing(TwipsToPixels(kMargin));
-    form->addLayout(left);
-    form->addLayout(right, 1);
-
-    QWidget* previous = folderTree_;
-    for (QWidget* next : std::initializer_list<QWidget*> {chkIncludeFolders_, chkSubfolders_,
-             folderInfo_.view, folderInfo_.move[0], folderInfo_.move[1], chkIncludeFiles_,
-             fileInfo_.view, fileInfo_.move[0], fileInfo_.move[1], optFormat_[0], optFormat_[1],
-             optFormat_[2], cmdDisplay_, cmdClose_}) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
+    const int margin = TwipsToPixels(kMargin);
+    const Qt::Alignment top = Qt::AlignTop;
+    QVBoxLayout* left = LayColumn({hdgDirectory_, {folderTree_, 1}}, TwipsToPixels(30));
+    QHBoxLayout* frames
+        = LayRow({{fraFolders, 0, top}, {fraFiles, 0, top}, Stretch()}, TwipsToPixels(120));
+    QVBoxLayout* right
+        = LayColumn({lblDirectory_, frames, LayRow({fraFormat, Stretch()}), Stretch(),
+                        LayRow({{lblStatus_, 1}, cmdDisplay_, cmdClose_}, margin)},
+            TwipsToPixels(120), QMargins(0, 0, 0, margin));
+    LayRowOn(this, {left, {right, 1}}, margin,
+        QMargins(TwipsToPixels(75), TwipsToPixels(75), margin, 0));
 
     connect(folderTree_, &FolderTree::FolderSelected, this, [this](const QString& folder) {
         lblDirectory_->setText(folder);
@@ -147,69 +132,46 @@ void frmDirDisplay::BuildControls()
     connect(cmdClose_, &QPushButton::clicked, this, &frmDirDisplay::CloseWindow);
 }
 
-QGroupBox* frmDirDisplay::BuildFoldersFrame()
+QGroupBox* frmDirDisplay::BuildFoldersFrame(ControlBuilder& ui)
 {
-    auto* frame = new QGroupBox(QStringLiteral("Folders"), this);
-    frame->setObjectName(QStringLiteral("fraFolders"));
-    chkIncludeFolders_ = new QCheckBox(QStringLiteral("Include folders in display?"), frame);
-    chkIncludeFolders_->setObjectName(QStringLiteral("chkIncludeFolders"));
-    chkSubfolders_ = new QCheckBox(QStringLiteral("Include subfolders?"), frame);
-    chkSubfolders_->setObjectName(QStringLiteral("chkSubfolders"));
-    BuildPropertyList(
-        folderInfo_, "lvwFolderInfo", "cmdMoveFolderInfo", "Show this folder data", frame);
-
-    auto* layout = new QVBoxLayout(frame);
-    layout->addWidget(chkIncludeFolders_);
-    layout->addWidget(chkSubfolders_);
-    layout->addLayout(PropertyListLayout(folderInfo_));
+    auto* frame = ui.Make<QGroupBox>("fraFolders");
+    chkIncludeFolders_ = ui.Make<QCheckBox>("chkIncludeFolders", frame);
+    chkSubfolders_ = ui.Make<QCheckBox>("chkSubfolders", frame);
+    BuildPropertyList(ui, folderInfo_, "lvwFolderInfo", "cmdMoveFolderInfo", frame);
+    LayColumnOn(frame, {chkIncludeFolders_, chkSubfolders_, PropertyListLayout(folderInfo_)});
     return frame;
 }
 
-QGroupBox* frmDirDisplay::BuildFilesFrame()
+QGroupBox* frmDirDisplay::BuildFilesFrame(ControlBuilder& ui)
 {
-    auto* frame = new QGroupBox(QStringLiteral("Files"), this);
-    frame->setObjectName(QStringLiteral("fraFiles"));
-    chkIncludeFiles_ = new QCheckBox(QStringLiteral("Include files in display?"), frame);
-    chkIncludeFiles_->setObjectName(QStringLiteral("chkIncludeFiles"));
-    BuildPropertyList(fileInfo_, "lvwFileInfo", "cmdMoveFileInfo", "Show this file data", frame);
-
-    auto* layout = new QVBoxLayout(frame);
-    layout->addWidget(chkIncludeFiles_);
+    auto* frame = ui.Make<QGroupBox>("fraFiles");
+    chkIncludeFiles_ = ui.Make<QCheckBox>("chkIncludeFiles", frame);
+    BuildPropertyList(ui, fileInfo_, "lvwFileInfo", "cmdMoveFileInfo", frame);
+    QVBoxLayout* layout = LayColumnOn(frame, {chkIncludeFiles_});
     // Where the folders frame has its second check box, so the two lists line up.
     layout->addSpacing(chkIncludeFiles_->sizeHint().height() + layout->spacing());
     layout->addLayout(PropertyListLayout(fileInfo_));
     return frame;
 }
 
-void frmDirDisplay::BuildPropertyList(PropertyListControls& list, const char* listName,
-    const char* buttonName, const char* heading, QGroupBox* frame)
+void frmDirDisplay::BuildPropertyList(ControlBuilder& ui, PropertyListControls& list,
+    const char* listName, const char* buttonName, QGroupBox* frame)
 {
     list.model = new PropertyListModel(this);
-    list.view = new QTreeView(frame);
-    list.view->setObjectName(QLatin1String(listName));
+    list.view = ui.Make<QTreeView>(listName, frame);
     list.view->setModel(list.model);
     list.view->setHeaderHidden(true);
-    list.view->setRootIsDecorated(false);
-    list.view->setItemsExpandable(false);
-    list.view->setUniformRowHeights(true);
+    ShapeAsList(list.view, ListRows::Cells);
     list.view->setSelectionMode(QAbstractItemView::SingleSelection);
-    list.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list.view->setFixedSize(TwipsToPixels(kListWidth), TwipsToPixels(kListHeight));
-    // The column rule sets the width; a stretching last column would undo it.
-    list.view->header()->setStretchLastSection(false);
     list.view->installEventFilter(this);
-    const QString name = QString::fromLatin1(listName);
-    list.heading = MakeHeading(
-        QString::fromLatin1(heading), QStringLiteral("hdg") + name.mid(3), list.view, frame);
+    list.heading = ui.HeadingOf(listName);
 
     const std::array<QStyle::StandardPixmap, 2> arrows {QStyle::SP_ArrowUp, QStyle::SP_ArrowDown};
     for (size_t i = 0; i < list.move.size(); ++i) {
-        auto* button = new QPushButton(frame);
-        button->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(buttonName)).arg(i));
+        auto* button = ui.Make<QPushButton>(
+            QStringLiteral("%1_%2").arg(QLatin1String(buttonName)).arg(i), frame);
         button->setIcon(style()->standardIcon(arrows[i]));
-        button->setToolTip(QString::fromLatin1(kMoveTips[i]));
-        button->setAccessibleName(button->toolTip());
-        button->setAutoDefault(false);
         button->setFixedSize(TwipsToPixels(kMoveButtonSide), TwipsToPixels(kMoveButtonSide));
         list.move[i] = button;
         connect(button, &QPushButton::clicked, this,
@@ -222,32 +184,17 @@ void frmDirDisplay::BuildPropertyList(PropertyListControls& list, const char* li
 QLayout* frmDirDisplay::PropertyListLayout(const PropertyListControls& list)
 {
     // The up button beside the top of the list, the down button beside its bottom.
-    auto* moves = new QVBoxLayout;
-    moves->addWidget(list.move[0]);
-    moves->addStretch(1);
-    moves->addWidget(list.move[1]);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(TwipsToPixels(60));
-    row->addWidget(list.view);
-    row->addLayout(moves);
-
-    auto* column = new QVBoxLayout;
-    column->setSpacing(TwipsToPixels(30));
-    column->addWidget(list.heading);
-    column->addLayout(row);
-    return column;
+    QVBoxLayout* moves = LayColumn({list.move[0], Stretch(), list.move[1]});
+    QHBoxLayout* row = LayRow({list.view, moves}, TwipsToPixels(60));
+    return LayColumn({list.heading, row}, TwipsToPixels(30));
 }
 
-QGroupBox* frmDirDisplay::BuildFormatFrame()
+QGroupBox* frmDirDisplay::BuildFormatFrame(ControlBuilder& ui)
 {
-    auto* frame = new QGroupBox(QStringLiteral("Display Format"), this);
-    frame->setObjectName(QStringLiteral("fraFormat"));
-    auto* layout = new QHBoxLayout(frame);
-    layout->setSpacing(TwipsToPixels(240));
+    auto* frame = ui.Make<QGroupBox>("fraFormat");
+    QHBoxLayout* layout = LayRowOn(frame, {}, TwipsToPixels(240));
     for (size_t i = 0; i < optFormat_.size(); ++i) {
-        optFormat_[i] = new QRadioButton(QString::fromLatin1(kFormatCaptions[i]), frame);
-        optFormat_[i]->setObjectName(QStringLiteral("optFormat_%1").arg(i));
+        optFormat_[i] = ui.Make<QRadioButton>(QStringLiteral("optFormat_%1").arg(i), frame);
         layout->addWidget(optFormat_[i]);
     }
     return frame;
@@ -326,32 +273,24 @@ void frmDirDisplay::Display()
     // The options dialog may have changed these since the window opened.
     request.ReadOutputSettings();
 
-    auto output = std::make_shared<DisplayOutput>();
-    auto error = std::make_shared<std::string>();
-    auto* run = new BackgroundRun(this);
-    run_ = run;
+    BackgroundRun* run = RunInBackground<DisplayOutput>(
+        this, run_, RunCursor::Busy,
+        [options = request.Options(), format = request.Format(), xmlType = request.xmlType,
+            delimiter = request.Delimiter()](RunContext& context) {
+            return WriteDirectoryDisplay(options, format, xmlType, delimiter, context.Hooks());
+        },
+        [this](const RunEnd<DisplayOutput>& end) {
+            SetRunning(false);
+            if (end.error.empty() && !end.stopped && end.result.outcome != DisplayOutcome::Stopped)
+                FinishDisplay(end.result);
+        });
     connect(run, &BackgroundRun::Progress, this, [this](const QString& folder) {
         const QString text = QStringLiteral("Reading ") + folder;
         lblStatus_->setText(
             lblStatus_->fontMetrics().elidedText(text, Qt::ElideMiddle, lblStatus_->width()));
         lblStatus_->setToolTip(text);
     });
-    connect(run, &BackgroundRun::Finished, this, [this, run, output, error](bool stopped) {
-        run->deleteLater();
-        run_ = nullptr;
-        SetRunning(false);
-        if (!stopped && output->outcome != DisplayOutcome::Stopped)
-            FinishDisplay(*output, *error);
-    });
     SetRunning(true);
-    run->Start([options = request.Options(), format = request.Format(), xmlType = request.xmlType,
-                   delimiter = request.Delimiter(), output, error](RunContext& context) {
-        try {
-            *output = WriteDirectoryDisplay(options, format, xmlType, delimiter, context.Hooks());
-        } catch (const std::exception& failure) {
-            *error = failure.what();
-        }
-    });
 }
 
 void frmDirDisplay::SetRunning(bool running)
@@ -359,24 +298,20 @@ void frmDirDisplay::SetRunning(bool running)
     const bool hadFocus = cmdDisplay_->hasFocus();
     cmdDisplay_->setEnabled(!running);
     if (running) {
-        waitCursor_.emplace();
         if (hadFocus)
             cmdClose_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    waitCursor_.reset();
     lblStatus_->clear();
     lblStatus_->setToolTip(QString());
     if (cmdClose_->hasFocus())
         cmdDisplay_->setFocus(Qt::OtherFocusReason);
 }
 
-void frmDirDisplay::FinishDisplay(const DisplayOutput& output, const std::string& error)
+void frmDirDisplay::FinishDisplay(const DisplayOutput& output)
 {
     const QPointer<frmDirDisplay> alive(this);
-    if (!error.empty()) {
-        Tell(FromUtf8(error), MsgIcon::Critical);
-    } else if (output.outcome == DisplayOutcome::WriteFailed) {
+    if (output.outcome == DisplayOutcome::WriteFailed) {
         Notify(WriteFailedMessage(output.writeError));
     } else {
         if (output.xslFailure)
@@ -408,8 +343,7 @@ bool frmDirDisplay::eventFilter(QObject* watched, QEvent* event)
 void frmDirDisplay::Unload()
 {
     // The walk stops at its next folder and then writes and opens nothing.
-    if (run_)
-        run_->RequestStop();
+    run_.RequestStop();
     if (DirDisplayRequest::SaveFormValues())
         RequestFromControls().SaveToSettings();
 }

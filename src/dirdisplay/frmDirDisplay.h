@@ -7,12 +7,9 @@
 
 #include "controls/BackgroundRun.h"
 #include "controls/ToolWindow.h"
-#include "controls/WaitCursor.h"
 #include "dirdisplay/DirDisplayRequest.h"
 
-#include <QPointer>
 #include <array>
-#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -23,6 +20,7 @@ class QTreeView;
 
 namespace parvane {
 
+class ControlBuilder;
 class FolderTree;
 class PropertyListModel;
 
@@ -32,7 +30,7 @@ public:
     explicit frmDirDisplay(QWidget* parent = nullptr);
     ~frmDirDisplay() override;
 
-    bool IsRunning() const { return run_ != nullptr; }
+    bool IsRunning() const { return run_.IsBusy(); }
 
 Q_SIGNALS:
     // A display has ended: its messages are answered and its file handed to the opener (also
@@ -53,12 +51,12 @@ private:
     };
 
     void BuildControls();
-    QGroupBox* BuildFoldersFrame();
-    QGroupBox* BuildFilesFrame();
-    QGroupBox* BuildFormatFrame();
+    QGroupBox* BuildFoldersFrame(ControlBuilder& ui);
+    QGroupBox* BuildFilesFrame(ControlBuilder& ui);
+    QGroupBox* BuildFormatFrame(ControlBuilder& ui);
     // Fills the window's own list (the buttons act on it through its address).
-    void BuildPropertyList(PropertyListControls& list, const char* listName, const char* buttonName,
-        const char* heading, QGroupBox* frame);
+    void BuildPropertyList(ControlBuilder& ui, PropertyListControls& list, const char* listName,
+        const char* buttonName, QGroupBox* frame);
     static QLayout* PropertyListLayout(const PropertyListControls& list);
     void LoadSettings();
     DirDisplayRequest RequestFromControls() const;
@@ -67,7 +65,7 @@ private:
     void MoveSelected(const PropertyListControls& list, int buttonIndex);
 
     void Display();
-    void FinishDisplay(const DisplayOutput& output, const std::string& error);
+    void FinishDisplay(const DisplayOutput& output);
     void Notify(const NoticeMessage& notice);
     void SetRunning(bool running);
 
@@ -84,8 +82,7 @@ private:
     QPushButton* cmdDisplay_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
 
-    QPointer<BackgroundRun> run_;
-    std::optional<WaitCursor> waitCursor_;
+    RunSlot run_;
 };
 
 } // namespace parvane

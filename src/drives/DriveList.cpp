@@ -1,5 +1,6 @@
 #include "drives/DriveList.h"
 
+#include "common/ErrorText.h"
 #include "common/TextCase.h"
 #include "drives/MountInfo.h"
 
@@ -200,7 +201,7 @@ DriveListResult DriveListRequest::Run(const RunHooks& hooks) const
                 drive.path + " did not answer within " + SecondsText(timeLimit));
         } else if (reading->error != 0) {
             result.problems.push_back(
-                "cannot read the sizes of " + drive.path + ": " + std::strerror(reading->error));
+                "cannot read the sizes of " + drive.path + ": " + ErrorText(reading->error));
         } else {
             if (reading->totalBytes == 0 && drive.type == DriveType::Unknown)
                 continue; // a virtual file system of no size, as df leaves it out

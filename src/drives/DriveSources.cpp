@@ -1,5 +1,7 @@
 #include "drives/DriveSources.h"
 
+#include "common/ErrorText.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -165,7 +167,7 @@ std::optional<std::string> DriveSources::MountInfo(std::string& error) const
     int number = 0;
     std::optional<std::string> text = ReadText(path, &number);
     if (!text)
-        error = "cannot read the mount table " + path + ": " + std::strerror(number);
+        error = "cannot read the mount table " + path + ": " + ErrorText(number);
     return text;
 }
 

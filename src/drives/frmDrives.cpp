@@ -2,6 +2,7 @@
 
 #include "common/FormStuff.h"
 #include "common/Utf8.h"
+#include "controls/ControlBuilder.h"
 #include "drives/DriveListModel.h"
 #include "drives/DriveReport.h"
 #include "drives/UsedShareDelegate.h"
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -37,6 +37,12 @@ std::vector<double> ColumnWidths()
     return widths;
 }
 
+// The controls in tab order.
+const ControlDesign kControls[] = {
+    Control("lvwDrives").Named("Drives"),
+    Control("cmdClose").Text("&Close").Least(1185, 375),
+};
+
 } // namespace
 
 frmDrives::frmDrives(QWidget* parent, DriveListRequest request)
@@ -51,75 +57,42 @@ frmDrives::~frmDrives() = default;
 void frmDrives::BuildControls()
 {
     const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
+    ControlBuilder ui(this, kControls);
 
     drives_ = new DriveListModel(this);
-    lvwDrives_ = new QTreeView(this);
-    lvwDrives_->setObjectName(QStringLiteral("lvwDrives"));
-    lvwDrives_->setAccessibleName(QStringLiteral("Drives"));
-    lvwDrives_->setRootIsDecorated(false);
-    lvwDrives_->setItemsExpandable(false);
-    lvwDrives_->setUniformRowHeights(true);
-    lvwDrives_->setAllColumnsShowFocus(true);
-    lvwDrives_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvwDrives_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwDrives_ = ui.Make<QTreeView>("lvwDrives");
+    ShapeAsList(lvwDrives_, ListRows::Whole);
     lvwDrives_->setModel(drives_);
     lvwDrives_->setItemDelegateForColumn(kFreeSpaceColumn, new UsedShareDelegate(lvwDrives_));
-    // The column rule sets every width; a stretching last column would undo it.
-    lvwDrives_->header()->setStretchLastSection(false);
     lvwDrives_->installEventFilter(this);
 
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     lblStatus_->setWordWrap(true);
     ShowsData(lblStatus_, QStringLiteral("Drives that could not be read"));
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
+    ui.SetTabOrder();
 
-    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
-    cmdClose_->setMinimumSize(px(1185), px(375));
-
-    setTabOrder(lvwDrives_, cmdClose_);
-
-    auto* foot = new QHBoxLayout;
-    foot->setSpacing(px(240));
-    foot->addWidget(lblStatus_, 1);
-    foot->addWidget(cmdClose_, 0, Qt::AlignRight | Qt::AlignBottom);
-
-    auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(px(120), px(120), px(120), px(120));
-    form->setSpacing(px(120));
-    form->addWidget(lvwDrives_, 1);
-    form->addLayout(foot);
+    QHBoxLayout* foot
+        = LayRow({{lblStatus_, 1}, {cmdClose_, 0, Qt::AlignRight | Qt::AlignBottom}}, px(240));
+    LayColumnOn(
+        this, {{lvwDrives_, 1}, foot}, px(120), QMargins(px(120), px(120), px(120), px(120)));
 
     connect(cmdClose_, &QPushButton::clicked, this, &frmDrives::CloseWindow);
-
-    // Esc is the window's cancel key; it must not reach the other windows of the frame.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
 }
 
 void frmDrives::FillDriveList(const DriveListRequest& request)
 {
-    waitCursor_.emplace();
-    auto result = std::make_shared<DriveListResult>();
-    auto* run = new BackgroundRun(this);
-    read_ = run;
+    BackgroundRun* run = RunInBackground<DriveListResult>(
+        this, read_, RunCursor::Busy,
+        [request](RunContext& context) { return request.Run(context.Hooks()); },
+        [this](RunEnd<DriveListResult>& end) {
+            if (end.stopped || !end.error.empty())
+                return;
+            ShowDrives(end.result);
+            Q_EMIT DrivesListed();
+        });
     connect(run, &BackgroundRun::Progress, lblStatus_, &QLabel::setText);
-    connect(run, &BackgroundRun::Finished, this, [this, run, result](bool stopped) {
-        run->deleteLater();
-        read_ = nullptr;
-        waitCursor_.reset();
-        if (stopped)
-            return;
-        ShowDrives(*result);
-        Q_EMIT DrivesListed();
-    });
-    run->Start([request, result](RunContext& context) {
-        try {
-            *result = request.Run(context.Hooks());
-        } catch (const std::exception& failure) {
-            result->problems.push_back(failure.what());
-        }
-    });
 }
 
 void frmDrives::ShowDrives(DriveListResult& result)
@@ -135,15 +108,14 @@ void frmDrives::ShowDrives(DriveListResult& result)
 
 void frmDrives::Unload()
 {
-    if (read_)
-        read_->RequestStop();
+    read_.RequestStop();
 }
 
 bool frmDrives::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lvwDrives_ && event->type() == QEvent::Resize)
         ListView_ColumnResize(lvwDrives_, ColumnWidths());
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 void frmDrives::PrintData()

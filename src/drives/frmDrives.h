@@ -6,10 +6,8 @@
 #include "controls/BackgroundRun.h"
 #include "controls/Printable.h"
 #include "controls/ToolWindow.h"
-#include "controls/WaitCursor.h"
 #include "drives/DriveList.h"
 
-#include <QPointer>
 #include <optional>
 
 class QLabel;
@@ -31,7 +29,7 @@ public:
     // Writes drive_info.htm of the list as shown and opens it.
     void PrintData() override;
 
-    bool IsReading() const { return read_ != nullptr; }
+    bool IsReading() const { return read_.IsBusy(); }
     DriveListModel* Model() const { return drives_; }
 
 Q_SIGNALS:
@@ -52,8 +50,7 @@ private:
     QLabel* lblStatus_;
     QPushButton* cmdClose_;
 
-    QPointer<BackgroundRun> read_;
-    std::optional<WaitCursor> waitCursor_;
+    RunSlot read_;
 };
 
 } // namespace parvane

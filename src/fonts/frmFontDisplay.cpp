@@ -4,6 +4,7 @@
 #include "common/FormStuff.h"
 #include "common/Shell.h"
 #include "common/Utf8.h"
+#include "controls/ControlBuilder.h"
 #include "controls/frmImages.h"
 #include "fonts/FontList.h"
 #include "fonts/FontListModel.h"
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QThread>
@@ -43,33 +43,32 @@ ToolWindowDesign Design()
     return design;
 }
 
+// The controls in tab order; the page comes last.
+const ControlDesign kControls[] = {
+    Control("txtText").Text(kDefaultSampleText).Heading("hdgText", "&Text to sample"),
+    Control("Presets").Text("Presets").Named("Presets"),
+    Control("txtFontSize").Text(kDefaultFontSize).Heading("hdgFontSize", "Si&ze (points)"),
+    Control("chkBold").Text("B").Tip("Bold").Named("Bold"),
+    Control("chkItalic").Text("I").Tip("Italics").Named("Italics"),
+    Control("chkUnderline").Text("U").Tip("Underline").Named("Underline"),
+    Control("chkStrikethru").Text("S").Tip("Strike-thru").Named("Strike-thru"),
+    Control("lvwFonts").Heading("hdgFonts", "&Fonts"),
+    Control("cmdAll_0").Tip("Check all fonts").Icon("CheckAll"),
+    Control("cmdAll_1").Tip("Uncheck all fonts").Icon("UncheckAll"),
+    Control("cmdSample").Text("&Sample").Least(1100, 375),
+    Control("cmdClose").Text("&Close").Least(1100, 375),
+    Control("webSample").Named("Sample page"),
+};
+
 // A picture check box of the styles: the letter drawn in the style it switches on.
-QToolButton* MakeStyleToggle(const char* objectName, const QString& tip, const QString& letter,
-    void (QFont::*style)(bool), QWidget* parent)
+QToolButton* MakeStyleToggle(ControlBuilder& ui, const char* name, void (QFont::*style)(bool))
 {
-    auto* toggle = new QToolButton(parent);
-    toggle->setObjectName(QLatin1String(objectName));
+    auto* toggle = ui.Make<QToolButton>(name);
     toggle->setCheckable(true);
-    toggle->setText(letter);
-    toggle->setToolTip(tip);
-    toggle->setAccessibleName(tip);
-    toggle->setFocusPolicy(Qt::StrongFocus);
     QFont font = toggle->font();
     (font.*style)(true);
     toggle->setFont(font);
     return toggle;
-}
-
-QToolButton* MakePictureButton(
-    const char* objectName, const QString& tip, const char* iconKey, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setIcon(frmImages::instance().GetIcon(QLatin1String(iconKey)));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
 }
 
 } // namespace
@@ -86,25 +85,17 @@ frmFontDisplay::~frmFontDisplay() = default;
 void frmFontDisplay::BuildControls()
 {
     const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
+    ControlBuilder ui(this, kControls);
 
-    // Created in tab order.
-    txtText_ = new QPlainTextEdit(QString::fromLatin1(kDefaultSampleText), this);
-    txtText_->setObjectName(QStringLiteral("txtText"));
+    txtText_ = ui.Make<QPlainTextEdit>("txtText");
     txtText_->setTabChangesFocus(true);
     txtText_->setFixedHeight(px(1100));
-    auto* hdgText
-        = MakeHeading(QStringLiteral("&Text to sample"), QStringLiteral("hdgText"), txtText_, this);
-    txtText_->setAccessibleName(QStringLiteral("Text to sample"));
 
     auto* tlbText = new QToolBar(this);
     tlbText->setObjectName(QStringLiteral("tlbText"));
     tlbText->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    presets_ = new QToolButton(tlbText);
-    presets_->setObjectName(QStringLiteral("Presets"));
-    presets_->setText(QStringLiteral("Presets"));
-    presets_->setAccessibleName(QStringLiteral("Presets"));
+    presets_ = ui.Make<QToolButton>("Presets", tlbText);
     presets_->setPopupMode(QToolButton::InstantPopup);
-    presets_->setFocusPolicy(Qt::StrongFocus);
     auto* presetMenu = new QMenu(presets_);
     presetMenu->setObjectName(QStringLiteral("mnuPresets"));
     const std::pair<const char*, const char*> presets[] = {
@@ -121,144 +112,75 @@ void frmFontDisplay::BuildControls()
     presets_->setMenu(presetMenu);
     tlbText->addWidget(presets_);
 
-    txtFontSize_ = new QLineEdit(QString::fromLatin1(kDefaultFontSize), this);
-    txtFontSize_->setObjectName(QStringLiteral("txtFontSize"));
+    txtFontSize_ = ui.Make<QLineEdit>("txtFontSize");
     txtFontSize_->setMaxLength(kFontSizeMaxLength);
     txtFontSize_->setFixedWidth(px(600));
-    auto* hdgFontSize = MakeHeading(
-        QStringLiteral("Si&ze (points)"), QStringLiteral("hdgFontSize"), txtFontSize_, this);
-    txtFontSize_->setAccessibleName(QStringLiteral("Size (points)"));
-
-    chkBold_ = MakeStyleToggle(
-        "chkBold", QStringLiteral("Bold"), QStringLiteral("B"), &QFont::setBold, this);
-    chkItalic_ = MakeStyleToggle(
-        "chkItalic", QStringLiteral("Italics"), QStringLiteral("I"), &QFont::setItalic, this);
-    chkUnderline_ = MakeStyleToggle("chkUnderline", QStringLiteral("Underline"),
-        QStringLiteral("U"), &QFont::setUnderline, this);
-    chkStrikethru_ = MakeStyleToggle("chkStrikethru", QStringLiteral("Strike-thru"),
-        QStringLiteral("S"), &QFont::setStrikeOut, this);
+    chkBold_ = MakeStyleToggle(ui, "chkBold", &QFont::setBold);
+    chkItalic_ = MakeStyleToggle(ui, "chkItalic", &QFont::setItalic);
+    chkUnderline_ = MakeStyleToggle(ui, "chkUnderline", &QFont::setUnderline);
+    chkStrikethru_ = MakeStyleToggle(ui, "chkStrikethru", &QFont::setStrikeOut);
 
     fonts_ = new FontListModel(this);
-    lvwFonts_ = new QTreeView(this);
-    lvwFonts_->setObjectName(QStringLiteral("lvwFonts"));
+    lvwFonts_ = ui.Make<QTreeView>("lvwFonts");
     lvwFonts_->setHeaderHidden(true);
-    lvwFonts_->setRootIsDecorated(false);
-    lvwFonts_->setItemsExpandable(false);
-    lvwFonts_->setUniformRowHeights(true);
-    lvwFonts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShapeAsList(lvwFonts_, ListRows::Cells);
     lvwFonts_->setModel(fonts_);
-    lvwFonts_->header()->setStretchLastSection(false);
     lvwFonts_->installEventFilter(this);
-    hdgFonts_ = MakeHeading(QStringLiteral("&Fonts"), QStringLiteral("hdgFonts"), lvwFonts_, this);
-    lvwFonts_->setAccessibleName(QStringLiteral("Fonts"));
+    hdgFonts_ = ui.HeadingOf("lvwFonts");
 
-    cmdAll_[0] = MakePictureButton("cmdAll_0", QStringLiteral("Check all fonts"), "CheckAll", this);
-    cmdAll_[1]
-        = MakePictureButton("cmdAll_1", QStringLiteral("Uncheck all fonts"), "UncheckAll", this);
-    cmdSample_ = MakeToolButton(QStringLiteral("&Sample"), QStringLiteral("cmdSample"), this);
-    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
-    cmdSample_->setMinimumSize(px(1100), px(375));
-    cmdClose_->setMinimumSize(px(1100), px(375));
+    cmdAll_[0] = ui.Make<QToolButton>("cmdAll_0");
+    cmdAll_[1] = ui.Make<QToolButton>("cmdAll_1");
+    cmdSample_ = ui.Make<QPushButton>("cmdSample");
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
 
-    webSample_ = new QTextBrowser(this);
-    webSample_->setObjectName(QStringLiteral("webSample"));
-    webSample_->setAccessibleName(QStringLiteral("Sample page"));
+    webSample_ = ui.Make<QTextBrowser>("webSample");
     webSample_->setOpenLinks(false);
+    ui.SetTabOrder();
 
     // Layout: the fields in a column on the left, the list taking its spare height and the
     // buttons at its foot; the page fills the rest of the window to its right and bottom edges.
-    auto* styles = new QHBoxLayout;
-    styles->setSpacing(px(30));
-    styles->addWidget(txtFontSize_);
-    styles->addSpacing(px(120));
-    for (QToolButton* toggle : {chkBold_, chkItalic_, chkUnderline_, chkStrikethru_})
-        styles->addWidget(toggle);
-    styles->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(px(60));
-    buttons->addWidget(cmdAll_[0]);
-    buttons->addWidget(cmdAll_[1]);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSample_);
-    buttons->addWidget(cmdClose_);
-
-    auto* fields = new QVBoxLayout;
-    fields->setContentsMargins(px(120), px(120), px(120), px(120));
-    fields->setSpacing(px(30));
-    fields->addWidget(hdgText);
-    fields->addWidget(txtText_);
-    fields->addWidget(tlbText);
-    fields->addSpacing(px(60));
-    fields->addWidget(hdgFontSize);
-    fields->addLayout(styles);
-    fields->addSpacing(px(60));
-    fields->addWidget(hdgFonts_);
-    fields->addWidget(lvwFonts_, 1);
-    fields->addLayout(buttons);
-
-    auto* page = new QVBoxLayout;
-    page->setContentsMargins(0, px(120), 0, 0);
-    page->addWidget(webSample_);
-
-    auto* form = new QHBoxLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(0);
-    form->addLayout(fields, 0);
-    form->addLayout(page, 1);
+    QHBoxLayout* styles = LayRow({txtFontSize_, Gap(px(120)), chkBold_, chkItalic_, chkUnderline_,
+                                     chkStrikethru_, Stretch()},
+        px(30));
+    QHBoxLayout* buttons
+        = LayRow({cmdAll_[0], cmdAll_[1], Stretch(), cmdSample_, cmdClose_}, px(60));
+    QVBoxLayout* fields = LayColumn(
+        {ui.HeadingOf("txtText"), txtText_, tlbText, Gap(px(60)), ui.HeadingOf("txtFontSize"),
+            styles, Gap(px(60)), hdgFonts_, {lvwFonts_, 1}, buttons},
+        px(30), QMargins(px(120), px(120), px(120), px(120)));
+    QVBoxLayout* page = LayColumn({webSample_}, -1, QMargins(0, px(120), 0, 0));
+    LayRowOn(this, {fields, {page, 1}}, 0, QMargins());
     const int column = px(4200);
     for (QWidget* field : {static_cast<QWidget*>(txtText_), static_cast<QWidget*>(lvwFonts_)})
         field->setFixedWidth(column);
-
-    setTabOrder(txtText_, presets_);
-    setTabOrder(presets_, txtFontSize_);
-    setTabOrder(txtFontSize_, chkBold_);
-    setTabOrder(chkBold_, chkItalic_);
-    setTabOrder(chkItalic_, chkUnderline_);
-    setTabOrder(chkUnderline_, chkStrikethru_);
-    setTabOrder(chkStrikethru_, lvwFonts_);
-    setTabOrder(lvwFonts_, cmdAll_[0]);
-    setTabOrder(cmdAll_[0], cmdAll_[1]);
-    setTabOrder(cmdAll_[1], cmdSample_);
-    setTabOrder(cmdSample_, cmdClose_);
-    setTabOrder(cmdClose_, webSample_);
 
     connect(cmdAll_[0], &QToolButton::clicked, this, [this] { fonts_->SetAllChecked(true); });
     connect(cmdAll_[1], &QToolButton::clicked, this, [this] { fonts_->SetAllChecked(false); });
     connect(cmdSample_, &QPushButton::clicked, this, &frmFontDisplay::Sample);
     connect(cmdClose_, &QPushButton::clicked, this, &frmFontDisplay::CloseWindow);
     connect(txtText_, &QPlainTextEdit::textChanged, this, &frmFontDisplay::MarkLackingFaces);
-
-    // Esc is the window's cancel key; it must not reach the other windows of the frame.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
 }
 
 void frmFontDisplay::LoadFonts(FontLoader load)
 {
     cmdSample_->setEnabled(false);
-    waitCursor_.emplace();
-    auto loaded = std::make_shared<std::shared_ptr<const FontList>>();
-    auto* run = new BackgroundRun(this);
-    load_ = run;
-    connect(run, &BackgroundRun::Finished, this, [this, run, loaded](bool stopped) {
-        run->deleteLater();
-        load_ = nullptr;
-        waitCursor_.reset();
-        if (stopped || !*loaded)
-            return;
-        fonts_->SetFonts(*loaded);
-        const int count = (*loaded)->count();
-        hdgFonts_->setText(FromUtf8(FontsHeading(count)));
-        lvwFonts_->setAccessibleName(FromUtf8(FontsHeading(count, false)));
-        cmdSample_->setEnabled(true);
-        Q_EMIT FontsLoaded();
-        MarkLackingFaces();
-    });
-    run->Start([load = std::move(load), loaded](RunContext&) {
-        *loaded = std::make_shared<const FontList>(load ? load() : LoadFontList());
-    });
+    using Loaded = std::shared_ptr<const FontList>;
+    RunInBackground<Loaded>(
+        this, load_, RunCursor::Busy,
+        [load = std::move(load)](RunContext&) {
+            return std::make_shared<const FontList>(load ? load() : LoadFontList());
+        },
+        [this](RunEnd<Loaded>& end) {
+            if (end.stopped || !end.result)
+                return;
+            fonts_->SetFonts(end.result);
+            const int count = end.result->count();
+            hdgFonts_->setText(FromUtf8(FontsHeading(count)));
+            lvwFonts_->setAccessibleName(FromUtf8(FontsHeading(count, false)));
+            cmdSample_->setEnabled(true);
+            Q_EMIT FontsLoaded();
+            MarkLackingFaces();
+        });
 }
 
 void frmFontDisplay::Unload()
@@ -266,16 +188,16 @@ void frmFontDisplay::Unload()
     closing_ = true;
     if (filler_)
         filler_->Stop();
-    for (BackgroundRun* run : {load_.data(), sample_.data(), marks_.data()})
-        if (run)
-            run->RequestStop();
+    load_.RequestStop();
+    sample_.RequestStop();
+    marks_.RequestStop();
 }
 
 bool frmFontDisplay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lvwFonts_ && event->type() == QEvent::Resize)
         ListView_ColumnResize(lvwFonts_, {0.99999});
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 void frmFontDisplay::ApplyPreset(const QString& key)
@@ -321,54 +243,48 @@ void frmFontDisplay::Sample()
         return;
     }
     cmdSample_->setEnabled(false);
-    waitCursor_.emplace();
-    auto result = std::make_shared<FontSampleResult>();
-    auto page = std::make_shared<SamplePage>();
-    auto* run = new BackgroundRun(this);
-    sample_ = run;
-    connect(run, &BackgroundRun::Finished, this, [this, run, result, page](bool stopped) {
-        run->deleteLater();
-        sample_ = nullptr;
-        if (!stopped)
-            ShowPage(*result, *page);
-        waitCursor_.reset();
-        cmdSample_->setEnabled(true);
-        Q_EMIT SampleFinished();
-    });
+    struct Sampled {
+        FontSampleResult result;
+        std::shared_ptr<SamplePage> page = std::make_shared<SamplePage>();
+    };
     // The page is read back as the browser would read it, but here: parsing the page of
     // thousands of fonts would hold the user-interface thread long enough to be felt.
     QThread* shownOn = thread();
     // The faces are the list's, kept alive by the list the run holds.
-    run->Start([request, result, page, shownOn, fonts = fonts_->Fonts(),
-                   faces = fonts_->CheckedItems()](RunContext& context) {
-        try {
-            *result = request.WritePage(context.Hooks());
-        } catch (const std::exception& failure) {
-            result->outcome = FontSampleOutcome::WriteFailed;
-            result->error = failure.what();
-        }
-        if (result->outcome != FontSampleOutcome::Written || context.StopRequested())
-            return;
-        std::string html;
-        try {
-            html = gFSO().ReadFile(result->path);
-        } catch (const FsError& failure) {
-            page->readError = failure.description();
-            return;
-        }
-        page->document = ParseSamplePage(
-            FromUtf8(html), QUrl::fromLocalFile(FromUtf8(result->path)), faces, shownOn);
-    });
+    RunInBackground<Sampled>(
+        this, sample_, RunCursor::Busy,
+        [request, shownOn, fonts = fonts_->Fonts(), faces = fonts_->CheckedItems()](
+            RunContext& context) {
+            Sampled sampled;
+            sampled.result = request.WritePage(context.Hooks());
+            const FontSampleResult& result = sampled.result;
+            if (result.outcome != FontSampleOutcome::Written || context.StopRequested())
+                return sampled;
+            std::string html;
+            try {
+                html = gFSO().ReadFile(result.path);
+            } catch (const FsError& failure) {
+                sampled.page->readError = failure.description();
+                return sampled;
+            }
+            sampled.page->document = ParseSamplePage(
+                FromUtf8(html), QUrl::fromLocalFile(FromUtf8(result.path)), faces, shownOn);
+            return sampled;
+        },
+        [this](RunEnd<Sampled>& end) {
+            if (!end.stopped && end.error.empty())
+                ShowPage(end.result.result, *end.result.page);
+            cmdSample_->setEnabled(true);
+            Q_EMIT SampleFinished();
+        });
 }
 
 void frmFontDisplay::ShowPage(const FontSampleResult& result, SamplePage& page)
 {
     if (result.outcome == FontSampleOutcome::WriteFailed || !page.readError.empty()) {
-        waitCursor_->Suspend();
         Tell(FromUtf8(page.readError.empty() ? SamplePageNotWrittenMessage(result)
                                              : SamplePageNotShownMessage(page.readError)),
             MsgIcon::Exclamation);
-        waitCursor_->Resume();
         return;
     }
     if (result.outcome != FontSampleOutcome::Written || !page.document)
@@ -386,7 +302,7 @@ void frmFontDisplay::ShowPage(const FontSampleResult& result, SamplePage& page)
 
 bool frmFontDisplay::IsSampling() const
 {
-    return sample_ != nullptr || (filler_ && filler_->IsFilling());
+    return sample_.IsBusy() || (filler_ && filler_->IsFilling());
 }
 
 QString frmFontDisplay::ShownAddress() const
@@ -405,7 +321,7 @@ void frmFontDisplay::MarkLackingFaces()
         return;
     marksWanted_ = true;
     if (marks_)
-        marks_->RequestStop(); // its text is out of date; the newest follows when it ends
+        marks_.RequestStop(); // its text is out of date; the newest follows when it ends
     else
         StartMarks();
 }
@@ -414,24 +330,21 @@ void frmFontDisplay::StartMarks()
 {
     marksWanted_ = false;
     const std::string text = ToUtf8(txtText_->toPlainText());
-    auto counts = std::make_shared<std::optional<std::vector<int>>>();
-    auto* run = new BackgroundRun(this);
-    marks_ = run;
-    connect(run, &BackgroundRun::Finished, this, [this, run, counts](bool stopped) {
-        run->deleteLater();
-        marks_ = nullptr;
-        if (marksWanted_ && !closing_) {
-            StartMarks();
-            return;
-        }
-        if (!stopped && *counts) {
-            fonts_->SetMissingCounts(std::move(**counts));
-            Q_EMIT MarksUpdated();
-        }
-    });
-    run->Start([fonts = fonts_->Fonts(), text, counts](RunContext& context) {
-        *counts = fonts->MissingCharacterCounts(text, context.Hooks());
-    });
+    using Counts = std::optional<std::vector<int>>;
+    RunInBackground<Counts>(
+        this, marks_, RunCursor::Normal,
+        [fonts = fonts_->Fonts(), text](
+            RunContext& context) { return fonts->MissingCharacterCounts(text, context.Hooks()); },
+        [this](RunEnd<Counts>& end) {
+            if (marksWanted_ && !closing_) {
+                StartMarks();
+                return;
+            }
+            if (!end.stopped && end.result) {
+                fonts_->SetMissingCounts(std::move(*end.result));
+                Q_EMIT MarksUpdated();
+            }
+        });
 }
 
 } // namespace parvane

@@ -8,7 +8,6 @@
 #include "controls/BackgroundRun.h"
 #include "controls/Printable.h"
 #include "controls/ToolWindow.h"
-#include "controls/WaitCursor.h"
 #include "fonts/FontSampleRequest.h"
 
 #include <QPointer>
@@ -45,10 +44,10 @@ public:
     // The address of the page shown: "about:blank", or the sample page's path.
     QString ShownAddress() const;
 
-    bool IsLoading() const { return load_ != nullptr; }
+    bool IsLoading() const { return load_.IsBusy(); }
     // A Sample runs, or its page is still coming into the browser.
     bool IsSampling() const;
-    bool IsMarking() const { return marks_ != nullptr || marksWanted_; }
+    bool IsMarking() const { return marks_.IsBusy() || marksWanted_; }
 
 Q_SIGNALS:
     void FontsLoaded();
@@ -91,13 +90,12 @@ private:
     QTextBrowser* webSample_;
     QString shownAddress_ = QStringLiteral("about:blank");
 
-    QPointer<BackgroundRun> load_;
-    QPointer<BackgroundRun> sample_;
-    QPointer<BackgroundRun> marks_;
+    RunSlot load_;
+    RunSlot sample_;
+    RunSlot marks_;
     QPointer<PageFiller> filler_;
     bool marksWanted_ = false; // the text changed since the marks run in progress took it
     bool closing_ = false;
-    std::optional<WaitCursor> waitCursor_;
 };
 
 } // namespace parvane

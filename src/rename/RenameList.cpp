@@ -1,9 +1,11 @@
 #include "rename/RenameList.h"
 
+#include "common/ErrorText.h"
 #include "common/FileSystem.h"
 #include "common/General.h"
 #include "common/TextCase.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -11,15 +13,24 @@ namespace parvane {
 
 namespace {
 
-// A selection made ready for testing many files: the typed extensions upper-cased once.
+// A selection made ready for testing many files: the typed lists split and upper-cased once.
 class PreparedSelection {
 public:
     explicit PreparedSelection(const ExtensionSelection& selection)
         : selection_(selection)
-        , everything_(selection.other[0] == "*" || selection.other[1] == "*")
     {
-        for (size_t k = 0; k < otherUpper_.size(); ++k)
-            otherUpper_[k] = ToUpperUtf8(selection.other[k]);
+        for (const std::string& text : selection.other) {
+            size_t start = 0;
+            while (start <= text.size()) {
+                const size_t end = std::min(text.find(';', start), text.size());
+                const std::string_view item = std::string_view(text).substr(start, end - start);
+                if (item == "*")
+                    everything_ = true;
+                else if (!item.empty())
+                    otherUpper_.push_back(ToUpperUtf8(item));
+                start = end + 1;
+            }
+        }
     }
 
     bool Matches(std::string_view extension) const
@@ -39,8 +50,8 @@ public:
 
 private:
     const ExtensionSelection& selection_;
-    bool everything_;
-    std::array<std::string, 2> otherUpper_;
+    bool everything_ = false;
+    std::vector<std::string> otherUpper_;
 };
 
 } // namespace
@@ -51,7 +62,7 @@ bool IsExtensionSelected(std::string_view extension, const ExtensionSelection& s
 }
 
 ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& selection,
-    RenameList& list, const RunHooks& hooks)
+    RenameList& list, const RunHooks& hooks, ListDetail detail)
 {
     ListResult result;
     if (folder.empty())
@@ -60,7 +71,7 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
     hooks.Report(folder);
     FolderListing listing;
     try {
-        listing = gFSO().ListFolder(folder, ListDetail::Kinds);
+        listing = gFSO().ListFolder(folder, detail);
     } catch (const FsError& error) {
         result.outcome = ListOutcome::FolderUnreadable;
         result.error = error.description();
@@ -77,13 +88,16 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
         }
         EntryInfo& file = listing.files[i];
         const bool selected = prepared.Matches(GetFileExtension(file.name));
-        if (selected && file.error == 0) {
-            list.push_back({std::move(file.name), {}, true});
+        // A link that points nowhere is still a name of the folder: renamed in place as the
+        // link it is; a copy of it fails with that reason.
+        if (selected && (file.error == 0 || file.isLink)) {
+            RenameEntry& entry = list.emplace_back(std::move(file.name));
+            if (detail == ListDetail::Full && file.error == 0)
+                SetFileTimes(entry.facts, file.size, file.modifiedNs);
             continue;
         }
         if (selected)
-            result.skipped.push_back(
-                JoinPath(folder, file.name) + ": " + std::generic_category().message(file.error));
+            result.skipped.push_back(JoinPath(folder, file.name) + ": " + ErrorText(file.error));
         result.otherFiles.push_back(std::move(file.name));
     }
     for (EntryInfo& sub : listing.folders)

@@ -4,7 +4,9 @@
 // vector so that a model can read any row by index; every change here touches as few rows as
 // it can (a move swaps two neighbours, a tick changes one row).
 
+#include "common/FileSystem.h"
 #include "common/RunHooks.h"
+#include "rename/PhotoFacts.h"
 
 #include <array>
 #include <optional>
@@ -15,9 +17,17 @@
 namespace parvane {
 
 struct RenameEntry {
+    RenameEntry() = default;
+    RenameEntry(std::string original, std::string newName = {}, bool checked = true)
+        : OriginalName(std::move(original))
+        , NewName(std::move(newName))
+        , Checked(checked)
+    { }
+
     std::string OriginalName; // the name within the folder, bytes as the file system gives them
     std::string NewName; // the planned new name; empty when none is planned
     bool Checked = true; // takes part in naming and renaming
+    PhotoFacts facts; // read when the order or the names need them
 };
 
 using RenameList = std::vector<RenameEntry>;
@@ -30,8 +40,9 @@ inline constexpr std::array<std::string_view, 20> kKnownExtensions
 // Which files are listed.
 struct ExtensionSelection {
     std::array<bool, kKnownExtensions.size()> known {}; // ticked known extensions
-    std::array<std::string, 2> other; // two typed extensions, each one whole extension; "*" lists
-                                      // every file
+    // Two typed texts, each a list of whole extensions separated by ";" ("webp;heic"); an
+    // entry "*" lists every file.
+    std::array<std::string, 2> other;
 };
 
 // Whether a file with this extension (upper case, as GetFileExtension gives it) is listed.
@@ -55,9 +66,10 @@ struct ListResult {
 };
 
 // Refills the list with the selected files of the folder (never its sub-folders), in the
-// layer's fixed listing order, all ticked and without new names.
+// layer's fixed listing order, all ticked and without new names. A full listing (one stat an
+// entry) gives each entry its size and modification time as well.
 ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& selection,
-    RenameList& list, const RunHooks& hooks = {});
+    RenameList& list, const RunHooks& hooks = {}, ListDetail detail = ListDetail::Kinds);
 
 void SetAllChecked(RenameList& list, bool checked);
 

@@ -9,6 +9,7 @@ namespace parvane {
 namespace {
 
 const QString kSection = QStringLiteral("Rename");
+const QString kOrderKey = QStringLiteral("Order");
 
 QString OtherKey(size_t index)
 {
@@ -28,9 +29,18 @@ void AppendList(std::string& text, const std::vector<const std::string*>& lines)
             .append(" more.");
 }
 
-std::string Files(size_t count)
+// "1 file", "2 files".
+std::string Count(size_t count, std::string_view one, std::string_view many = {})
 {
-    return count == 1 ? "file" : "files";
+    std::string text = std::to_string(count) + " ";
+    if (count == 1)
+        return text.append(one);
+    return many.empty() ? text.append(one).append("s") : text.append(many);
+}
+
+const char* Has(size_t count)
+{
+    return count == 1 ? " has" : " have";
 }
 
 } // namespace
@@ -43,7 +53,14 @@ RenameRequest RenameRequest::FromSettings()
             = SettingCheckState(ReadSetting(kSection, FromUtf8(kKnownExtensions[i]), 0)) == 1;
     for (size_t k = 0; k < request.extensions.other.size(); ++k)
         request.extensions.other[k] = ToUtf8(ReadSetting(kSection, OtherKey(k), QString()));
+    request.order = OrderFromWord(ToUtf8(ReadSetting(kSection, kOrderKey, QString())))
+                        .value_or(RenameOrder::Name);
     return request;
+}
+
+void RenameRequest::SaveOrder(RenameOrder order)
+{
+    WriteSetting(kSection, kOrderKey, FromUtf8(OrderWord(order)));
 }
 
 void RenameRequest::SaveKnownExtension(size_t index, bool ticked)
@@ -57,9 +74,41 @@ void RenameRequest::SaveOtherExtension(size_t index, const std::string& text)
     WriteSetting(kSection, OtherKey(index), FromUtf8(text));
 }
 
-CheckResult RenameRequest::CheckSetNames() const
+NamingInput RenameRequest::Naming() const
 {
-    switch (CheckNamingInput(prefix, startNumber, locale)) {
+    NamingInput input;
+    input.prefix = prefix;
+    input.startText = startNumber;
+    input.pattern = pattern;
+    input.extensionCase = extensionCase;
+    input.locale = locale;
+    return input;
+}
+
+uint8_t RenameRequest::FactsNeeded() const
+{
+    return static_cast<uint8_t>(FactsFor(order) | FactsFor(Naming()));
+}
+
+ListDetail RenameRequest::ListingDetail() const
+{
+    return order == RenameOrder::Modified || order == RenameOrder::Size ? ListDetail::Full
+                                                                        : ListDetail::Kinds;
+}
+
+namespace {
+
+// The refusal for a naming problem, or nothing for None.
+CheckResult NamingRefusal(const NamingCheck& check, bool patterned)
+{
+    const char* const field = patterned ? "txtPattern" : "txtPrefix";
+    const auto forbidden = [](const std::string& detail) {
+        return detail == "/" ? std::string("\"/\"") : std::string("a NUL character");
+    };
+    constexpr const char* kTokens = "{prefix}, {n}, {name}, {date:FORMAT}, {width}, {height}";
+    switch (check.problem) {
+    case NamingProblem::None:
+        return std::nullopt;
     case NamingProblem::NoPrefix:
         return Refusal(
             "Please specify the prefix for the new filenames.", MsgIcon::Exclamation, "txtPrefix");
@@ -67,9 +116,60 @@ CheckResult RenameRequest::CheckSetNames() const
         return Refusal("The filename starting number must be a valid number preceeded with the "
                        "number of zeroes you desire.",
             MsgIcon::Exclamation, "txtStartNum");
-    case NamingProblem::None:
-        break;
+    case NamingProblem::PrefixSlash:
+        return Refusal(
+            "The prefix holds " + forbidden(check.detail) + ", which a file name cannot hold.",
+            MsgIcon::Exclamation, "txtPrefix");
+    case NamingProblem::PatternSlash:
+        return Refusal(
+            "The pattern holds " + forbidden(check.detail) + ", which a file name cannot hold.",
+            MsgIcon::Exclamation, "txtPattern");
+    case NamingProblem::UnknownToken:
+        return Refusal("The pattern holds " + check.detail
+                + ", which is not one of its tokens: " + kTokens + ".",
+            MsgIcon::Exclamation, "txtPattern");
+    case NamingProblem::OpenBrace:
+        return Refusal("The pattern has a \"{\" without its closing \"}\".", MsgIcon::Exclamation,
+            "txtPattern");
+    case NamingProblem::DateSlash:
+        return Refusal("The pattern's " + check.detail
+                + " would put \"/\" in the names, which a file name cannot hold.",
+            MsgIcon::Exclamation, "txtPattern");
+    case NamingProblem::TooLong:
+        return Refusal("The new name " + check.detail + " would be "
+                + std::to_string(check.detail.size())
+                + " bytes long; the file system allows at most " + std::to_string(check.most) + ".",
+            MsgIcon::Exclamation, field);
+    case NamingProblem::NoDate:
+        return Refusal("The pattern needs the date " + check.detail
+                + " was taken or modified, which could not be read.",
+            MsgIcon::Exclamation, "txtPattern");
+    case NamingProblem::NoDimensions:
+        return Refusal("The pattern needs the width and height of " + check.detail
+                + ", which could not be read.",
+            MsgIcon::Exclamation, "txtPattern");
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+CheckResult RenameRequest::CheckSetNames() const
+{
+    return NamingRefusal(CheckNamingInput(Naming()), !pattern.empty());
+}
+
+CheckResult RenameRequest::CheckSetNames(
+    const RenameList& list, const AskQuestion& ask, size_t maxNameLength) const
+{
+    const NamingCheck check = CheckNewNames(list, Naming(), maxNameLength);
+    if (CheckResult refusal = NamingRefusal(check, !pattern.empty()))
+        return refusal;
+    if (check.hidden
+        && !ask(Question("The new names begin with \".\", so most file managers and listings "
+                         "will hide these files. Give them these names all the same?",
+            MsgButtons::YesNo)))
+        return CheckMessage {{}, MsgIcon::None, MsgButtons::Ok, {}};
     return std::nullopt;
 }
 
@@ -105,24 +205,33 @@ CheckMessage RenameRequest::CompletionMessage(const RenameRunResult& result)
     for (const EntryResult& entry : result.entries) {
         if (entry.outcome == RenameOutcome::NotReached)
             ++notReached;
-        else if (entry.outcome != RenameOutcome::NotInRun
-            && entry.outcome != RenameOutcome::Renamed)
+        else if (entry.outcome != RenameOutcome::NotInRun && entry.outcome != RenameOutcome::Renamed
+            && entry.outcome != RenameOutcome::Unchanged)
             failures.push_back(&entry.reason);
     }
     std::string& text = message.text;
     if (result.outcome == RunOutcome::Stopped)
         text = "The renaming was stopped.\n\n";
-    if (result.preserve && result.renamed > 0)
+    if (result.preserve && result.renamed + result.unchanged > 0)
         text += "Files have been renamed and can be found in the 'Renamed Files' sub-folder.\n\n";
     if (result.renamed == result.ticked)
-        text += std::to_string(result.renamed) + " " + Files(result.renamed)
-            + (result.renamed == 1 ? " has" : " have") + " been renamed.";
+        text += Count(result.renamed, "file") + Has(result.renamed) + " been renamed.";
     else
-        text += std::to_string(result.renamed) + " of " + std::to_string(result.ticked) + " "
-            + Files(result.ticked) + (result.ticked == 1 ? " has" : " have") + " been renamed.";
+        text += std::to_string(result.renamed) + " of " + Count(result.ticked, "file")
+            + Has(result.ticked) + " been renamed.";
+    if (result.unchanged > 0)
+        text += " " + Count(result.unchanged, "file")
+            + (result.preserve
+                    ? (result.unchanged == 1 ? " was" : " were") + std::string(" copied under ")
+                        + (result.unchanged == 1 ? "its" : "their") + " own name."
+                    : (result.unchanged == 1 ? " already had its new name."
+                                             : " already had their new names."));
+    if (result.replaced > 0)
+        text += " " + Count(result.replaced, "existing copy", "existing copies") + " in '"
+            + kRenamedFilesFolder + "' " + (result.replaced == 1 ? "was" : "were") + " replaced.";
     if (notReached > 0)
-        text += " " + std::to_string(notReached) + " " + Files(notReached)
-            + (notReached == 1 ? " was" : " were") + " not reached.";
+        text += " " + Count(notReached, "file") + (notReached == 1 ? " was" : " were")
+            + " not reached.";
     if (!failures.empty()) {
         text += "\n\nThese could not be renamed:";
         AppendList(text, failures);

@@ -4,6 +4,8 @@
 
 #include "common/ToolRequest.h"
 #include "rename/RenameList.h"
+#include "rename/RenameNaming.h"
+#include "rename/RenameOrder.h"
 #include "rename/RenameRun.h"
 
 #include <QLocale>
@@ -18,16 +20,34 @@ struct RenameRequest {
     std::string startNumber = "001";
     bool preserve = false;
     QLocale locale; // how the starting number is read
+    std::string pattern; // empty: the prefix and the number
+    ExtensionCase extensionCase = ExtensionCase::Upper;
+    RenameOrder order = RenameOrder::Name;
 
-    // The remembered extension choices (section "Rename"), an empty prefix, "001", no preserve.
+    // The remembered extension choices and order (section "Rename"), an empty prefix and
+    // pattern, "001", upper-case extensions, no preserve.
     static RenameRequest FromSettings();
 
-    // The window keeps the extension choices as they change.
+    // The window keeps the extension choices and the order as they change.
     static void SaveKnownExtension(size_t index, bool ticked);
     static void SaveOtherExtension(size_t index, const std::string& text);
+    static void SaveOrder(RenameOrder order);
 
-    // Before Set New Names: the prefix, then the starting number.
+    NamingInput Naming() const;
+    // The facts of the files that the order and the names need (ReadPhotoFacts).
+    uint8_t FactsNeeded() const;
+    // How the folder is listed: with sizes and times when the order needs them.
+    ListDetail ListingDetail() const;
+
+    // Before Set New Names, on the input alone: the prefix, the starting number, the prefix's
+    // characters, the pattern.
     CheckResult CheckSetNames() const;
+    // The same, then the names the list would get: a name longer than the file system allows
+    // (maxNameLength), a file lacking what its name needs; then, when some new name would be
+    // hidden (it begins with "."), the question whether to go on. A No gives a message with an
+    // empty text (end quietly).
+    CheckResult CheckSetNames(
+        const RenameList& list, const AskQuestion& ask, size_t maxNameLength) const;
 
     // Before Rename: something to rename, then the confirmation. A No gives a message with an
     // empty text (end quietly).

@@ -1,21 +1,22 @@
 #pragma once
 // Renaming the ticked entries of the file list: in place, or as renamed copies in the folder's
-// "Renamed Files" sub-folder. The plan is checked before anything moves; renames in place are
-// ordered so that chains and swaps among the ticked files succeed, and no move ever replaces a
-// file.
+// "Renamed Files" sub-folder. The plan (RenamePlan.h) is checked and ordered before anything
+// moves; no move ever replaces a file, and a copy replaces an older copy only by taking its name,
+// never by writing through it.
 
 #include "rename/RenameList.h"
+#include "rename/RenamePlan.h"
 
 #include <string>
 #include <vector>
 
 namespace parvane {
 
-inline constexpr char kRenamedFilesFolder[] = "Renamed Files";
-
 enum class RenameOutcome {
     NotInRun, // not ticked
     Renamed, // has its new name (with preserve: a copy of it under the new name)
+    Unchanged, // its new name is the name it has: in place nothing was done; with preserve the
+               // copy has the file's own name
     Failed, // the move or copy failed; the reason says why
     Blocked, // in place: its new name is still held by an entry that could not be renamed
     Undone, // in place: it trades names with an entry that could not be renamed, so the trade
@@ -26,7 +27,7 @@ enum class RenameOutcome {
 
 struct EntryResult {
     RenameOutcome outcome = RenameOutcome::NotInRun;
-    std::string reason; // for every outcome but NotInRun and Renamed: one sentence
+    std::string reason; // for Failed, Blocked, Undone, NoNewName and NotReached: one sentence
 };
 
 enum class RunOutcome {
@@ -40,23 +41,18 @@ struct RenameRunResult {
     bool preserve = false;
     std::vector<std::string> problems; // Refused: one sentence each
     std::vector<EntryResult> entries; // one per list row
-    size_t ticked = 0; // entries that took part
+    size_t ticked = 0; // entries that took part, those with their own name as new name left out
     size_t renamed = 0; // of those, the ones with the outcome Renamed
+    size_t unchanged = 0; // entries with the outcome Unchanged
+    size_t replaced = 0; // with preserve: older copies in "Renamed Files" that a copy replaced
 };
 
-// What would make the plan go wrong, one sentence each, in list order: a new name that is no
-// file name, two ticked entries with one new name, and (in place) a new name held by a file or
-// folder that is not being renamed. For the last the folder is listed, unless `listed` is the
-// result of the ListImageFiles call that made this list a moment ago (leave it out when the
-// folder may have changed since, as it may while a window waits for the user).
-std::vector<std::string> FindClashes(const std::string& folder, const RenameList& list,
-    bool preserve, const ListResult* listed = nullptr);
-
-// Renames the ticked entries through gFSO(): copies into "Renamed Files" (replacing older copies
-// there) with preserve, else moves in the folder itself. A failed entry is recorded and the
-// run goes on. Reports each entry's original name as progress and stops between entries when
-// asked (never halfway through a swap). The list must stay as it is until the run returns (a
-// window keeps its controls disabled, or runs it over a copy). `listed` as for FindClashes.
+// Renames the ticked entries through gFSO(): copies into "Renamed Files" with preserve, else
+// moves in the folder itself. A failed entry is recorded and the run goes on. Reports each
+// entry's original name as progress and stops between entries when asked (never halfway
+// through a ring). The list must stay as it is until the run returns (a window keeps its
+// controls disabled, or runs it over a copy). `listed` as for FindClashes. The journal of the
+// calling thread (CurrentJournal) hears the moves in place before the first of them.
 RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, bool preserve,
     const RunHooks& hooks = {}, const ListResult* listed = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "common/FormStuff.h"
 #include "common/Utf8.h"
+#include "controls/ControlBuilder.h"
 #include "controls/FolderTree.h"
 #include "controls/frmImages.h"
 #include "rename/RenameListModel.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -53,6 +53,8 @@ ToolWindowDesign Design()
     design.iconKey = QStringLiteral("RenImages");
     design.innerSize = QSize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight));
     design.followChildMaximized = true;
+    design.defaultButton = QStringLiteral("cmdSetNames");
+    design.cancelButton = QStringLiteral("cmdClose");
     return design;
 }
 
@@ -61,34 +63,28 @@ bool SameSelection(const ExtensionSelection& a, const ExtensionSelection& b)
     return a.known == b.known && a.other == b.other;
 }
 
-// This window's labels are in the regular face; the kit's heading gives the buddy and the
-// field's accessible name.
-QLabel* Heading(const QString& text, const char* objectName, QWidget* field, QWidget* parent)
-{
-    QLabel* heading = MakeHeading(text, QLatin1String(objectName), field, parent);
-    heading->setFont(parent->font());
-    return heading;
-}
-
-// A button is never made smaller than designed, nor than its caption needs.
-void KeepDesignedSize(QPushButton* button, int widthTwips, int heightTwips)
-{
-    button->setMinimumSize(QSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips))
-                               .expandedTo(button->sizeHint()));
-}
-
-QToolButton* SmallButton(
-    const QString& objectName, const QString& tip, const QIcon& icon, QWidget* parent, int side)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(icon);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setFixedSize(side, side);
-    return button;
-}
+// The controls in tab order. This window's headings are in the regular face.
+const ControlDesign kControls[] = {
+    Control("FolderTree").Named("Folders"),
+    Control("fraExtension").Text("Include these extensions"),
+    Control("chkExtension_*"),
+    Control("txtOtherExtension_0")
+        .Heading("hdgOtherExtension", "Other")
+        .PlainHeading()
+        .Named("Other extension 1"),
+    Control("txtOtherExtension_1").Named("Other extension 2"),
+    Control("txtPrefix").Heading("hdgPrefix", "Filename Prefix").PlainHeading(),
+    Control("txtStartNum").Text("001").Heading("hdgStartNum", "Starting Number").PlainHeading(),
+    Control("chkPreserve").Text("Preserve original files"),
+    Control("cmdSetNames").Text("Set New Names").Least(990, 540),
+    Control("lvwFiles").Heading("hdgFiles", "Files").PlainHeading(),
+    Control("cmdCheck_0").Tip("Check All").Icon("CheckAll"),
+    Control("cmdCheck_1").Tip("Uncheck All").Icon("UncheckAll"),
+    Control("cmdMoveItem_0").Tip("Move selected item up"),
+    Control("cmdMoveItem_1").Tip("Move selected item down"),
+    Control("cmdRename").Text("&Rename").Least(1065, 390),
+    Control("cmdClose").Text("&Close").Least(1065, 390),
+};
 
 } // namespace
 
@@ -105,80 +101,43 @@ frmRename::~frmRename() = default;
 
 void frmRename::BuildControls()
 {
-    // Created in tab order.
+    ControlBuilder ui(this, kControls);
     folderTree_ = new FolderTree(this);
-    folderTree_->setObjectName(QStringLiteral("FolderTree"));
-    folderTree_->setAccessibleName(QStringLiteral("Folders"));
-
-    fraExtension_ = BuildExtensionFrame();
+    ui.Apply(folderTree_, "FolderTree");
+    fraExtension_ = BuildExtensionFrame(ui);
     folderTree_->setFixedWidth(fraExtension_->width());
 
-    txtPrefix_ = new QLineEdit(this);
-    txtPrefix_->setObjectName(QStringLiteral("txtPrefix"));
+    txtPrefix_ = ui.Make<QLineEdit>("txtPrefix");
     txtPrefix_->setFixedWidth(TwipsToPixels(1140));
-    hdgPrefix_ = Heading(QStringLiteral("Filename Prefix"), "hdgPrefix", txtPrefix_, this);
-
-    txtStartNum_ = new QLineEdit(QStringLiteral("001"), this);
-    txtStartNum_->setObjectName(QStringLiteral("txtStartNum"));
+    hdgPrefix_ = ui.HeadingOf("txtPrefix");
+    txtStartNum_ = ui.Make<QLineEdit>("txtStartNum");
     txtStartNum_->setFixedWidth(TwipsToPixels(990));
-    hdgStartNum_ = Heading(QStringLiteral("Starting Number"), "hdgStartNum", txtStartNum_, this);
-
-    chkPreserve_ = new QCheckBox(QStringLiteral("Preserve original files"), this);
-    chkPreserve_->setObjectName(QStringLiteral("chkPreserve"));
-
-    cmdSetNames_
-        = MakeToolButton(QStringLiteral("Set New Names"), QStringLiteral("cmdSetNames"), this);
-    cmdSetNames_->setDefault(true); // Enter presses it (keyPressEvent)
-    KeepDesignedSize(cmdSetNames_, 990, 540);
+    hdgStartNum_ = ui.HeadingOf("txtStartNum");
+    chkPreserve_ = ui.Make<QCheckBox>("chkPreserve");
+    cmdSetNames_ = ui.Make<QPushButton>("cmdSetNames");
 
     files_ = new RenameListModel(this);
-    lvwFiles_ = new QTreeView(this);
-    lvwFiles_->setObjectName(QStringLiteral("lvwFiles"));
+    lvwFiles_ = ui.Make<QTreeView>("lvwFiles");
     lvwFiles_->setModel(files_);
-    lvwFiles_->setRootIsDecorated(false);
-    lvwFiles_->setItemsExpandable(false);
-    lvwFiles_->setUniformRowHeights(true); // 100,000 rows stay cheap to lay out
-    lvwFiles_->setAllColumnsShowFocus(true);
+    ShapeAsList(lvwFiles_, ListRows::Whole); // 100,000 rows stay cheap to lay out
     lvwFiles_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvwFiles_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvwFiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwFiles_->setTextElideMode(Qt::ElideMiddle);
-    // The column rule sets both widths; a stretching last column would undo it.
-    lvwFiles_->header()->setStretchLastSection(false);
     lvwFiles_->installEventFilter(this);
-    hdgFiles_ = Heading(QStringLiteral("Files"), "hdgFiles", lvwFiles_, this);
+    hdgFiles_ = ui.HeadingOf("lvwFiles");
 
     const int side = TwipsToPixels(kSmallButtonSide);
-    const frmImages& images = frmImages::instance();
-    cmdCheck_[0] = SmallButton(QStringLiteral("cmdCheck_0"), QStringLiteral("Check All"),
-        images.GetIcon(QStringLiteral("CheckAll")), this, side);
-    cmdCheck_[1] = SmallButton(QStringLiteral("cmdCheck_1"), QStringLiteral("Uncheck All"),
-        images.GetIcon(QStringLiteral("UncheckAll")), this, side);
-    cmdMoveItem_[0]
-        = SmallButton(QStringLiteral("cmdMoveItem_0"), QStringLiteral("Move selected item up"),
-            style()->standardIcon(QStyle::SP_ArrowUp), this, side);
-    cmdMoveItem_[1]
-        = SmallButton(QStringLiteral("cmdMoveItem_1"), QStringLiteral("Move selected item down"),
-            style()->standardIcon(QStyle::SP_ArrowDown), this, side);
-
-    cmdRename_ = MakeToolButton(QStringLiteral("&Rename"), QStringLiteral("cmdRename"), this);
-    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
-    for (QPushButton* button : {cmdRename_, cmdClose_})
-        KeepDesignedSize(button, 1065, 390);
-
+    const std::array<QStyle::StandardPixmap, 2> arrows {QStyle::SP_ArrowUp, QStyle::SP_ArrowDown};
+    for (size_t i = 0; i < 2; ++i) {
+        cmdCheck_[i] = ui.Make<QToolButton>(QStringLiteral("cmdCheck_%1").arg(i));
+        cmdMoveItem_[i] = ui.Make<QToolButton>(QStringLiteral("cmdMoveItem_%1").arg(i));
+        cmdMoveItem_[i]->setIcon(style()->standardIcon(arrows[i]));
+        for (QToolButton* button : {cmdCheck_[i], cmdMoveItem_[i]})
+            button->setFixedSize(side, side);
+    }
+    cmdRename_ = ui.Make<QPushButton>("cmdRename");
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
     BuildStatusBar();
-
-    QWidget* previous = folderTree_;
-    for (QCheckBox* box : chkExtension_) {
-        setTabOrder(previous, box);
-        previous = box;
-    }
-    for (QWidget* next : std::initializer_list<QWidget*> {txtOtherExtension_[0],
-             txtOtherExtension_[1], txtPrefix_, txtStartNum_, chkPreserve_, cmdSetNames_, lvwFiles_,
-             cmdCheck_[0], cmdCheck_[1], cmdMoveItem_[0], cmdMoveItem_[1], cmdRename_, cmdClose_}) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
+    ui.SetTabOrder();
 
     connect(folderTree_, &FolderTree::FolderSelected, this, &frmRename::FolderChosen);
     connect(files_, &RenameListModel::CheckChanged, this, &frmRename::AssignNewNames);
@@ -194,17 +153,11 @@ void frmRename::BuildControls()
     connect(cmdSetNames_, &QPushButton::clicked, this, &frmRename::SetNames);
     connect(cmdRename_, &QPushButton::clicked, this, &frmRename::Rename);
     connect(cmdClose_, &QPushButton::clicked, this, &frmRename::CloseWindow);
-
-    // Esc is the window's cancel key; it must not reach the other windows of the frame.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
 }
 
-QGroupBox* frmRename::BuildExtensionFrame()
+QGroupBox* frmRename::BuildExtensionFrame(ControlBuilder& ui)
 {
-    auto* frame = new QGroupBox(QStringLiteral("Include these extensions"), this);
-    frame->setObjectName(QStringLiteral("fraExtension"));
+    auto* frame = ui.Make<QGroupBox>("fraExtension");
     auto* grid = new QGridLayout(frame);
     grid->setHorizontalSpacing(TwipsToPixels(60));
     grid->setVerticalSpacing(0);
@@ -212,8 +165,8 @@ QGroupBox* frmRename::BuildExtensionFrame()
         const size_t end = column + 1 < kColumnStarts.size() ? kColumnStarts[column + 1]
                                                              : kKnownExtensions.size();
         for (size_t i = kColumnStarts[column]; i < end; ++i) {
-            auto* box = new QCheckBox(FromUtf8(kKnownExtensions[i]), frame);
-            box->setObjectName(QStringLiteral("chkExtension_%1").arg(i));
+            auto* box = ui.Make<QCheckBox>(QStringLiteral("chkExtension_%1").arg(i), frame);
+            box->setText(FromUtf8(kKnownExtensions[i]));
             grid->addWidget(
                 box, static_cast<int>(i - kColumnStarts[column]), static_cast<int>(column));
             chkExtension_[i] = box;
@@ -221,8 +174,7 @@ QGroupBox* frmRename::BuildExtensionFrame()
     }
     // Below the shorter third and fourth columns.
     for (size_t k = 0; k < txtOtherExtension_.size(); ++k) {
-        auto* box = new QLineEdit(frame);
-        box->setObjectName(QStringLiteral("txtOtherExtension_%1").arg(k));
+        auto* box = ui.Make<QLineEdit>(QStringLiteral("txtOtherExtension_%1").arg(k), frame);
         // As wide as its column, which the boxes above it set.
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         box->setMinimumWidth(TwipsToPixels(690));
@@ -230,10 +182,7 @@ QGroupBox* frmRename::BuildExtensionFrame()
         grid->addWidget(box, kBoxRows - 1, 2 + static_cast<int>(k));
         txtOtherExtension_[k] = box;
     }
-    hdgOtherExtension_
-        = Heading(QStringLiteral("Other"), "hdgOtherExtension", txtOtherExtension_[0], frame);
-    txtOtherExtension_[0]->setAccessibleName(QStringLiteral("Other extension 1"));
-    txtOtherExtension_[1]->setAccessibleName(QStringLiteral("Other extension 2"));
+    hdgOtherExtension_ = ui.HeadingOf("txtOtherExtension_0");
     grid->addWidget(hdgOtherExtension_, kBoxRows - 2, 2, 1, 2, Qt::AlignBottom);
     // The designed size, or what the captions need in the face they are shown in.
     frame->setFixedSize(frame->sizeHint().expandedTo(
@@ -395,42 +344,36 @@ void frmRename::ListFiles()
     if (request.folder.empty() || rename_)
         return; // no folder chosen yet: the list keeps its entries; a rename lists it at its end
     listedWith_ = request.extensions;
-    delete listing_.data(); // a listing still going on stops, and its rows are never shown
+    listing_.Abandon(); // a listing still going on stops, and its rows are never shown
     files_->SetList({});
     panelMessage_->clear();
     panelMessage_->setToolTip(QString());
 
-    auto list = std::make_shared<RenameList>();
-    auto result = std::make_shared<ListResult>();
-    auto* run = new BackgroundRun(this);
-    listing_ = run;
-    connect(run, &BackgroundRun::Progress, this, [this](const QString& folder) {
-        panelMessage_->setText(QStringLiteral("Reading ") + folder);
-    });
-    connect(run, &BackgroundRun::Finished, this,
-        [this, run, list, result, folder = request.folder](bool stopped) {
-            run->deleteLater();
-            listing_ = nullptr;
+    struct Listing {
+        ListResult result;
+        RenameList list;
+    };
+    BackgroundRun* run = RunInBackground<Listing>(
+        this, listing_, RunCursor::Busy,
+        [folder = request.folder, extensions = request.extensions](RunContext& context) {
+            Listing listing;
+            listing.result = ListImageFiles(folder, extensions, listing.list, context.Hooks());
+            return listing;
+        },
+        [this, folder = request.folder](RunEnd<Listing>& end) {
             UpdateBusy();
             panelMessage_->clear();
-            if (stopped)
+            if (end.stopped || !end.error.empty())
                 return;
             const QPointer<frmRename> alive(this);
-            ShowListing(*result, std::move(*list), folder);
+            ShowListing(end.result.result, std::move(end.result.list), folder);
             if (alive)
                 Q_EMIT ListingFinished();
         });
-    UpdateBusy();
-    run->Start([folder = request.folder, extensions = request.extensions, list, result](
-                   RunContext& context) {
-        try {
-            *result = ListImageFiles(folder, extensions, *list, context.Hooks());
-        } catch (const std::exception& failure) { // out of memory, say: the folder is not listed
-            list->clear();
-            result->outcome = ListOutcome::FolderUnreadable;
-            result->error = folder + ": " + failure.what();
-        }
+    connect(run, &BackgroundRun::Progress, this, [this](const QString& folder) {
+        panelMessage_->setText(QStringLiteral("Reading ") + folder);
     });
+    UpdateBusy();
 }
 
 void frmRename::ShowListing(const ListResult& result, RenameList list, const std::string& folder)
@@ -520,41 +463,26 @@ void frmRename::Rename()
         return;
     }
     focusedAtRename_ = focusWidget();
-    auto result = std::make_shared<RenameRunResult>();
-    auto* run = new BackgroundRun(this);
-    rename_ = run;
+    // The run works on a copy: the list on screen is the user's until the run has ended. The
+    // folder is listed again for the clash check, as it may have changed since it was listed.
+    BackgroundRun* run = RunInBackground<RenameRunResult>(
+        this, rename_, RunCursor::Busy,
+        [folder = listedFolder_, list = files_->List(), preserve = request.preserve](
+            RunContext& context) { return RenameFiles(folder, list, preserve, context.Hooks()); },
+        [this](const RunEnd<RenameRunResult>& end) {
+            UpdateBusy();
+            panelMessage_->clear();
+            if (end.stopped)
+                return;
+            if (end.error.empty())
+                FinishRename(end.result);
+            else
+                ListFiles(); // what was renamed before it stopped shows in the list
+        });
     connect(run, &BackgroundRun::Progress, this, [this](const QString& name) {
         panelMessage_->setText(QStringLiteral("Renaming ") + name);
     });
-    auto error = std::make_shared<std::string>();
-    connect(run, &BackgroundRun::Finished, this, [this, run, result, error](bool stopped) {
-        run->deleteLater();
-        rename_ = nullptr;
-        UpdateBusy();
-        panelMessage_->clear();
-        if (stopped)
-            return;
-        if (error->empty()) {
-            FinishRename(*result);
-            return;
-        }
-        const QPointer<frmRename> alive(this);
-        Tell(
-            QStringLiteral("The renaming stopped: %1").arg(FromUtf8(*error)), MsgIcon::Exclamation);
-        if (alive)
-            ListFiles(); // what was renamed before it stopped shows in the list
-    });
     UpdateBusy();
-    // The run works on a copy: the list on screen is the user's until the run has ended. The
-    // folder is listed again for the clash check, as it may have changed since it was listed.
-    run->Start([folder = listedFolder_, list = files_->List(), preserve = request.preserve, result,
-                   error](RunContext& context) {
-        try {
-            *result = RenameFiles(folder, list, preserve, context.Hooks());
-        } catch (const std::exception& failure) {
-            *error = failure.what();
-        }
-    });
 }
 
 void frmRename::FinishRename(const RenameRunResult& result)
@@ -573,12 +501,8 @@ void frmRename::FinishRename(const RenameRunResult& result)
 
 void frmRename::UpdateBusy()
 {
-    const bool renaming = rename_ != nullptr;
-    const bool busy = renaming || listing_ != nullptr;
-    if (busy && !waitCursor_)
-        waitCursor_.emplace();
-    else if (!busy)
-        waitCursor_.reset();
+    const bool renaming = rename_.IsBusy();
+    const bool busy = renaming || listing_.IsBusy();
     // A new folder or extension choice replaces a listing, but not a rename.
     folderTree_->setEnabled(!renaming);
     fraExtension_->setEnabled(!renaming);
@@ -591,9 +515,8 @@ void frmRename::UpdateBusy()
 void frmRename::Unload()
 {
     // A rename stops after the file in hand (a trade of names is finished or put back first).
-    for (BackgroundRun* run : {listing_.data(), rename_.data()})
-        if (run)
-            run->RequestStop();
+    listing_.RequestStop();
+    rename_.RequestStop();
 }
 
 bool frmRename::eventFilter(QObject* watched, QEvent* event)
@@ -626,22 +549,6 @@ bool frmRename::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return ToolWindow::eventFilter(watched, event);
-}
-
-void frmRename::keyPressEvent(QKeyEvent* event)
-{
-    // Enter presses the focused button, or else the default one; fields and the list pass it on.
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            QPushButton* target = focused ? focused : cmdSetNames_;
-            if (target->isEnabled())
-                target->click();
-            event->accept();
-            return;
-        }
-    }
-    ToolWindow::keyPressEvent(event);
 }
 
 } // namespace parvane

@@ -7,7 +7,6 @@
 
 #include "controls/BackgroundRun.h"
 #include "controls/ToolWindow.h"
-#include "controls/WaitCursor.h"
 #include "rename/RenameRequest.h"
 
 #include <QPointer>
@@ -26,6 +25,7 @@ class QTreeView;
 
 namespace parvane {
 
+class ControlBuilder;
 class FolderTree;
 class RenameListModel;
 
@@ -37,8 +37,8 @@ public:
     explicit frmRename(QWidget* parent = nullptr);
     ~frmRename() override;
 
-    bool IsListing() const { return listing_ != nullptr; }
-    bool IsRenaming() const { return rename_ != nullptr; }
+    bool IsListing() const { return listing_.IsBusy(); }
+    bool IsRenaming() const { return rename_.IsBusy(); }
 
 Q_SIGNALS:
     // A listing has ended and its rows (or its message) are shown. Not sent for a listing that
@@ -51,11 +51,10 @@ protected:
     void Unload() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();
-    QGroupBox* BuildExtensionFrame();
+    QGroupBox* BuildExtensionFrame(ControlBuilder& ui);
     void BuildStatusBar();
     void LayOut();
     void LoadSettings();
@@ -104,10 +103,9 @@ private:
     QString folder_; // chosen in the tree
     std::string listedFolder_; // the folder the list shows
     ExtensionSelection listedWith_; // the selection of the last listing started
-    QPointer<BackgroundRun> listing_;
-    QPointer<BackgroundRun> rename_;
+    RunSlot listing_;
+    RunSlot rename_;
     QPointer<QWidget> focusedAtRename_;
-    std::optional<WaitCursor> waitCursor_;
 };
 
 } // namespace parvane

@@ -87,6 +87,8 @@ enum class FileOutcome : uint8_t {
     NotRegular, // a named pipe, socket, device or folder stands where the file was listed
     LinkOutside, // a link to a file outside the chosen folder, which is never rewritten
     Changed, // another program changed the file while the run had it; left as it now is
+    SameFile, // replacing: another name of a file an earlier row already took (a hard link, or
+              // a link to a file of the tree); nothing more is counted or replaced
 };
 
 // A file's result: its outcome, what it adds to the total, and the text its row shows.
@@ -145,6 +147,10 @@ inline constexpr const char* kLinkOutsideText
     = " matches found, but the file is a link to a file outside the folder; nothing was replaced";
 inline constexpr const char* kChangedText = " matches found, but the file was changed by another "
                                             "program during the run; nothing was replaced";
+// The result text of a second name of one file (a hard link, a link to a file of the tree):
+// kSameFileText, the first name's path, kSameFileTail.
+inline constexpr const char* kSameFileText = "The same file as ";
+inline constexpr const char* kSameFileTail = "; its matches are in that row";
 // The start of the result text of a listed file that could not be read, followed by the reason.
 inline constexpr const char* kUnreadableText = "Could not read the file: ";
 // The result text of a listed file that is no longer a regular file.
@@ -176,8 +182,10 @@ void ScanFolder(const std::string& folder, const std::vector<std::string>& exten
 // window. A link to a file is read where it leads; in replace mode it is rewritten only when
 // that lies inside the chosen folder. A rewrite replaces the file only if it is still as it was
 // read; its flush overlaps with those of the files after it, and the file is reported once its
-// new content is flushed and in its place. Two records of the same file (a link and its target,
-// hard links) are never worked on at once: the later one sees what the earlier one did.
+// new content is flushed and in its place. Replacing, a file met under several names (a link
+// and its target, hard links) is worked on once, under the first; the later names' rows say so
+// (FileOutcome::SameFile). Whatever a file's step throws becomes that file's row: nothing is
+// replaced, and the reason is given.
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
     ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop = {},
     const EngineOptions& options = {});

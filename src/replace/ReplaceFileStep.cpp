@@ -1,5 +1,7 @@
 #include "replace/ReplaceFileStep.h"
 
+#include "common/ErrorText.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -8,6 +10,9 @@
 namespace parvane {
 
 namespace {
+
+// The reason given for a failure that is not the file system's (nor a lack of memory).
+constexpr const char* kUnexpectedFailure = "An unexpected failure stopped the work on this file.";
 
 std::string CountText(int64_t count)
 {
@@ -34,8 +39,7 @@ FileStepOutcome CannotRead(const FsError& error)
     case FsFault::LinkRefused:
         return Unreadable("a symbolic link stands in its way");
     default:
-        return Unreadable(error.number() != 0 ? std::generic_category().message(error.number())
-                                              : error.description());
+        return Unreadable(error.number() != 0 ? ErrorText(error.number()) : error.description());
     }
 }
 
@@ -62,7 +66,18 @@ FileStep::FileStep(
     , mode_(mode)
 { }
 
-FileStepOutcome FileStep::Run(const clsFile& file)
+FileStepOutcome FileStep::Run(const clsFile& file, const std::string* sameAs)
+{
+    try {
+        if (sameAs) // rewritten, or refused, under its first name
+            return Outcome(FileOutcome::SameFile, 0, kSameFileText + *sameAs + kSameFileTail);
+        return Read(file);
+    } catch (...) {
+        return StepFailure(mode_, std::current_exception());
+    }
+}
+
+FileStepOutcome FileStep::Read(const clsFile& file)
 {
     const TreePath place = file.Place();
     std::optional<TreePath> target = place; // what a rewrite may change
@@ -133,10 +148,40 @@ FileStepOutcome RewriteRefused(int64_t count)
         return Failed(count, "There is not enough memory.");
     } catch (const std::exception& error) {
         return Failed(count, error.what());
+    } catch (...) {
+        return Failed(count, kUnexpectedFailure);
     }
 }
 
 } // namespace
+
+FileStepOutcome StepFailure(ReplaceMode mode, std::exception_ptr failure) noexcept
+{
+    FileStepOutcome outcome;
+    try {
+        std::string reason = kUnexpectedFailure;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            reason = "There is not enough memory.";
+        } catch (const std::exception& error) {
+            reason = error.what();
+        } catch (...) { }
+        if (mode == ReplaceMode::FindOnly) {
+            outcome.result = {FileOutcome::Unreadable, 0, kUnreadableText + reason};
+        } else {
+            outcome.result = {FileOutcome::RewriteFailed, 0, "Nothing was replaced: " + reason};
+            outcome.rewriteFailure = std::move(reason);
+        }
+    } catch (...) {
+        // Not even the text could be made: a short one that needs no memory of its own.
+        outcome.result.outcome
+            = mode == ReplaceMode::FindOnly ? FileOutcome::Unreadable : FileOutcome::RewriteFailed;
+        outcome.result.matches = 0;
+        outcome.result.text = "Not replaced";
+    }
+    return outcome;
+}
 
 FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int64_t count)
 {
@@ -165,17 +210,22 @@ FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int6
     }
 }
 
-void Commit(FileStepOutcome& outcome)
+void Commit(FileStepOutcome& outcome) noexcept
 {
     if (!outcome.pending)
         return;
     const int64_t count = outcome.count;
     try {
-        outcome.pending->Commit();
-        outcome = Outcome(FileOutcome::Replaced, count, CountText(count) + " matches replaced");
+        try {
+            outcome.pending->Commit();
+            outcome = Outcome(FileOutcome::Replaced, count, CountText(count) + " matches replaced");
+        } catch (...) {
+            outcome = RewriteRefused(count);
+        }
     } catch (...) {
-        outcome = RewriteRefused(count);
+        outcome = StepFailure(ReplaceMode::FindAndReplace, std::current_exception());
     }
+    outcome.pending.reset(); // an unfinished rewrite leaves the file as it was
 }
 
 } // namespace parvane

@@ -8,6 +8,7 @@
 #include "replace/PhraseMatcher.h"
 #include "replace/ReplaceEngine.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,12 @@ struct FileStepOutcome {
 };
 
 // Flushes the pending new content and puts it in the file's place, and sets the outcome to
-// what that came to (replaced, changed during the run, or a failed rewrite).
-void Commit(FileStepOutcome& outcome);
+// what that came to (replaced, changed during the run, or a failed rewrite). Never throws.
+void Commit(FileStepOutcome& outcome) noexcept;
+
+// What an exception that escaped a file's step comes to: a row that says nothing was replaced
+// (or, counting, that the file could not be read) and why. Never throws.
+FileStepOutcome StepFailure(ReplaceMode mode, std::exception_ptr failure) noexcept;
 
 // Each worker has its own: the matcher's lowered copy and the window are reused file after file.
 class FileStep {
@@ -32,9 +37,12 @@ public:
     FileStep(const std::string& phrase, const std::string& replacement, ReplaceMode mode,
         bool matchCase);
 
-    FileStepOutcome Run(const clsFile& file);
+    // sameAs: the first name of the file when an earlier record is the same file (replacing),
+    // else null.
+    FileStepOutcome Run(const clsFile& file, const std::string* sameAs = nullptr);
 
 private:
+    FileStepOutcome Read(const clsFile& file);
     FileStepOutcome Rewrite(const TreePath& target, ReadHandle& read, int64_t count);
 
     PhraseMatcher matcher_;

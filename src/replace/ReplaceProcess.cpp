@@ -6,6 +6,7 @@
 // one core); the file is reported once that is done, in order.
 
 #include "common/OrderedWork.h"
+#include "common/WriteJournal.h"
 #include "replace/ReplaceEngine.h"
 #include "replace/ReplaceFileStep.h"
 
@@ -31,35 +32,57 @@ int32_t Clamp32(int64_t value)
     return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }
 
-// For each record, the nearest earlier one that may be the same file (the same inode in the
-// listing: a link and its target, hard links), or kNoEarlier. Inodes of different devices may
-// coincide; such files then merely wait for each other.
-std::vector<size_t> EarlierSameFile(const colFiles& list)
+// For each record, the earlier record that is the same file (a hard link, or a link to a file
+// of the tree), or kNoEarlier: replacing, a file is worked on under its first name only. Taken
+// before anything is rewritten, since a rewrite by rename gives the file a new inode. Only the
+// records whose inode the listing gives more than once are looked at again (a stat each,
+// following a link); a link whose file lies outside the tree is never rewritten, so it is
+// nobody's first name.
+std::vector<size_t> FirstNames(const colFiles& list)
 {
-    std::vector<size_t> earlier;
-    earlier.reserve(static_cast<size_t>(list.Count()));
-    std::unordered_map<uint64_t, size_t> last;
+    const size_t count = static_cast<size_t>(list.Count());
+    std::vector<size_t> first(count, kNoEarlier);
+    std::unordered_map<uint64_t, size_t> seen; // listed inode: how often
+    for (const clsFile& file : list)
+        if (file.Inode() != 0)
+            ++seen[file.Inode()];
+    struct Key {
+        uint64_t device;
+        uint64_t inode;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const { return key.inode * 31 + key.device; }
+    };
+    std::unordered_map<Key, size_t, KeyHash> taken;
+    FileSystem& fs = gFSO();
     size_t index = 0;
     for (const clsFile& file : list) {
-        size_t before = kNoEarlier;
-        if (file.Inode() != 0) {
-            const auto [at, added] = last.try_emplace(file.Inode(), index);
-            if (!added) {
-                before = at->second;
-                at->second = index;
-            }
+        const size_t i = index++;
+        if (file.Inode() == 0 || seen[file.Inode()] < 2)
+            continue;
+        try {
+            std::optional<TreePath> target = file.Place();
+            if (file.IsLink())
+                target = fs.LinkTargetInside(*target);
+            if (!target)
+                continue;
+            const EntryInfo info = fs.GetInfoAt(*target);
+            const auto [at, added] = taken.try_emplace(Key {info.device, info.inode}, i);
+            if (!added)
+                first[i] = at->second;
+        } catch (const FsError&) {
+            // Its own step will say what is wrong with it.
         }
-        earlier.push_back(before);
-        ++index;
     }
-    return earlier;
+    return first;
 }
 
 // A file's step, done or waiting for its flush.
 struct Pending {
     FileStepOutcome outcome;
     std::atomic<bool> done {false};
-    void Finish()
+    void Finish() noexcept
     {
         done = true;
         done.notify_all();
@@ -132,9 +155,7 @@ public:
         , begun_(new std::atomic<bool>[count_]())
     {
         if (mode == ReplaceMode::FindAndReplace) {
-            // A rewrite must see what an earlier record of the same file did: it waits for it.
-            earlier_ = EarlierSameFile(list);
-            finished_.reset(new std::atomic<bool>[count_]());
+            firstName_ = FirstNames(list);
             flushers_ = std::make_unique<Flushers>(std::max(kFlushes, threads_));
         }
     }
@@ -179,41 +200,46 @@ private:
     // Flushes that may be outstanding at once: enough to keep a disk's queue busy.
     static constexpr unsigned kFlushes = 8;
 
+    // Whatever goes wrong, the file is marked finished (a later name of it may wait for it)
+    // and comes back as its row.
     std::shared_ptr<Pending> Work(size_t i, unsigned worker)
+    {
+        try {
+            return WorkOn(i, worker);
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            auto pending = std::make_shared<Pending>();
+            pending->outcome = StepFailure(mode_, failure);
+            pending->Finish();
+            return pending;
+        }
+    }
+
+    std::shared_ptr<Pending> WorkOn(size_t i, unsigned worker)
     {
         begun_[i] = true;
         // One thread counting: the file is said to begin before its work, as it does.
         if (std::this_thread::get_id() == caller_ && !flushers_)
             Announce(i);
         const OpenFolders::Use use(folders_, worker);
+        const JournalScope journal(journal_);
         std::unique_ptr<FileStep>& step = steps_[worker];
         if (!step)
             step = std::make_unique<FileStep>(phrase_, replacement_, mode_, matchCase_);
         auto pending = std::make_shared<Pending>();
-        if (!finished_) {
-            pending->outcome = step->Run(records_[static_cast<ptrdiff_t>(i)]);
+        const std::string* sameAs = nullptr;
+        if (!firstName_.empty() && firstName_[i] != kNoEarlier)
+            sameAs = &records_[static_cast<ptrdiff_t>(firstName_[i])].FilePath();
+        pending->outcome = step->Run(records_[static_cast<ptrdiff_t>(i)], sameAs);
+        if (!pending->outcome.pending) {
             pending->Finish();
             return pending;
         }
-        if (earlier_[i] != kNoEarlier)
-            finished_[earlier_[i]].wait(false);
-        pending->outcome = step->Run(records_[static_cast<ptrdiff_t>(i)]);
-        if (!pending->outcome.pending) {
-            Finished(i, *pending);
-            return pending;
-        }
-        flushers_->Hand([this, i, pending] {
+        flushers_->Hand([pending]() noexcept {
             Commit(pending->outcome);
-            Finished(i, *pending);
+            pending->Finish();
         });
         return pending;
-    }
-
-    void Finished(size_t i, Pending& pending)
-    {
-        finished_[i] = true;
-        finished_[i].notify_all();
-        pending.Finish();
     }
 
     // On the calling thread, in order: the file joins those waiting for their flush, and the
@@ -274,12 +300,12 @@ private:
     const unsigned threads_;
     ReplaceProgress& progress_;
     const std::thread::id caller_ = std::this_thread::get_id();
+    WriteJournal* const journal_ = CurrentJournal(); // the caller's, for the workers
 
     std::vector<std::unique_ptr<FileStep>> steps_; // one a worker
     OpenFolders folders_; // each folder opened once for all its files
     std::unique_ptr<std::atomic<bool>[]> begun_; // a worker has taken the file
-    std::vector<size_t> earlier_;
-    std::unique_ptr<std::atomic<bool>[]> finished_; // replacing: the file's step is over
+    std::vector<size_t> firstName_; // replacing: the record a file is worked on under
     // The calling thread's: files delivered and not yet reported, files said to begin.
     std::deque<std::pair<size_t, std::shared_ptr<Pending>>> waiting_;
     size_t announced_ = 0;

@@ -113,6 +113,7 @@ private:
         case FileOutcome::Empty:
         case FileOutcome::Counted:
         case FileOutcome::Replaced:
+        case FileOutcome::SameFile:
             break;
         }
         return nullptr;
@@ -132,6 +133,11 @@ ReplaceRunSummary RunReplace(
     ScanFolder(request.folder, ParseValueList(request.extensions), ParseValueList(request.exclude),
         request.includeSubfolders, list, noting, stop, request.threads);
     noting.ScanFinished(list.Count());
+    if (request.mode == ReplaceMode::FindAndReplace && request.beforeChanges
+        && !stop.stop_requested() && !request.beforeChanges(list)) {
+        summary.declined = true;
+        return summary;
+    }
     if (!stop.stop_requested())
         summary.total = ProcessFiles(list, request.findPhrase, request.replacement, request.mode,
             noting, stop, EngineOptions {request.threads, request.matchCase});

@@ -7,6 +7,7 @@
 #include "common/ToolRequest.h"
 #include "replace/ReplaceEngine.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct ReplaceRequest {
     ReplaceMode mode = ReplaceMode::FindOnly;
     bool matchCase = false; // find only the phrase's exact bytes
     unsigned threads = UsableCores(); // the threads that list folders and read files
+    // Replacing: asked with the listed files before the first is changed; false ends the run
+    // there, with nothing changed (the history's question when not every original can be kept).
+    std::function<bool(const colFiles& listed)> beforeChanges;
 
     // What a new window starts with: the remembered folder, extensions and exclusions ("Replace"
     // section), sub-folders included, empty phrases, case ignored, a thread per core.
@@ -42,6 +46,7 @@ struct ReplaceRunSummary {
     int32_t linksOutside = 0; // links to files outside the folder that held the phrase
     int32_t changedFiles = 0; // changed by another program while the run had them
     bool stopped = false; // a stop was asked for: the rows are incomplete
+    bool declined = false; // beforeChanges said no: nothing was changed
 
     // Something was skipped or failed (the command line's exit status 1).
     bool AnythingFailed() const

@@ -72,18 +72,18 @@ frmMatches::frmMatches(
     layout->addLayout(buttons);
     resize(720, 420);
 
-    auto found = std::make_shared<MatchingLines>();
-    auto* run = new BackgroundRun(this);
-    connect(run, &BackgroundRun::Finished, this, [this, found](bool stopped) {
-        reading_ = false;
-        if (!stopped)
-            Show(*found);
-    });
-    run->Start([found, path, phrase, matchCase](RunContext& context) {
-        RunHooks hooks;
-        hooks.stop = context.StopToken();
-        *found = FindMatchingLines(path, phrase, matchCase, hooks);
-    });
+    RunInBackground<MatchingLines>(
+        this,
+        [path, phrase, matchCase](RunContext& context) {
+            RunHooks hooks;
+            hooks.stop = context.StopToken();
+            return FindMatchingLines(path, phrase, matchCase, hooks);
+        },
+        [this](const RunEnd<MatchingLines>& end) {
+            reading_ = false;
+            if (!end.stopped && end.error.empty())
+                Show(end.result);
+        });
 }
 
 void frmMatches::Show(const MatchingLines& found)

@@ -4,6 +4,7 @@
 #include "common/Html.h"
 #include "common/Utf8.h"
 #include "controls/BackgroundRun.h"
+#include "controls/ControlBuilder.h"
 #include "controls/uctSelectDir.h"
 #include "replace/ReplaceReport.h"
 #include "replace/ReplaceResultsModel.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTreeView>
@@ -41,6 +41,8 @@ ToolWindowDesign Design()
     design.iconKey = QStringLiteral("Replace");
     design.innerSize = QSize(TwipsToPixels(9585), TwipsToPixels(6930));
     design.followChildMaximized = true;
+    design.cancelButton = QStringLiteral("cmdClose");
+    design.fieldEnter = {{QStringLiteral("txtFind"), QStringLiteral("cmdFind")}};
     return design;
 }
 
@@ -52,6 +54,29 @@ QLabel* AddPanel(QStatusBar* bar, const char* key, int stretch, int minimumWidth
     bar->addWidget(panel, stretch);
     return panel;
 }
+
+// The controls in tab order; the list comes after the buttons, the status bar last.
+const ControlDesign kControls[] = {
+    Control("uctSelectDir"),
+    Control("chkSubdir").Text("Scan subdirectories?"),
+    Control("txtExtensions")
+        .Heading("hdgExtensions", "Search in files with these extensions")
+        .Tip("Do not include the dot and separate each extension with a semi-colon."),
+    Control("txtExclude")
+        .Heading("hdgExclude", "Exclude files/subfolders that begin with")
+        .Tip("Separate values with semi-colons"),
+    Control("txtFind").Heading(
+        "hdgFind", "Enter the phrase that you want to find within the files."),
+    Control("chkMatchCase").Text("Match case").Tip("Find the phrase only with its exact letters"),
+    Control("txtReplace")
+        .Heading("hdgReplace", "Enter the phrase that you want to replace the found text with"),
+    Control("chkMatchesOnly").Text("Show only files with matches"),
+    Control("cmdFind").Text("&Find Only").Least(1935, 375),
+    Control("cmdReplace").Text("Find and &Replace").Least(1935, 375),
+    Control("cmdStop").Text("&Stop").Tip("Stop the run after the files in hand"),
+    Control("cmdClose").Text("&Close").Least(1185, 375),
+    Control("lvwResults").Named("Results"),
+};
 
 } // namespace
 
@@ -148,58 +173,24 @@ frmReplace::~frmReplace() = default;
 void frmReplace::BuildControls()
 {
     const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
+    ControlBuilder ui(this, kControls);
 
-    // Created in tab order: the list comes after the buttons, the status bar last.
     uctSelectDir_ = new uctSelectDir(this);
-    uctSelectDir_->setObjectName(QStringLiteral("uctSelectDir"));
+    ui.Apply(uctSelectDir_, "uctSelectDir");
     uctSelectDir_->SetCaption(QStringLiteral("Select folder to search"));
-
-    chkSubdir_ = new QCheckBox(QStringLiteral("Scan subdirectories?"), this);
-    chkSubdir_->setObjectName(QStringLiteral("chkSubdir"));
+    chkSubdir_ = ui.Make<QCheckBox>("chkSubdir");
     chkSubdir_->setChecked(true);
-
-    txtExtensions_ = new QLineEdit(this);
-    txtExtensions_->setObjectName(QStringLiteral("txtExtensions"));
-    txtExtensions_->setToolTip(
-        QStringLiteral("Do not include the dot and separate each extension with a semi-colon."));
-    auto* hdgExtensions = MakeHeading(QStringLiteral("Search in files with these extensions"),
-        QStringLiteral("hdgExtensions"), txtExtensions_, this);
-
-    txtExclude_ = new QLineEdit(this);
-    txtExclude_->setObjectName(QStringLiteral("txtExclude"));
-    txtExclude_->setToolTip(QStringLiteral("Separate values with semi-colons"));
-    auto* hdgExclude = MakeHeading(QStringLiteral("Exclude files/subfolders that begin with"),
-        QStringLiteral("hdgExclude"), txtExclude_, this);
-
-    txtFind_ = new QLineEdit(this);
-    txtFind_->setObjectName(QStringLiteral("txtFind"));
-    auto* hdgFind
-        = MakeHeading(QStringLiteral("Enter the phrase that you want to find within the files."),
-            QStringLiteral("hdgFind"), txtFind_, this);
-
-    txtReplace_ = new QLineEdit(this);
-    txtReplace_->setObjectName(QStringLiteral("txtReplace"));
-    auto* hdgReplace = MakeHeading(
-        QStringLiteral("Enter the phrase that you want to replace the found text with"),
-        QStringLiteral("hdgReplace"), txtReplace_, this);
-
-    cmdFind_ = MakeToolButton(QStringLiteral("&Find Only"), QStringLiteral("cmdFind"), this);
-    cmdReplace_
-        = MakeToolButton(QStringLiteral("Find and &Replace"), QStringLiteral("cmdReplace"), this);
-    cmdClose_ = MakeToolButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"), this);
-    cmdStop_ = MakeToolButton(QStringLiteral("&Stop"), QStringLiteral("cmdStop"), this);
-    cmdStop_->setToolTip(QStringLiteral("Stop the run after the files in hand"));
+    txtExtensions_ = ui.Make<QLineEdit>("txtExtensions");
+    txtExclude_ = ui.Make<QLineEdit>("txtExclude");
+    txtFind_ = ui.Make<QLineEdit>("txtFind");
+    chkMatchCase_ = ui.Make<QCheckBox>("chkMatchCase");
+    txtReplace_ = ui.Make<QLineEdit>("txtReplace");
+    chkMatchesOnly_ = ui.Make<QCheckBox>("chkMatchesOnly");
+    cmdFind_ = ui.Make<QPushButton>("cmdFind");
+    cmdReplace_ = ui.Make<QPushButton>("cmdReplace");
+    cmdStop_ = ui.Make<QPushButton>("cmdStop");
     cmdStop_->setEnabled(false);
-    cmdFind_->setMinimumSize(px(1935), px(375));
-    cmdReplace_->setMinimumSize(px(1935), px(375));
-    cmdClose_->setMinimumSize(px(1185), px(375));
-
-    chkMatchCase_ = new QCheckBox(QStringLiteral("Match case"), this);
-    chkMatchCase_->setObjectName(QStringLiteral("chkMatchCase"));
-    chkMatchCase_->setToolTip(QStringLiteral("Find the phrase only with its exact letters"));
-
-    chkMatchesOnly_ = new QCheckBox(QStringLiteral("Show only files with matches"), this);
-    chkMatchesOnly_->setObjectName(QStringLiteral("chkMatchesOnly"));
+    cmdClose_ = ui.Make<QPushButton>("cmdClose");
 
     results_ = new ReplaceResultsModel(this);
     // The list shows the rows through a filter; the report and the run keep every row.
@@ -207,21 +198,43 @@ void frmReplace::BuildControls()
     shownResults_->setSourceModel(results_);
     shownResults_->setFilterRole(ReplaceResultsModel::WithoutMatchRole);
     shownResults_->setFilterKeyColumn(ReplaceResultsModel::ResultColumn);
-    lvwResults_ = new QTreeView(this);
-    lvwResults_->setObjectName(QStringLiteral("lvwResults"));
-    lvwResults_->setAccessibleName(QStringLiteral("Results"));
-    lvwResults_->setRootIsDecorated(false);
-    lvwResults_->setItemsExpandable(false);
-    lvwResults_->setUniformRowHeights(true);
-    lvwResults_->setAllColumnsShowFocus(true);
-    lvwResults_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvwResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwResults_ = ui.Make<QTreeView>("lvwResults");
+    ShapeAsList(lvwResults_, ListRows::Whole);
     lvwResults_->setTextElideMode(Qt::ElideMiddle);
     lvwResults_->setModel(shownResults_);
-    // The column rule sets both widths; a stretching last column would undo it.
-    lvwResults_->header()->setStretchLastSection(false);
     lvwResults_->installEventFilter(this);
 
+    BuildStatusBar();
+    ui.SetTabOrder();
+
+    // Layout: fields side by side, the list takes the spare height, buttons at the bottom right.
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(px(240));
+    fields->setVerticalSpacing(px(15));
+    fields->addWidget(ui.HeadingOf("txtExtensions"), 0, 0);
+    fields->addWidget(ui.HeadingOf("txtExclude"), 0, 1);
+    fields->addWidget(txtExtensions_, 1, 0);
+    fields->addWidget(txtExclude_, 1, 1);
+    fields->setColumnStretch(0, 1);
+    fields->setColumnStretch(1, 1);
+
+    const Qt::Alignment right = Qt::AlignRight;
+    QHBoxLayout* buttons
+        = LayRow({Stretch(), cmdFind_, cmdReplace_, cmdStop_, cmdClose_}, px(240), QMargins());
+    QVBoxLayout* content
+        = LayColumn({uctSelectDir_, {chkSubdir_, 0, right}, fields, Gap(px(75)),
+                        ui.HeadingOf("txtFind"), txtFind_, {chkMatchCase_, 0, right}, Gap(px(75)),
+                        ui.HeadingOf("txtReplace"), txtReplace_, Gap(px(75)),
+                        {chkMatchesOnly_, 0, right}, {lvwResults_, 1}, Gap(px(60)), buttons},
+            px(15), QMargins(px(75), px(75), px(75), px(120)));
+    LayColumnOn(this, {{content, 1}, stbReplace_}, 0, QMargins());
+
+    Connect();
+}
+
+void frmReplace::BuildStatusBar()
+{
+    const auto px = [this](int lengthTwips) { return TwipsToPixels(lengthTwips, this); };
     stbReplace_ = new QStatusBar(this);
     stbReplace_->setObjectName(QStringLiteral("stbReplace"));
     stbReplace_->setSizeGripEnabled(false);
@@ -241,84 +254,21 @@ void frmReplace::BuildControls()
     prgFiles_->setMaximumWidth(px(2400));
     prgFiles_->hide();
     stbReplace_->addPermanentWidget(prgFiles_);
+}
 
-    setTabOrder(chkSubdir_, txtExtensions_);
-    setTabOrder(txtExtensions_, txtExclude_);
-    setTabOrder(txtExclude_, txtFind_);
-    setTabOrder(txtFind_, chkMatchCase_);
-    setTabOrder(chkMatchCase_, txtReplace_);
-    setTabOrder(txtReplace_, chkMatchesOnly_);
-    setTabOrder(chkMatchesOnly_, cmdFind_);
-    setTabOrder(cmdFind_, cmdReplace_);
-    setTabOrder(cmdReplace_, cmdStop_);
-    setTabOrder(cmdStop_, cmdClose_);
-    setTabOrder(cmdClose_, lvwResults_);
-
-    // Layout: fields side by side, the list takes the spare height, buttons at the bottom right.
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(px(240));
-    fields->setVerticalSpacing(px(15));
-    fields->addWidget(hdgExtensions, 0, 0);
-    fields->addWidget(hdgExclude, 0, 1);
-    fields->addWidget(txtExtensions_, 1, 0);
-    fields->addWidget(txtExclude_, 1, 1);
-    fields->setColumnStretch(0, 1);
-    fields->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(px(240));
-    buttons->addStretch(1);
-    buttons->addWidget(cmdFind_);
-    buttons->addWidget(cmdReplace_);
-    buttons->addWidget(cmdStop_);
-    buttons->addWidget(cmdClose_);
-
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(px(75), px(75), px(75), px(120));
-    content->setSpacing(px(15));
-    content->addWidget(uctSelectDir_);
-    content->addWidget(chkSubdir_, 0, Qt::AlignRight);
-    content->addLayout(fields);
-    content->addSpacing(px(75));
-    content->addWidget(hdgFind);
-    content->addWidget(txtFind_);
-    content->addWidget(chkMatchCase_, 0, Qt::AlignRight);
-    content->addSpacing(px(75));
-    content->addWidget(hdgReplace);
-    content->addWidget(txtReplace_);
-    content->addSpacing(px(75));
-    content->addWidget(chkMatchesOnly_, 0, Qt::AlignRight);
-    content->addWidget(lvwResults_, 1);
-    content->addSpacing(px(60));
-    content->addLayout(buttons);
-
-    auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(0);
-    form->addLayout(content, 1);
-    form->addWidget(stbReplace_);
-
+void frmReplace::Connect()
+{
     connect(cmdFind_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindOnly); });
     connect(
         cmdReplace_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindAndReplace); });
     connect(cmdClose_, &QPushButton::clicked, this, &frmReplace::CloseWindow);
-    connect(cmdStop_, &QPushButton::clicked, this, [this] {
-        if (run_)
-            run_->RequestStop();
-    });
+    connect(cmdStop_, &QPushButton::clicked, this, [this] { run_.RequestStop(); });
     // A row's matching lines, read when asked for.
     connect(lvwResults_, &QTreeView::doubleClicked, this, &frmReplace::ShowMatches);
-    // Enter in the phrase field is Find Only.
-    connect(txtFind_, &QLineEdit::returnPressed, cmdFind_, &QPushButton::click);
     connect(chkMatchesOnly_, &QCheckBox::toggled, this, [this](bool on) {
         // The filter hides rows whose role reads true.
         shownResults_->setFilterFixedString(on ? QStringLiteral("false") : QString());
     });
-
-    // Esc is the window's cancel key; it must not reach the other windows of the frame.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, cmdClose_, &QPushButton::click);
 }
 
 void frmReplace::LoadSettings()
@@ -337,8 +287,7 @@ void frmReplace::LoadSettings()
 
 void frmReplace::Unload()
 {
-    if (run_)
-        run_->RequestStop(); // the files in hand are finished; nothing after them is touched
+    run_.RequestStop(); // the files in hand are finished; nothing after them is touched
     SaveReplaceFormValue("Folder", ToUtf8(uctSelectDir_->Folder()));
 }
 
@@ -364,7 +313,7 @@ bool frmReplace::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 ReplaceRequest frmReplace::RequestFromControls(ReplaceMode mode) const
@@ -405,23 +354,9 @@ void frmReplace::Start(ReplaceMode mode)
         ReplaceResultsModel::ResultColumn, QString::fromLatin1(ResultColumnCaption(mode)));
     panelNum1_->clear();
     panelNum2_->clear();
-    waitCursor_.emplace();
 
     auto feed = std::make_shared<ReplaceFeed>();
     feed_ = feed;
-    auto summary = std::make_shared<ReplaceRunSummary>();
-    auto error = std::make_shared<std::string>();
-    auto* run = new BackgroundRun(this);
-    run_ = run;
-    connect(run, &BackgroundRun::Progress, this, [this](const QString& text) {
-        panelMessage_->setText(text);
-        ShowFeed();
-    });
-    connect(run, &BackgroundRun::Finished, this, [this, run, summary, error] {
-        run->deleteLater();
-        Finish(*summary, *error);
-    });
-
     const QPointer<frmReplace> window(this);
     // The user sees a failed rewrite, with the rows up to it, before any later row (other threads
     // may finish a few files after it meanwhile).
@@ -431,22 +366,23 @@ void frmReplace::Start(ReplaceMode mode)
                   if (!window)
                       return;
                   window->ShowFeed();
-                  window->waitCursor_->Suspend();
                   window->Tell(FromUtf8(message), MsgIcon::Exclamation);
-                  window->waitCursor_->Resume();
               });
           };
-    run->Start([request, feed, summary, error, rewriteFailed](RunContext& context) {
-        FeedProgress progress(
-            *feed, context, [&](const std::string& path, const std::string& cause) {
-                rewriteFailed(context, path, cause);
-            });
-        try {
+    BackgroundRun* run = RunInBackground<ReplaceRunSummary>(
+        this, run_, RunCursor::Busy,
+        [request, feed, rewriteFailed](RunContext& context) {
+            FeedProgress progress(
+                *feed, context, [&](const std::string& path, const std::string& cause) {
+                    rewriteFailed(context, path, cause);
+                });
             colFiles files;
-            *summary = RunReplace(request, files, progress, context.StopToken());
-        } catch (const std::exception& failure) {
-            *error = failure.what();
-        }
+            return RunReplace(request, files, progress, context.StopToken());
+        },
+        [this](const RunEnd<ReplaceRunSummary>& end) { Finish(end); });
+    connect(run, &BackgroundRun::Progress, this, [this](const QString& text) {
+        panelMessage_->setText(text);
+        ShowFeed();
     });
 }
 
@@ -473,12 +409,11 @@ void frmReplace::ShowFeed()
     }
 }
 
-void frmReplace::Finish(const ReplaceRunSummary& summary, const std::string& error)
+void frmReplace::Finish(const RunEnd<ReplaceRunSummary>& end)
 {
+    const ReplaceRunSummary& summary = end.result;
     ShowFeed();
     feed_.reset();
-    run_ = nullptr;
-    waitCursor_.reset();
     cmdStop_->setEnabled(false);
     prgFiles_->hide();
     if (summary.stopped)
@@ -486,9 +421,8 @@ void frmReplace::Finish(const ReplaceRunSummary& summary, const std::string& err
             QStringLiteral("Stopped after file %1 of %2. %3")
                 .arg(panelNum1_->text().isEmpty() ? QStringLiteral("0") : panelNum1_->text(),
                     panelNum2_->text(), panelMessage_->text()));
-    if (!error.empty())
-        Tell(FromUtf8(error), MsgIcon::Exclamation);
-    else if (const std::string leftOut = LeftOutMessage(summary); !leftOut.empty())
+    // A run ended by an unexpected error has said so already.
+    if (const std::string leftOut = LeftOutMessage(summary); end.error.empty() && !leftOut.empty())
         Tell(FromUtf8(leftOut), MsgIcon::Exclamation);
     cmdFind_->setEnabled(true);
     cmdReplace_->setEnabled(true);

@@ -7,12 +7,9 @@
 #include "controls/BackgroundRun.h"
 #include "controls/Printable.h"
 #include "controls/ToolWindow.h"
-#include "controls/WaitCursor.h"
 #include "replace/ReplaceRequest.h"
 
-#include <QPointer>
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -38,7 +35,7 @@ public:
     // Writes replace.htm (the five texts and the list as it stands) and opens it.
     void PrintData() override;
 
-    bool IsRunning() const { return run_ != nullptr; }
+    bool IsRunning() const { return run_.IsBusy(); }
 
 Q_SIGNALS:
     // A run has ended and everything it reported is shown (also a stopped or failed run).
@@ -50,13 +47,15 @@ protected:
 
 private:
     void BuildControls();
+    void BuildStatusBar();
+    void Connect();
     void LoadSettings();
     ReplaceRequest RequestFromControls(ReplaceMode mode) const;
 
     void Start(ReplaceMode mode);
     // Puts what the run reported since the last time on screen.
     void ShowFeed();
-    void Finish(const ReplaceRunSummary& summary, const std::string& error);
+    void Finish(const RunEnd<ReplaceRunSummary>& end);
     // The matching lines of the row's file (a double-click or Enter on the row).
     void ShowMatches(const QModelIndex& index);
 
@@ -81,9 +80,8 @@ private:
     QLabel* panelNum1_;
     QLabel* panelNum2_;
 
-    QPointer<BackgroundRun> run_;
+    RunSlot run_;
     std::shared_ptr<ReplaceFeed> feed_; // what the run in progress reported and is not shown yet
-    std::optional<WaitCursor> waitCursor_;
     QWidget* focusedAtStart_ = nullptr;
     std::string shownPhrase_; // the phrase of the rows shown, and how it was matched
     bool shownMatchCase_ = false;

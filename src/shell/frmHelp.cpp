@@ -8,10 +8,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace parvane {
 
@@ -89,6 +93,42 @@ frmHelp::frmHelp(const QString& contentsPage, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(splitter, 1);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("shortcutClose"));
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void frmHelp::PlaceBesideOwner()
+{
+    const QScreen* shown = parentWidget() ? parentWidget()->screen() : screen();
+    if (!shown)
+        return;
+    const QRect room = shown->availableGeometry();
+    // The window manager's frame, as it is around the owner.
+    const QSize decorations = parentWidget() && parentWidget()->isVisible()
+        ? parentWidget()->frameGeometry().size() - parentWidget()->size()
+        : QSize();
+    QSize size = (this->size() + decorations).boundedTo(room.size());
+    int x = room.right() + 1 - size.width(); // no room beside: against the screen's right edge
+    int y = room.top();
+    if (const QWidget* owner = parentWidget(); owner && owner->isVisible()) {
+        const QRect frame = owner->frameGeometry();
+        const int right = room.right() + 1 - frame.right() - 1;
+        const int left = frame.left() - room.left();
+        // A help window narrower than this is too narrow to read beside the frame.
+        const int usable = std::min(size.width(), 480);
+        if (right >= usable) {
+            size.setWidth(std::min(size.width(), right));
+            x = frame.right() + 1;
+        } else if (left >= usable) {
+            size.setWidth(std::min(size.width(), left));
+            x = frame.left() - size.width();
+        }
+        y = std::clamp(frame.top(), room.top(), room.bottom() + 1 - size.height());
+    }
+    resize(size - decorations);
+    move(x, y);
 }
 
 void frmHelp::ShowPage(const QString& path)
@@ -99,6 +139,10 @@ void frmHelp::ShowPage(const QString& path)
 
 void frmHelp::Present()
 {
+    if (!placed_) {
+        placed_ = true;
+        PlaceBesideOwner();
+    }
     show();
     if (isMinimized())
         showNormal();

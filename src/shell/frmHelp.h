@@ -1,6 +1,6 @@
 #pragma once
 // The help window: the help pages in a browser, with the contents page, back and forward, and a
-// search field that lists the pages holding the words typed.
+// search field that lists the pages holding the words typed. Esc closes it.
 
 #include <QWidget>
 
@@ -27,6 +27,8 @@ public:
 private:
     void ShowPage(const QString& path);
     void Present();
+    // The first time it opens: inside the screen, beside the frame where there is room.
+    void PlaceBesideOwner();
 
     QString folder_;
     QString contentsPage_;
@@ -34,6 +36,7 @@ private:
     QLineEdit* txtSearch_;
     QListWidget* lstResults_;
     QLabel* lblResults_;
+    bool placed_ = false;
 };
 
 } // namespace parvane

@@ -15,12 +15,16 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
+
+#include <algorithm>
 
 static void InitShellResources()
 {
@@ -35,22 +39,6 @@ const QString kTitle = QStringLiteral("Parvane");
 const char* const kToolKeyProperty = "parvaneToolKey";
 const QString kGeneral = QStringLiteral("General");
 const QString kGeometryKey = QStringLiteral("Geometry");
-
-struct ToolButton {
-    const char* key;
-    const char* tooltip;
-    const char* helpPage; // beside the contents page
-};
-
-// The toolbar after its leading separator, Print and a second separator.
-const ToolButton kToolButtons[] = {
-    {"DirCompare", "Compare directory contents", "compare.html"},
-    {"DirDisplay", "Display and print folder contents", "dirdisplay.html"},
-    {"FontDisplay", "Sample text in multiple fonts", "fonts.html"},
-    {"Replace", "Find and replace", "replace.html"},
-    {"RenImages", "Rename image files", "rename.html"},
-    {"Drive", "Display disk drive information", "drives.html"},
-};
 
 QAction* AddSeparator(QMenu* menu, const char* name)
 {
@@ -84,6 +72,17 @@ frmMain::frmMain(QWidget* parent)
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::UpdatePrintState);
 
+    // An empty workspace says where the tools are; the hint goes once a window opens.
+    lblEmptyHint_ = new QLabel(
+        QStringLiteral("Open a tool from the Tools menu or the toolbar"), mdiArea_->viewport());
+    lblEmptyHint_->setObjectName(QStringLiteral("lblEmptyHint"));
+    lblEmptyHint_->setAlignment(Qt::AlignCenter);
+    lblEmptyHint_->setWordWrap(true);
+    lblEmptyHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblEmptyHint_->setForegroundRole(QPalette::PlaceholderText);
+    mdiArea_->viewport()->installEventFilter(this);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::UpdateEmptyHint);
+
     CreateMenus();
     CreateToolbar();
     tlbMain_ENABLE(QStringLiteral("Print"), false);
@@ -103,6 +102,7 @@ frmMain::~frmMain()
     // Tearing down the widget hides the children, and the area reports each change of the
     // active child; by then this is no longer a frmMain to report to.
     mdiArea_->disconnect(this);
+    mdiArea_->viewport()->removeEventFilter(this);
 }
 
 void frmMain::CreateMenus()
@@ -122,18 +122,12 @@ void frmMain::CreateMenus()
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
-    AddToolAction(tools, "mnuTools_Compare", QStringLiteral("&Compare directories..."),
-        QStringLiteral("DirCompare"));
-    AddToolAction(tools, "mnuTools_DirDisplay", QStringLiteral("&Directory display..."),
-        QStringLiteral("DirDisplay"));
-    AddToolAction(
-        tools, "mnuTools_DriveInfo", QStringLiteral("Dri&ve info..."), QStringLiteral("Drive"));
-    AddToolAction(tools, "mnuTools_Replace", QStringLiteral("Find and &replace..."),
-        QStringLiteral("Replace"));
-    AddToolAction(tools, "mnuTools_FontDisplay", QStringLiteral("&Font sample..."),
-        QStringLiteral("FontDisplay"));
-    AddToolAction(tools, "mnuTools_RenameImages", QStringLiteral("Rename &images..."),
-        QStringLiteral("RenImages"));
+    for (const ToolRegistration* tool : ToolsInMenuOrder()) {
+        const QString key = tool->key;
+        QAction* action = tools->addAction(tool->menuText);
+        action->setObjectName(tool->menuName);
+        connect(action, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
+    }
     AddSeparator(tools, "mnuTools_Sep1");
     connect(AddItem(tools, "mnuTools_Options", QStringLiteral("&Options...")), &QAction::triggered,
         this, &frmMain::ShowOptions);
@@ -167,15 +161,6 @@ void frmMain::CreateMenus()
         &frmMain::ShowAbout);
 }
 
-QAction* frmMain::AddToolAction(
-    QMenu* menu, const char* name, const QString& caption, const QString& key)
-{
-    QAction* action = AddItem(menu, name, caption);
-    action->setEnabled(FindTool(key) != nullptr);
-    connect(action, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
-    return action;
-}
-
 void frmMain::CreateToolbar()
 {
     tlbMain_ = addToolBar(QStringLiteral("Tools"));
@@ -195,11 +180,8 @@ void frmMain::CreateToolbar()
     tlbMain_->addSeparator()->setObjectName(QStringLiteral("tlbMain_Sep1"));
     addButton(QStringLiteral("Print"), QStringLiteral("Print"), QString());
     tlbMain_->addSeparator()->setObjectName(QStringLiteral("tlbMain_Sep2"));
-    for (const ToolButton& button : kToolButtons) {
-        const QString key = QString::fromLatin1(button.key);
-        const QString tooltip = QString::fromLatin1(button.tooltip);
-        addButton(key, tooltip, tooltip)->setEnabled(FindTool(key) != nullptr);
-    }
+    for (const ToolRegistration* tool : ToolsInToolbarOrder())
+        addButton(tool->key, tool->tooltip, tool->tooltip);
 }
 
 void frmMain::Start()
@@ -215,20 +197,46 @@ void frmMain::Start()
     helpFile_ = DataFolder() + QStringLiteral("/help/index.html");
 
     // A button whose key has no picture simply stays without one.
-    const frmImages& images = frmImages::instance();
+    frmImages& images = frmImages::instance();
+    for (const ToolRegistration* tool : ToolsInToolbarOrder())
+        if (!tool->iconFile.isEmpty())
+            images.AddPicture(tool->key, tool->iconFile);
     for (QAction* action : tlbMain_->actions())
         if (!action->isSeparator())
             action->setIcon(images.GetIcon(action->objectName()));
 
+    KeepOnScreen();
     if (maximized)
         showMaximized();
     else
         show();
+    KeepOnScreen(); // now with the window manager's frame around it
 
     // A settings file that is not readable text is left alone and the defaults are used; the
     // user is told once, so the options not being kept is no surprise.
     if (const QString problem = SettingsProblem(); !problem.isEmpty())
         ShowMessage(this, kTitle, problem, MsgIcon::Exclamation);
+}
+
+void frmMain::KeepOnScreen()
+{
+    // Never larger than the screen's free area, and inside it: a geometry kept from a larger
+    // screen, or a large scale factor, would put the menus or the workspace out of reach.
+    const QScreen* shown = screen();
+    if (!shown || isMaximized())
+        return;
+    const QRect room = shown->availableGeometry();
+    const QSize decorations = isVisible() ? frameGeometry().size() - size() : QSize();
+    const QSize fitted = size().boundedTo(room.size() - decorations);
+    if (fitted != size())
+        resize(fitted);
+    const QSize outer = fitted + decorations;
+    const int x
+        = std::max(room.left(), std::min(frameGeometry().x(), room.right() + 1 - outer.width()));
+    const int y
+        = std::max(room.top(), std::min(frameGeometry().y(), room.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != frameGeometry().topLeft())
+        move(x, y);
 }
 
 void frmMain::tlbMain_ENABLE(const QString& buttonName, bool enable)
@@ -284,8 +292,26 @@ void frmMain::OpenTool(const QString& key)
     if (tool->instancing == ToolInstancing::Shared)
         sharedWindows_[key] = subWindow;
     subWindow->setProperty(kToolKeyProperty, key);
+    // Out of the area's list only once it is gone.
+    connect(subWindow, &QObject::destroyed, this, &frmMain::UpdateEmptyHint, Qt::QueuedConnection);
     subWindow->show();
     mdiArea_->setActiveSubWindow(subWindow);
+    UpdateEmptyHint();
+}
+
+void frmMain::UpdateEmptyHint()
+{
+    bool empty = true;
+    for (QMdiSubWindow* child : mdiArea_->subWindowList())
+        empty = empty && !child->isVisible();
+    lblEmptyHint_->setVisible(empty);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mdiArea_->viewport() && event->type() == QEvent::Resize)
+        lblEmptyHint_->setGeometry(mdiArea_->viewport()->rect());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::UpdatePrintState()
@@ -293,8 +319,9 @@ void frmMain::UpdatePrintState()
     // The current child rather than the active one: the frame losing the focus to a dialog
     // does not change which child Print would print.
     QMdiSubWindow* current = mdiArea_->currentSubWindow();
-    const bool printable
-        = current && current->isVisible() && dynamic_cast<Printable*>(current->widget()) != nullptr;
+    const ToolRegistration* tool
+        = current ? FindTool(current->property(kToolKeyProperty).toString()) : nullptr;
+    const bool printable = current && current->isVisible() && tool && tool->printable;
     tlbMain_ENABLE(QStringLiteral("Print"), printable);
 }
 
@@ -398,14 +425,12 @@ void frmMain::ShowHelpForActiveTool()
     if (!HelpAvailable())
         return;
     QMdiSubWindow* current = mdiArea_->currentSubWindow();
-    const QString key = current ? current->property(kToolKeyProperty).toString() : QString();
-    for (const ToolButton& button : kToolButtons) {
-        if (key == QLatin1String(button.key)) {
-            Help()->ShowTopic(QString::fromLatin1(button.helpPage));
-            return;
-        }
-    }
-    Help()->ShowContents();
+    const ToolRegistration* tool
+        = current ? FindTool(current->property(kToolKeyProperty).toString()) : nullptr;
+    if (tool && !tool->helpPage.isEmpty())
+        Help()->ShowTopic(tool->helpPage);
+    else
+        Help()->ShowContents();
 }
 
 void frmMain::ShowHelpSearch()

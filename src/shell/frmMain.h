@@ -6,6 +6,7 @@
 #include <map>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -46,20 +47,22 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();
     void CreateToolbar();
-    QAction* AddToolAction(
-        QMenu* menu, const char* name, const QString& caption, const QString& key);
+    void KeepOnScreen();
     void OpenTool(const QString& key);
     void UpdatePrintState();
+    void UpdateEmptyHint();
     void RebuildWindowList();
     void CloseOtherWindows();
     bool HelpAvailable();
     frmHelp* Help();
 
     QMdiArea* mdiArea_;
+    QLabel* lblEmptyHint_ = nullptr; // what an empty workspace says
     QToolBar* tlbMain_ = nullptr;
     QAction* mnuFilePrint_ = nullptr;
     QMenu* mnuWindow_ = nullptr;

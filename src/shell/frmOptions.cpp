@@ -179,11 +179,14 @@ void frmOptions::LoadSettings()
         if (ReadSetting(kDirDisplay, QStringLiteral("XmlType"), 0) == QString::number(i))
             optDirDisplayXmlType_[i]->setChecked(true);
 
-    // "Other" has an empty tag, so an empty or missing delimiter turns it on with an empty box.
+    // With nothing stored the output separates with a tab, and so Tab is what shows (an empty
+    // "Other" would say otherwise, and OK would refuse it).
     const QString delimiter = ReadSetting(kDirDisplay, QStringLiteral("TextDelimiter"), QString());
     bool matched = false;
+    if (delimiter.isEmpty())
+        optDirDisplayTextDelim_[0]->setChecked(true);
     for (QRadioButton* option : optDirDisplayTextDelim_)
-        if (option->property(kTag).toString() == delimiter) {
+        if (!delimiter.isEmpty() && option->property(kTag).toString() == delimiter) {
             option->setChecked(true);
             matched = true;
         }

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 
 namespace parvane {
@@ -368,21 +369,45 @@ TEST(FsCauseTest, NamesTheTrueCause)
     for (const auto& c : cases)
         EXPECT_EQ(FsCause(c.error), c.cause);
 
-    // The layer's own errors carry their step: a folder the user may not write is named.
+    // The layer's own errors carry their step: a folder the user may not write is named, and
+    // so is what the user may not read (the source of a copy, a folder to list or to enter).
     SharedFolder shared;
     ASSERT_EQ(::mkdir(shared("locked").c_str(), 0555), 0);
-    const std::string wanted = "You have no right to change the folder " + shared("locked") + ".";
-    EXPECT_EQ(test::AsUser([&] {
-        try {
-            gFSO().WriteFile(shared("locked/new.txt"), "x", false);
-        } catch (const FsError& e) {
-            if (FsCause(e) != wanted)
-                throw FsError(EPROTO, FsCause(e));
-            return;
-        }
-        throw FsError(EPROTO, "written");
-    }),
-        ::geteuid() == 0 ? 0 : EPROTO);
+    ASSERT_EQ(::mkdir(shared("closed").c_str(), 0700), 0);
+    std::ofstream(shared("closed/inside.txt")) << "x";
+    std::ofstream(shared("secret.txt")) << "x";
+    ASSERT_EQ(::chmod(shared("secret.txt").c_str(), 0600), 0);
+    const struct {
+        std::function<void()> attempt;
+        std::string cause;
+    } asUser[] = {
+        {[&] { gFSO().WriteFile(shared("locked/new.txt"), "x", false); },
+            "You have no right to change the folder " + shared("locked") + "."},
+        {[&] { gFSO().CopyFile(shared("secret.txt"), shared("copy.txt"), false); },
+            "You have no right to read " + shared("secret.txt") + "."},
+        {[&] {
+             gFSO().ListFolderAt({shared.path(), "closed"}, ListDetail::Kinds);
+         },
+            "You have no right to read " + shared("closed") + "."},
+        {[&] {
+             gFSO().CopyFileAt({shared.path(), "closed/inside.txt"}, {shared.path(), "c"}, false);
+         },
+            "You have no right to read " + shared("closed") + "."},
+    };
+    for (const auto& c : asUser) {
+        SCOPED_TRACE(c.cause);
+        EXPECT_EQ(test::AsUser([&] {
+            try {
+                c.attempt();
+            } catch (const FsError& e) {
+                if (FsCause(e) != c.cause)
+                    throw FsError(EPROTO, FsCause(e));
+                return;
+            }
+            throw FsError(EPROTO, "done");
+        }),
+            ::geteuid() == 0 ? 0 : EPROTO);
+    }
 }
 
 } // namespace

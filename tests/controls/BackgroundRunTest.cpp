@@ -7,14 +7,36 @@
 
 #include "controls/BackgroundRun.h"
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 using namespace parvane;
+
+namespace {
+
+// Runs act while the next message is up, as a user could close the window meanwhile.
+class ActingMessages : public test::ScriptedMessages {
+public:
+    MsgAnswer Show(const MessageRequest& request) override
+    {
+        const MsgAnswer answer = ScriptedMessages::Show(request);
+        if (auto act = std::exchange(whileShown, nullptr))
+            act();
+        return answer;
+    }
+    std::function<void()> whileShown;
+};
+
+} // namespace
 
 class BackgroundRunTest : public QObject {
     Q_OBJECT
@@ -155,6 +177,103 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(result->load(), 0);
         QVERIFY(!asked);
+    }
+
+    // The window closed while the message about a failed work is up: the run, deleted with it,
+    // is not touched afterwards and nothing is delivered.
+    void aWindowClosedDuringTheFailureMessageGetsNothingMore()
+    {
+        test::ScopedFake<ActingMessages, Messages> messages(SetMessages);
+        auto* owner = new QWidget;
+        QPointer<QWidget> alive(owner);
+        QObject observer;
+        bool finished = false;
+        RunSlot slot;
+        bool done = false;
+        BackgroundRun* run = RunInBackground<int>(
+            owner, slot, RunCursor::Busy,
+            [](RunContext&) -> int { throw std::runtime_error("disk on fire"); },
+            [&done](RunEnd<int>&) { done = true; });
+        connect(run, &BackgroundRun::Finished, &observer, [&finished] { finished = true; });
+        messages->whileShown = [owner] { delete owner; };
+        QTRY_VERIFY(alive.isNull());
+        ToolWorkers().waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(messages->asked.size(), size_t(1));
+        QVERIFY(!finished);
+        QVERIFY(!done);
+        QVERIFY(!slot.IsBusy());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // The typed call: the result reaches onDone on the owner's thread with the slot already
+    // free; a stop and an error come with it; an abandoned run never calls back.
+    void theTypedCallHandsOverTheResultTheStopAndTheError()
+    {
+        test::ScopedScriptedMessages messages;
+        QWidget owner;
+        RunSlot slot;
+        std::optional<RunEnd<std::string>> got;
+        bool slotFreeInDone = false;
+        RunInBackground<std::string>(
+            &owner, slot, RunCursor::Busy, [](RunContext&) { return std::string("rows"); },
+            [&](RunEnd<std::string>& end) {
+                slotFreeInDone = !slot.IsBusy();
+                got = std::move(end);
+            });
+        QVERIFY(slot.IsBusy());
+        QVERIFY(QGuiApplication::overrideCursor());
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(got->result, std::string("rows"));
+        QVERIFY(!got->stopped && got->error.empty() && slotFreeInDone);
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        got.reset();
+        RunInBackground<int>(
+            &owner, slot, RunCursor::Normal,
+            [](RunContext& context) {
+                while (!context.StopRequested())
+                    QThread::msleep(1);
+                return 7;
+            },
+            [&](RunEnd<int>& end) {
+                got.emplace();
+                got->stopped = end.stopped;
+                got->result = std::to_string(end.result);
+            });
+        slot.RequestStop();
+        QTRY_VERIFY(got.has_value());
+        QVERIFY(got->stopped);
+        QCOMPARE(got->result, std::string("7"));
+
+        got.reset();
+        RunInBackground<int>(
+            &owner, [](RunContext&) -> int { throw std::runtime_error("out of memory"); },
+            [&](RunEnd<int>& end) {
+                got.emplace();
+                got->error = end.error;
+            });
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(got->error, std::string("out of memory"));
+        QCOMPARE(messages->asked.size(), size_t(1)); // told once, by the run
+
+        bool called = false;
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        RunInBackground<int>(
+            &owner, slot, RunCursor::Busy,
+            [release](RunContext&) {
+                while (!*release)
+                    QThread::msleep(1);
+                return 1;
+            },
+            [&called](RunEnd<int>&) { called = true; });
+        slot.Abandon();
+        QVERIFY(!slot.IsBusy());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        *release = true;
+        ToolWorkers().waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!called);
     }
 };
 

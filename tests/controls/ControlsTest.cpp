@@ -91,8 +91,10 @@ private Q_SLOTS:
         QVERIFY(access);
         QCOMPARE(access->text(QAccessible::Name), QStringLiteral("Select folder to search"));
         QCOMPARE(access->text(QAccessible::Value), existing + QStringLiteral("/gone"));
-        QCOMPARE(
-            access->text(QAccessible::Description), QStringLiteral("This folder does not exist."));
+        // It also says what Enter does there: it checks the folder and starts nothing.
+        QCOMPARE(access->text(QAccessible::Description),
+            QStringLiteral("This folder does not exist. ") + uctSelectDir::kEnterHint);
+        QVERIFY(uctSelectDir::kEnterHint.contains(QStringLiteral("Enter checks")));
         const auto labelledBy = access->relations(QAccessible::Label);
         QVERIFY(!labelledBy.isEmpty());
         QCOMPARE(labelledBy.first().first->text(QAccessible::Name),

@@ -2,6 +2,7 @@
 // the dry run, the rename in place and with --preserve.
 
 #include "CliRun.h"
+#include "PhotoFixtures.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "common/Settings.h"
@@ -18,9 +19,14 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
+// Runs on UTC, so that a modification time standing in for a date taken reads the same
+// everywhere.
 CliRun Rename(const QStringList& args)
 {
-    return RunCli(QStringLiteral(PARVANE_CLI_PATH), QStringList {QStringLiteral("rename")} + args);
+    QProcessEnvironment utc;
+    utc.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    return RunCli(
+        QStringLiteral(PARVANE_CLI_PATH), QStringList {QStringLiteral("rename")} + args, utc);
 }
 
 QString Q(const std::string& text)
@@ -146,6 +152,73 @@ TEST_F(CliRename, AClashIsRefusedAndNamesAreEscaped)
     const CliRun odd = Rename({folder, "--ext", "PNG", "--prefix", "O", "--dry-run"});
     EXPECT_THAT(odd.lines, ElementsAre("bad\\xFF.png\tO001.PNG", "tab\\there\\\\.png\tO002.PNG"));
     ::unlink(dir("bad\xff.png").c_str()); // a name Qt cannot remove
+}
+
+TEST(CliRenamePhotos, OrdersPatternsExtensionCasesAndListsOfExtensions)
+{
+    ClearSettings();
+    TestDir photos;
+    MakeJpeg(photos("IMG_10.jpg"), 40, 30, "2020:01:03 10:00:00");
+    MakeJpeg(photos("IMG_2.jpg"), 20, 10, "2020:01:01 09:30:00");
+    MakeJpeg(photos("IMG_1.jpg"), 20, 10); // no EXIF: its modification time stands in
+    photos.SetModified("IMG_1.jpg", 1577923200); // 2020-01-02 00:00:00 UTC
+    photos.MakeFile("pic.WebP", "not read");
+    photos.MakeFile("z.heic", "not read either");
+    const QString folder = Q(photos.path());
+    const QStringList jpegs = {folder, "--ext", "JPG", "--prefix", "P", "--dry-run"};
+    const struct {
+        QStringList args;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {jpegs, {"IMG_1.jpg\tP001.JPG", "IMG_10.jpg\tP002.JPG", "IMG_2.jpg\tP003.JPG"}},
+        {jpegs + QStringList {"--order", "natural"},
+            {"IMG_1.jpg\tP001.JPG", "IMG_2.jpg\tP002.JPG", "IMG_10.jpg\tP003.JPG"}},
+        {jpegs + QStringList {"--order", "taken", "--pattern", "{date:yyyy-MM-dd_HHmm} {n}"},
+            {"IMG_2.jpg\t2020-01-01_0930 001.JPG", "IMG_1.jpg\t2020-01-02_0000 002.JPG",
+                "IMG_10.jpg\t2020-01-03_1000 003.JPG"}},
+        {jpegs + QStringList {"--order", "size", "--pattern", "{width}x{height}_{name}"},
+            {"IMG_1.jpg\t20x10_IMG_1.JPG", "IMG_2.jpg\t20x10_IMG_2.JPG",
+                "IMG_10.jpg\t40x30_IMG_10.JPG"}},
+        {jpegs + QStringList {"--ext-case", "lower", "--start", "1", "--skip", "IMG_10.jpg"},
+            {"IMG_1.jpg\tP1.jpg", "IMG_10.jpg\t", "IMG_2.jpg\tP2.jpg"}},
+        {{folder, "--other0", "webp;heic", "--prefix", "W", "--ext-case", "keep", "--dry-run"},
+            {"pic.WebP\tW001.WebP", "z.heic\tW002.heic"}},
+        {{folder, "--other1", "heic", "--prefix", ".", "--dry-run"}, {"z.heic\t.001.HEIC"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* threads : {"1", "4"}) {
+            const CliRun run = Rename(c.args + QStringList {"--threads", threads});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.lines, c.lines) << c.args.join(' ').toStdString() << " on " << threads;
+        }
+    }
+
+    // the order is the window's remembered one when not given
+    WriteSetting("Rename", "Order", "natural");
+    EXPECT_EQ(Rename(jpegs).lines[1], "IMG_2.jpg\tP002.JPG");
+    ClearSettings();
+
+    const struct {
+        QStringList args;
+        const char* message;
+    } refusals[] = {
+        {jpegs + QStringList {"--pattern", "{n}{when}"},
+            "The pattern holds {when}, which is not one of its tokens"},
+        {jpegs + QStringList {"--pattern", "{date:yyyy/MM/dd}"}, "would put \"/\" in the names"},
+        {{folder, "--ext", "JPG", "--prefix", "a/b"},
+            "The prefix holds \"/\", which a file name cannot hold.\n"},
+        {{folder, "--ext", "JPG", "--prefix", std::string(250, 'x').c_str()},
+            "would be 257 bytes long; the file system allows at most 255."},
+        {jpegs + QStringList {"--order", "colour"},
+            "--order needs name, natural, taken, modified or size, not 'colour'"},
+        {jpegs + QStringList {"--ext-case", "title"}, "--ext-case needs upper, lower or keep"},
+        {jpegs + QStringList {"--threads", "0"}, "--threads needs a whole number"},
+    };
+    for (const auto& c : refusals) {
+        const CliRun run = Rename(c.args);
+        EXPECT_EQ(run.status, 2) << c.args.join(' ').toStdString();
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << c.args.join(' ').toStdString();
+    }
 }
 
 TEST_F(CliRename, HelpShowsTheUsage)

@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         for (const char* name : {"b.png", "A.PNG", "c.jpg", "d.jpeg", "e.JPG", "f.tif", "g.tiff",
-                 "noext", "h.", ".png", "i.gif"})
+                 "noext", "h.", ".png", "i.gif", "j.webp", "k.HEIC"})
             dir.MakeFile(name, name);
         dir.MakeFile("sub/inner.png");
         dir.MakeFolder("folder.png");
@@ -69,6 +69,8 @@ protected:
 
 TEST_F(RenameListing, ListsTheSelectedFilesInNameOrderNeverFolders)
 {
+    const std::vector<std::string> everything = {"A.PNG", "b.png", "c.jpg", "d.jpeg", "e.JPG",
+        "f.tif", "g.tiff", "h.", "i.gif", "j.webp", "k.HEIC", "noext", ".png"};
     const struct {
         ExtensionSelection selection;
         std::vector<std::string> names;
@@ -81,15 +83,17 @@ TEST_F(RenameListing, ListsTheSelectedFilesInNameOrderNeverFolders)
         {Other("png"), {".png", "A.PNG", "b.png"}},
         {Other(".png"), {}},
         {Other(" png"), {}},
-        {Other("png;jpg"), {}}, // one whole extension, never split
+        // a list of whole extensions, each matched as a whole
+        {Other("webp;heic;avif"), {"j.webp", "k.HEIC"}},
+        {Other("png;jpg"), {".png", "A.PNG", "b.png", "c.jpg", "e.JPG"}},
+        {Other(" png;jpg"), {"c.jpg", "e.JPG"}},
+        {Other(";;gif;"), {"i.gif"}},
+        {Other("gif; *"), {"i.gif"}},
         {Other("", "GiF"), {"i.gif"}},
         {Known({"GIF", "TIFF"}), {"g.tiff", "i.gif"}},
-        {Other("*"),
-            {"A.PNG", "b.png", "c.jpg", "d.jpeg", "e.JPG", "f.tif", "g.tiff", "h.", "i.gif",
-                "noext", ".png"}},
-        {Other("", "*"),
-            {"A.PNG", "b.png", "c.jpg", "d.jpeg", "e.JPG", "f.tif", "g.tiff", "h.", "i.gif",
-                "noext", ".png"}},
+        {Other("*"), everything},
+        {Other("", "*"), everything},
+        {Other("png;*"), everything},
         {Other(" *"), {}},
         {ExtensionSelection {}, {}},
     };
@@ -136,15 +140,14 @@ TEST_F(RenameListing, AnUnreadableFolderEmptiesTheList)
     EXPECT_THAT(list, IsEmpty());
 }
 
-TEST_F(RenameListing, AFileThatCannotBeExaminedIsSkippedAndNamed)
+TEST_F(RenameListing, ALinkThatPointsNowhereIsListedAsTheNameItIs)
 {
     ASSERT_EQ(::symlink("nowhere.png", dir("dangling.png").c_str()), 0);
     RenameList list;
     const ListResult result = ListImageFiles(dir.path(), Known({"PNG"}), list);
     EXPECT_EQ(result.outcome, ListOutcome::Listed);
-    EXPECT_THAT(Originals(list), ElementsAre(".png", "A.PNG", "b.png"));
-    ASSERT_EQ(result.skipped.size(), 1u);
-    EXPECT_THAT(result.skipped[0], HasSubstr("dangling.png"));
+    EXPECT_THAT(Originals(list), ElementsAre(".png", "A.PNG", "b.png", "dangling.png"));
+    EXPECT_THAT(result.skipped, IsEmpty());
 }
 
 TEST_F(RenameListing, StopsWhenAsked)

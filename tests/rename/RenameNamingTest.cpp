@@ -1,5 +1,6 @@
 // Naming the ticked entries: the starting number's value and width, the locale's way of writing
-// numbers, widening, unticked entries, extensions.
+// numbers, widening, unticked entries, extensions; patterns, their refusals and the checks of
+// the names they make.
 
 #include "rename/RenameNaming.h"
 
@@ -138,6 +139,128 @@ TEST(RenameNaming, UntickingRenumbersOnlyTheRowsFromThere)
     EXPECT_EQ(changed->first, 2u);
     EXPECT_EQ(changed->last, 4u);
     EXPECT_THAT(NewNames(list), ElementsAre("H1", "H2", "", "H3", "H4"));
+}
+
+// An entry whose facts were read: taken 2021-03-04 05:06:07, 640 x 480 pixels.
+RenameEntry Photo(const char* name)
+{
+    RenameEntry entry(name);
+    entry.facts.read = kNeedFileTimes | kNeedTaken | kNeedDimensions;
+    entry.facts.takenFrom = TakenFrom::Exif;
+    entry.facts.takenMs = 1614834367000; // 2021-03-04T05:06:07 on its clock
+    entry.facts.width = 640;
+    entry.facts.height = 480;
+    return entry;
+}
+
+NamingInput Input(std::string pattern, std::string prefix = "H", std::string start = "001")
+{
+    NamingInput input;
+    input.pattern = std::move(pattern);
+    input.prefix = std::move(prefix);
+    input.startText = std::move(start);
+    input.locale = kEnglish;
+    return input;
+}
+
+TEST(RenamePatterns, EveryTokenAndTheExtensionCases)
+{
+    const struct {
+        NamingInput input;
+        const char* name; // of IMG_7.JpG, the first ticked entry
+    } cases[] = {
+        {Input(""), "H001.JPG"},
+        {Input("{prefix}_{n}"), "H_001.JPG"},
+        {Input("{name}-{n}", "", "7"), "IMG_7-7.JPG"},
+        {Input("{date:yyyy-MM-dd_HHmmss}", ""), "2021-03-04_050607.JPG"},
+        {Input("{width}x{height} {name}"), "640x480 IMG_7.JPG"},
+        {Input("a}b{n}", "", "1"), "a}b1.JPG"},
+    };
+    for (const auto& c : cases) {
+        RenameList list = {Photo("IMG_7.JpG")};
+        AssignNewNames(list, c.input);
+        EXPECT_EQ(list[0].NewName, c.name) << c.input.pattern;
+    }
+
+    RenameList list = {Photo("a.JpG"), Photo("b.tar.GZ"), Photo("noext"), Photo("dot.")};
+    const struct {
+        ExtensionCase extensionCase;
+        std::vector<std::string> names;
+    } cases2[] = {
+        {ExtensionCase::Upper, {"a.JPG", "b.tar.GZ", "noext", "dot."}},
+        {ExtensionCase::Lower, {"a.jpg", "b.tar.gz", "noext", "dot."}},
+        {ExtensionCase::Keep, {"a.JpG", "b.tar.GZ", "noext", "dot."}},
+    };
+    for (const auto& c : cases2) {
+        NamingInput input = Input("{name}");
+        input.extensionCase = c.extensionCase;
+        AssignNewNames(list, input);
+        EXPECT_THAT(NewNames(list), ElementsAreArray(c.names));
+    }
+}
+
+TEST(RenamePatterns, WhatIsWrongWithTheInputInOrder)
+{
+    const struct {
+        NamingInput input;
+        NamingProblem problem;
+        const char* detail;
+    } cases[] = {
+        {Input("{foo}"), NamingProblem::UnknownToken, "{foo}"},
+        {Input("{Prefix}{n}"), NamingProblem::UnknownToken, "{Prefix}"},
+        {Input("{date:}"), NamingProblem::UnknownToken, "{date:}"},
+        {Input("{n"), NamingProblem::OpenBrace, ""},
+        {Input("a/{n}"), NamingProblem::PatternSlash, "/"},
+        {Input(std::string("a\0{n}", 5)), NamingProblem::PatternSlash, ""},
+        {Input("{date:yyyy/MM}"), NamingProblem::DateSlash, "{date:yyyy/MM}"},
+        {Input("{date:yyyy'/'MM}"), NamingProblem::DateSlash, "{date:yyyy'/'MM}"},
+        {Input("", "a/b"), NamingProblem::PrefixSlash, "/"},
+        {Input("", std::string("a\0b", 3)), NamingProblem::PrefixSlash, ""},
+        {Input("", "", "x"), NamingProblem::NoPrefix, ""},
+        {Input("", "H", "x"), NamingProblem::NotANumber, ""},
+        // what the names do not use is not checked
+        {Input("{name}", "", "x"), NamingProblem::None, ""},
+        {Input("{name}", "a/b"), NamingProblem::None, ""},
+        {Input("{date:dd.MM.yyyy}"), NamingProblem::None, ""},
+    };
+    for (const auto& c : cases) {
+        const NamingCheck check = CheckNamingInput(c.input);
+        EXPECT_EQ(check.problem, c.problem) << c.input.pattern << " / " << c.input.prefix;
+        EXPECT_EQ(check.detail, c.detail) << c.input.pattern;
+        // and the names stay as they are
+        RenameList list = {{"a.jpg", "Kept.JPG", true}};
+        if (c.problem != NamingProblem::None)
+            EXPECT_FALSE(AssignNewNames(list, c.input));
+        else
+            AssignNewNames(list, c.input);
+        EXPECT_EQ(list[0].NewName == "Kept.JPG", c.problem != NamingProblem::None);
+    }
+}
+
+TEST(RenamePatterns, TheNamesAreCheckedForLengthFactsAndHiding)
+{
+    RenameList list = {Photo("a.jpg"), Photo("b.jpg")};
+    NamingCheck check = CheckNewNames(list, Input("", "Holiday"), 14);
+    EXPECT_EQ(check.problem, NamingProblem::None);
+    check = CheckNewNames(list, Input("", "Holidays"), 14);
+    EXPECT_EQ(check.problem, NamingProblem::TooLong);
+    EXPECT_EQ(check.detail, "Holidays001.JPG");
+    EXPECT_EQ(check.most, 14u);
+
+    list[1].facts = {}; // never read
+    EXPECT_EQ(CheckNewNames(list, Input("{date:yyyy}")).problem, NamingProblem::NoDate);
+    list[1].facts.read = kNeedTaken | kNeedDimensions;
+    list[1].facts.readable = false;
+    check = CheckNewNames(list, Input("{width}"));
+    EXPECT_EQ(check.problem, NamingProblem::NoDimensions);
+    EXPECT_EQ(check.detail, "b.jpg");
+    list[1].Checked = false; // only ticked entries count
+    EXPECT_EQ(CheckNewNames(list, Input("{width}")).problem, NamingProblem::None);
+
+    EXPECT_FALSE(CheckNewNames(list, Input("")).hidden);
+    for (const char* prefix : {".", "..", ".H"})
+        EXPECT_TRUE(CheckNewNames(list, Input("", prefix)).hidden) << prefix;
+    EXPECT_TRUE(CheckNewNames(list, Input(".{name}")).hidden);
 }
 
 } // namespace

@@ -70,6 +70,73 @@ TEST_F(RenameRequestTest, SetNamesChecksThePrefixThenTheNumber)
     EXPECT_FALSE(request.CheckSetNames());
 }
 
+TEST_F(RenameRequestTest, SetNamesRefusesNamesNoFileCanHaveAndAsksBeforeHidingFiles)
+{
+    RenameRequest request;
+    request.locale = QLocale::c();
+    request.prefix = "Holiday";
+    const RenameList list = {{"a.jpg"}, {"b.jpg"}};
+    std::vector<std::string> asked;
+    bool answer = false;
+    const AskQuestion ask = [&](const CheckMessage& question) {
+        asked.push_back(question.text);
+        EXPECT_EQ(question.buttons, MsgButtons::YesNo);
+        return answer;
+    };
+    const struct {
+        const char* prefix;
+        const char* pattern;
+        size_t most;
+        const char* text;
+        const char* focus;
+    } cases[] = {
+        {"Hol/iday", "", 255, "The prefix holds \"/\", which a file name cannot hold.",
+            "txtPrefix"},
+        {"H", "{n}/{name}", 255, "The pattern holds \"/\", which a file name cannot hold.",
+            "txtPattern"},
+        {"H", "{nr}", 255,
+            "The pattern holds {nr}, which is not one of its tokens: {prefix}, {n}, {name}, "
+            "{date:FORMAT}, {width}, {height}.",
+            "txtPattern"},
+        {"H", "{date:dd/MM/yyyy} {n}", 255,
+            "The pattern's {date:dd/MM/yyyy} would put \"/\" in the names, which a file name "
+            "cannot hold.",
+            "txtPattern"},
+        {"Holiday", "", 12,
+            "The new name Holiday001.JPG would be 14 bytes long; the file system allows at most "
+            "12.",
+            "txtPrefix"},
+    };
+    for (const auto& c : cases) {
+        request.prefix = c.prefix;
+        request.pattern = c.pattern;
+        const CheckResult refusal = request.CheckSetNames(list, ask, c.most);
+        ASSERT_TRUE(refusal) << c.text;
+        EXPECT_EQ(refusal->text, c.text);
+        EXPECT_EQ(refusal->icon, MsgIcon::Exclamation);
+        EXPECT_EQ(refusal->focus, c.focus);
+    }
+    EXPECT_TRUE(asked.empty());
+
+    request.pattern.clear();
+    request.prefix = "Holiday";
+    EXPECT_FALSE(request.CheckSetNames(list, ask, 255));
+    for (const char* hidden : {".", ".."}) {
+        request.prefix = hidden;
+        asked.clear();
+        answer = false;
+        const CheckResult no = request.CheckSetNames(list, ask, 255);
+        ASSERT_TRUE(no);
+        EXPECT_EQ(no->text, ""); // end quietly
+        EXPECT_THAT(asked,
+            ::testing::ElementsAre("The new names begin with \".\", so most file managers and "
+                                   "listings will hide these files. Give them these names all "
+                                   "the same?"));
+        answer = true;
+        EXPECT_FALSE(request.CheckSetNames(list, ask, 255));
+    }
+}
+
 TEST_F(RenameRequestTest, RenameNeedsNewNamesThenAsks)
 {
     const RenameRequest request;
@@ -106,14 +173,17 @@ TEST_F(RenameRequestTest, TheFolderMessage)
     EXPECT_EQ(message.icon, MsgIcon::Critical);
 }
 
-RenameRunResult Result(bool preserve, std::vector<EntryResult> entries)
+RenameRunResult Result(bool preserve, std::vector<EntryResult> entries, size_t replaced = 0)
 {
     RenameRunResult result;
     result.preserve = preserve;
     result.entries = std::move(entries);
+    result.replaced = replaced;
     for (const EntryResult& entry : result.entries) {
-        result.ticked += entry.outcome != RenameOutcome::NotInRun;
+        result.ticked += entry.outcome != RenameOutcome::NotInRun
+            && entry.outcome != RenameOutcome::Unchanged;
         result.renamed += entry.outcome == RenameOutcome::Renamed;
+        result.unchanged += entry.outcome == RenameOutcome::Unchanged;
     }
     return result;
 }
@@ -122,6 +192,7 @@ TEST_F(RenameRequestTest, CompletionSaysHowManyWereRenamedAndWhichWereNot)
 {
     const EntryResult renamed {RenameOutcome::Renamed, {}};
     const EntryResult skipped {RenameOutcome::NotInRun, {}};
+    const EntryResult same {RenameOutcome::Unchanged, {}};
     const EntryResult failed {RenameOutcome::Failed, "cannot move /f/b to /f/B: Permission denied"};
     const struct {
         RenameRunResult result;
@@ -131,6 +202,17 @@ TEST_F(RenameRequestTest, CompletionSaysHowManyWereRenamedAndWhichWereNot)
         {Result(false, {renamed, skipped, renamed}), "2 files have been renamed.",
             MsgIcon::Information},
         {Result(false, {renamed}), "1 file has been renamed.", MsgIcon::Information},
+        {Result(false, {same, renamed}),
+            "1 file has been renamed. 1 file already had its new name.", MsgIcon::Information},
+        {Result(true, {renamed, same, renamed}, 2),
+            "Files have been renamed and can be found in the 'Renamed Files' sub-folder.\n\n"
+            "2 files have been renamed. 1 file was copied under its own name. 2 existing copies "
+            "in 'Renamed Files' were replaced.",
+            MsgIcon::Information},
+        {Result(true, {renamed}, 1),
+            "Files have been renamed and can be found in the 'Renamed Files' sub-folder.\n\n"
+            "1 file has been renamed. 1 existing copy in 'Renamed Files' was replaced.",
+            MsgIcon::Information},
         {Result(true, {renamed, renamed}),
             "Files have been renamed and can be found in the 'Renamed Files' sub-folder.\n\n"
             "2 files have been renamed.",

@@ -286,5 +286,125 @@ TEST(RenamePreserve, ARenamedFilesThatIsNoFolderOfItsOwnRefusesTheRun)
     EXPECT_EQ(refusal(), renamed + " cannot be made: The file system is read-only.");
 }
 
+std::string LinkText(const std::string& path)
+{
+    char text[256];
+    const ssize_t n = ::readlink(path.c_str(), text, sizeof text);
+    return n < 0 ? std::string() : std::string(text, static_cast<size_t>(n));
+}
+
+bool IsRegular(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TEST(RenameLinks, PreserveCopiesWhatALinkPointsAtAndInPlaceRenamesTheLink)
+{
+    TestDir dir;
+    TestDir outside;
+    dir.MakeFile("store/pic.jpg", "picture", 1000);
+    outside.MakeFile("far.jpg", "far away");
+    ASSERT_EQ(::symlink("store/pic.jpg", dir("a.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink(outside("far.jpg").c_str(), dir("b.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("store/gone.jpg", dir("c.jpg").c_str()), 0);
+    const RenameList list = Plan({{"a.jpg", "H1.JPG"}, {"b.jpg", "H2.JPG"}, {"c.jpg", "H3.JPG"}});
+
+    const RenameRunResult copied = RenameFiles(dir.path(), list, true);
+    EXPECT_THAT(Outcomes(copied), ElementsAre(kRenamed, kRenamed, RenameOutcome::Failed));
+    EXPECT_EQ(copied.entries[2].reason,
+        "c.jpg could not be copied to Renamed Files/H3.JPG: It is a symbolic link that points to "
+        "nothing.");
+    EXPECT_EQ(copied.renamed, 2u);
+    EXPECT_TRUE(IsRegular(dir("Renamed Files/H1.JPG")));
+    EXPECT_EQ(Contents(dir, "Renamed Files"),
+        (std::map<std::string, std::string> {{"H1.JPG", "picture"}, {"H2.JPG", "far away"}}));
+    struct stat st;
+    ASSERT_EQ(::stat(dir("Renamed Files/H1.JPG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000);
+    EXPECT_EQ(LinkText(dir("a.jpg")), "store/pic.jpg");
+    EXPECT_EQ(Contents(outside), (std::map<std::string, std::string> {{"far.jpg", "far away"}}));
+
+    const RenameRunResult moved = RenameFiles(dir.path(), list, false);
+    EXPECT_EQ(moved.renamed, 3u);
+    EXPECT_EQ(LinkText(dir("H1.JPG")), "store/pic.jpg");
+    EXPECT_EQ(LinkText(dir("H3.JPG")), "store/gone.jpg");
+    EXPECT_EQ(dir.Read("store/pic.jpg"), "picture");
+}
+
+TEST(RenamePreserve, ASecondRunReplacesOlderCopiesByNameNeverThroughThem)
+{
+    TestDir dir;
+    TestDir elsewhere;
+    for (const char* name : {"a", "b", "c"})
+        dir.MakeFile(std::string(name) + ".jpg", std::string("new ") + name);
+    dir.MakeFile("Renamed Files/H1.JPG", "edited by the user");
+    ASSERT_EQ(::link(dir("Renamed Files/H1.JPG").c_str(), dir("kept.jpg").c_str()), 0);
+    elsewhere.MakeFile("victim.jpg", "not to be written");
+    ASSERT_EQ(::symlink(elsewhere("victim.jpg").c_str(), dir("Renamed Files/H2.JPG").c_str()), 0);
+
+    const RenameRunResult result = RenameFiles(
+        dir.path(), Plan({{"a.jpg", "H1.JPG"}, {"b.jpg", "H2.JPG"}, {"c.jpg", "H3.JPG"}}), true);
+    EXPECT_EQ(result.renamed, 3u);
+    EXPECT_EQ(result.replaced, 2u);
+    EXPECT_EQ(Contents(dir, "Renamed Files"),
+        (std::map<std::string, std::string> {
+            {"H1.JPG", "new a"}, {"H2.JPG", "new b"}, {"H3.JPG", "new c"}}));
+    EXPECT_TRUE(IsRegular(dir("Renamed Files/H2.JPG")));
+    EXPECT_EQ(dir.Read("kept.jpg"), "edited by the user");
+    EXPECT_EQ(elsewhere.Read("victim.jpg"), "not to be written");
+}
+
+TEST(RenameInPlace, OnlyNamesThatChangeAreCounted)
+{
+    TestDir dir;
+    dir.MakeFile("H1.JPG", "one");
+    dir.MakeFile("b.jpg", "two");
+    const RenameList list = Plan({{"H1.JPG", "H1.JPG"}, {"b.jpg", "H2.JPG"}});
+    for (const bool preserve : {false, true}) {
+        const RenameRunResult result = RenameFiles(dir.path(), list, preserve);
+        EXPECT_THAT(Outcomes(result), ElementsAre(RenameOutcome::Unchanged, kRenamed));
+        EXPECT_EQ(result.ticked, 1u);
+        EXPECT_EQ(result.renamed, 1u);
+        EXPECT_EQ(result.unchanged, 1u);
+        if (!preserve)
+            dir.MakeFile("b.jpg", "two");
+    }
+    EXPECT_EQ(dir.Read("Renamed Files/H1.JPG"), "one");
+}
+
+TEST(RenamePlanning, ChainsFromTheirFreeEndRingsThroughAParkedNameCopiesInListOrder)
+{
+    const RenameList list = Plan({{"x", "y"}, {"y", "z"}, {"p", "q"}, {"q", "p"}, {"same", "same"},
+        {"off", "OFF"}, {"none", ""}});
+    RenameList unticked = list;
+    unticked[5].Checked = false;
+    const PlanOrProblems inPlace = MakeRenamePlan("/nowhere", unticked, false, nullptr);
+    // The folder cannot be listed for the clash check: the plan says so.
+    ASSERT_EQ(inPlace.problems.size(), 1u);
+
+    ListResult listed;
+    listed.outcome = ListOutcome::Listed;
+    const PlanOrProblems made = MakeRenamePlan("/f", unticked, false, &listed);
+    ASSERT_THAT(made.problems, IsEmpty());
+    std::vector<std::string> steps;
+    for (const PlanStep& step : made.plan.steps)
+        steps.push_back((step.from.starts_with(kParkedNamePrefix) ? "parked" : step.from) + ">"
+            + (step.to.starts_with(kParkedNamePrefix) ? "parked" : step.to));
+    EXPECT_THAT(steps, ElementsAre("y>z", "x>y", "p>parked", "q>p", "parked>q"));
+    ASSERT_EQ(made.plan.groups.size(), 2u);
+    EXPECT_EQ(made.plan.groups[0].kind, RenameGroupKind::Chain);
+    EXPECT_EQ(made.plan.groups[1].kind, RenameGroupKind::Ring);
+    EXPECT_EQ(made.plan.groups[1].count, 3u);
+    EXPECT_THAT(made.plan.unchanged, ElementsAre(4u));
+
+    const PlanOrProblems copies = MakeRenamePlan("/f", list, true, nullptr);
+    ASSERT_THAT(copies.problems, IsEmpty());
+    std::vector<std::string> copied;
+    for (const PlanStep& step : copies.plan.steps)
+        copied.push_back(step.from + ">" + step.to);
+    EXPECT_THAT(copied, ElementsAre("x>y", "y>z", "p>q", "q>p", "same>same", "off>OFF"));
+}
+
 } // namespace
 } // namespace parvane::test

@@ -92,11 +92,12 @@ private Q_SLOTS:
         QVERIFY(Child<QCheckBox>(&options, "chkReplaceSaveForm")->isChecked());
         QVERIFY(Child<QCheckBox>(&options, "chkDirDisplaySave")->isChecked());
         QVERIFY(Child<QRadioButton>(&options, "optDirDisplayXmlType_0")->isChecked());
-        QVERIFY(Child<QRadioButton>(&options, "optDirDisplayTextDelim_1")->isChecked());
+        // No separator stored: Tab, what the output then uses.
+        QVERIFY(Child<QRadioButton>(&options, "optDirDisplayTextDelim_0")->isChecked());
         QCOMPARE(Child<QRadioButton>(&options, "optDirDisplayTextDelim_0")->property("tag"),
             QVariant(QStringLiteral("CHR-9")));
         auto* other = Child<QLineEdit>(&options, "txtDirDisplayTextDelim");
-        QVERIFY(other->isEnabled());
+        QVERIFY(!other->isEnabled());
         QVERIFY(other->text().isEmpty());
         QVERIFY(Child<QPushButton>(&options, "cmdOK")->isDefault());
     }
@@ -107,6 +108,7 @@ private Q_SLOTS:
         frmOptions options;
         options.show();
         QVERIFY(QTest::qWaitForWindowExposed(&options));
+        Click<QRadioButton>(&options, "optDirDisplayTextDelim_1");
         QTest::mouseClick(Child<QPushButton>(&options, "cmdOK"), Qt::LeftButton);
         QCOMPARE(messages->asked.size(), size_t(1));
         QCOMPARE(messages->asked[0].text,
@@ -169,6 +171,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&options));
             auto* other = Child<QLineEdit>(&options, "txtDirDisplayTextDelim");
             ShowTabOf(&options, other);
+            Click<QRadioButton>(&options, "optDirDisplayTextDelim_1");
             QTest::keyClicks(other, typed);
             QTest::mouseClick(Child<QPushButton>(&options, "cmdOK"), Qt::LeftButton);
         }

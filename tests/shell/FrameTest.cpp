@@ -10,6 +10,7 @@
 #include "controls/frmImages.h"
 #include "shell/frmHelp.h"
 #include "shell/frmMain.h"
+#include "toolset/ToolSet.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <map>
 #include <stdexcept>
 
 using namespace parvane;
@@ -106,20 +108,38 @@ class FrameTest : public QObject {
     QMdiArea* Area() const { return frame->mdiArea(); }
 
 private Q_SLOTS:
-    void initTestCase()
+    // The program's tools as registered, each with a stand-in window.
+    static std::vector<ToolRegistration> StandInTools()
     {
-        RegisterTool({QStringLiteral("DirCompare"), ToolInstancing::NewPerRequest,
-            [] { return new PrintableTool; }});
-        RegisterTool({QStringLiteral("RenImages"), ToolInstancing::NewPerRequest,
-            [] { return new PlainTool; }});
-        RegisterTool(
-            {QStringLiteral("Drive"), ToolInstancing::Shared, [] { return new PrintableTool; }});
-        RegisterTool({QStringLiteral("Replace"), ToolInstancing::NewPerRequest,
-            [] { return new BusyTool; }});
-        RegisterTool({QStringLiteral("DirDisplay"), ToolInstancing::NewPerRequest,
-            [] { return new PlainTool; }});
-        // "FontDisplay" stays unregistered.
+        ClearToolRegistry();
+        RegisterAllTools();
+        const std::map<QString, std::function<QWidget*()>> standIns {
+            {QStringLiteral("DirCompare"), [] { return new PrintableTool; }},
+            {QStringLiteral("RenImages"), [] { return new PlainTool; }},
+            {QStringLiteral("Drive"), [] { return new PrintableTool; }},
+            {QStringLiteral("Replace"), [] { return new BusyTool; }},
+            {QStringLiteral("DirDisplay"), [] { return new PlainTool; }},
+            {QStringLiteral("FontDisplay"), [] { return new PrintableTool; }},
+        };
+        std::vector<ToolRegistration> tools;
+        for (const ToolRegistration* tool : ToolsInToolbarOrder()) {
+            tools.push_back(*tool);
+            tools.back().create = standIns.at(tool->key);
+        }
+        return tools;
     }
+
+    // Registers the stand-ins but the one of the key given.
+    static void RegisterStandIns(const QString& leftOut = QString())
+    {
+        const std::vector<ToolRegistration> tools = StandInTools();
+        ClearToolRegistry();
+        for (const ToolRegistration& tool : tools)
+            if (tool.key != leftOut)
+                RegisterTool(tool);
+    }
+
+    void initTestCase() { RegisterStandIns(); }
 
     void init()
     {
@@ -194,17 +214,76 @@ private Q_SLOTS:
         QCOMPARE(Area()->subWindowList().size(), 2);
     }
 
-    void unregisteredKeyIsDisabledAndKeysAreExact()
+    void theToolsMenuFollowsTheRegistryInItsOwnOrder()
     {
-        QVERIFY(!MenuItem("mnuTools_FontDisplay")->isEnabled());
-        QVERIFY(!ButtonAction("FontDisplay")->isEnabled());
+        QStringList items;
+        for (QAction* action : frame->findChild<QMenu*>(QStringLiteral("mnuTools"))->actions())
+            items << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+        QCOMPARE(items,
+            (QStringList {"mnuTools_Compare", "mnuTools_DirDisplay", "mnuTools_DriveInfo",
+                "mnuTools_Replace", "mnuTools_FontDisplay", "mnuTools_RenameImages", "|",
+                "mnuTools_Options"}));
+        QCOMPARE(MenuItem("mnuTools_Replace")->text(), QStringLiteral("Find and &replace..."));
+    }
+
+    // A tool that is not registered has neither item nor button; keys are compared exactly.
+    void anUnregisteredToolIsNotOfferedAndKeysAreExact()
+    {
+        RegisterStandIns(QStringLiteral("FontDisplay"));
+        frame = std::make_unique<frmMain>();
+        frame->Start();
+        QVERIFY(!frame->findChild<QAction*>(QStringLiteral("mnuTools_FontDisplay")));
+        QVERIFY(!frame->findChild<QAction*>(QStringLiteral("FontDisplay")));
         QVERIFY(MenuItem("mnuTools_DirDisplay")->isEnabled());
         QVERIFY(ButtonAction("DirDisplay")->isEnabled());
-        QVERIFY(MenuItem("mnuTools_Compare")->isEnabled());
         frame->tlbMain_ButtonClick(QStringLiteral("FontDisplay"));
         frame->tlbMain_ButtonClick(QStringLiteral("dircompare"));
         frame->tlbMain_ButtonClick(QStringLiteral("Nothing"));
         QCOMPARE(Area()->subWindowList().size(), 0);
+        frame.reset();
+        RegisterStandIns();
+    }
+
+    // A tool that brings its own picture and help page: its button shows the picture, its item
+    // stands where its place puts it, and F1 opens its page.
+    void aNewToolNeedsOnlyItsRegistration()
+    {
+        QTemporaryDir folder;
+        const QString svg = folder.filePath(QStringLiteral("History.svg"));
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                   "<rect width='16' height='16' fill='blue'/></svg>");
+        file.close();
+        ToolRegistration tool;
+        tool.key = QStringLiteral("History");
+        tool.menuText = QStringLiteral("&History...");
+        tool.menuName = QStringLiteral("mnuTools_History");
+        tool.tooltip = QStringLiteral("What the tools changed");
+        tool.helpPage = QStringLiteral("index.html");
+        tool.iconFile = svg;
+        tool.printable = true;
+        tool.instancing = ToolInstancing::Shared;
+        tool.menuPlace = 35;
+        tool.create = [] { return new PrintableTool; };
+        RegisterTool(std::move(tool));
+        frame = std::make_unique<frmMain>();
+        frame->Start();
+        QMenu* tools = frame->findChild<QMenu*>(QStringLiteral("mnuTools"));
+        QCOMPARE(tools->actions().at(3)->objectName(), QStringLiteral("mnuTools_History"));
+        const QList<QAction*> buttons
+            = frame->findChild<QToolBar*>(QStringLiteral("tlbMain"))->actions();
+        QCOMPARE(buttons.last()->objectName(), QStringLiteral("History"));
+        QCOMPARE(buttons.last()->toolTip(), QStringLiteral("What the tools changed"));
+        QVERIFY(!buttons.last()->icon().isNull());
+        QVERIFY(frmImages::instance().Keys().contains(QStringLiteral("History")));
+
+        MenuItem("mnuTools_History")->trigger();
+        MenuItem("mnuTools_History")->trigger();
+        QCOMPARE(Area()->subWindowList().size(), 1); // one shared window
+        QVERIFY(MenuItem("mnuFile_Print")->isEnabled());
+        frame.reset();
+        RegisterStandIns();
     }
 
     void printFollowsTheActiveChild()
@@ -391,14 +470,14 @@ private Q_SLOTS:
     void theFrameRemembersItsSizeAndPlace()
     {
         frame->showNormal();
-        frame->setGeometry(40, 50, 820, 610);
-        QTRY_COMPARE(frame->size(), QSize(820, 610));
+        frame->setGeometry(40, 50, 720, 510);
+        QTRY_COMPARE(frame->size(), QSize(720, 510));
         QVERIFY(frame->close());
         QVERIFY(!ReadSetting(QStringLiteral("General"), QStringLiteral("Geometry"), QString())
                      .isEmpty());
         frmMain another;
         another.Start();
-        QCOMPARE(another.size(), QSize(820, 610));
+        QCOMPARE(another.size(), QSize(720, 510));
     }
 
     void optionsAndAboutOpenModal_data()
@@ -485,6 +564,45 @@ private Q_SLOTS:
             QCOMPARE(asked.icon, MsgIcon::Critical);
         }
         QVERIFY(!another.findChild<frmHelp*>());
+    }
+
+    // The empty workspace says where the tools are, and says nothing once a window is open.
+    void anEmptyWorkspaceShowsWhereTheToolsAre()
+    {
+        auto* hint = frame->findChild<QLabel*>(QStringLiteral("lblEmptyHint"));
+        QVERIFY(hint);
+        QCOMPARE(hint->text(), QStringLiteral("Open a tool from the Tools menu or the toolbar"));
+        QTRY_VERIFY(hint->isVisible());
+        QCOMPARE(hint->geometry(), Area()->viewport()->rect()); // centred in the whole area
+        MenuItem("mnuTools_Compare")->trigger();
+        QVERIFY(!hint->isVisible());
+        MenuItem("mnuTools_RenameImages")->trigger();
+        Area()->currentSubWindow()->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!hint->isVisible());
+        MenuItem("mnuWindow_CloseAll")->trigger();
+        QTRY_VERIFY(hint->isVisible());
+    }
+
+    // The help opens inside the screen beside the frame, where there is room; Esc closes it.
+    void helpOpensBesideTheFrameAndEscClosesIt()
+    {
+        test::ScopedScriptedMessages messages;
+        frame->showNormal();
+        frame->setGeometry(10, 10, 300, 400);
+        QTRY_COMPARE(frame->size(), QSize(300, 400));
+        MenuItem("mnuHelp_Contents")->trigger();
+        auto* help = frame->findChild<frmHelp*>();
+        QVERIFY(help && help->isVisible());
+        const QRect room = help->screen()->availableGeometry();
+        QVERIFY(room.contains(help->frameGeometry()));
+        QVERIFY(!help->frameGeometry().intersects(frame->frameGeometry()));
+        QApplication::setActiveWindow(help);
+        QTRY_COMPARE(QApplication::activeWindow(), help);
+        QTest::keyClick(help->findChild<QTextBrowser*>(QStringLiteral("webHelp")), Qt::Key_Escape);
+        QTRY_VERIFY(!help->isVisible());
+        QVERIFY(frame->isVisible());
+        QVERIFY(messages->asked.empty());
     }
 
     void helpOpensAtContentsAndSearchFindsPages()

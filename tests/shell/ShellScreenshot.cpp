@@ -4,14 +4,9 @@
 #include "common/MessageBoxService.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
-#include "compare/CompareTools.h"
 #include "compare/frmCompare.h"
-#include "dirdisplay/DirDisplayTools.h"
-#include "drives/DriveTools.h"
-#include "fonts/FontTools.h"
-#include "rename/RenameTools.h"
-#include "replace/ReplaceTools.h"
 #include "shell/frmMain.h"
+#include "toolset/ToolSet.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -92,12 +87,7 @@ int main(int argc, char** argv)
     parvane::WriteSetting(QStringLiteral("Compare"), QStringLiteral("TargetFolder"), target);
 
     parvane::SetMessages(parvane::MakeMessageBoxService());
-    parvane::RegisterCompareTools();
-    parvane::RegisterReplaceTools();
-    parvane::RegisterDirDisplayTools();
-    parvane::RegisterFontTools();
-    parvane::RegisterDriveTools();
-    parvane::RegisterRenameTools();
+    parvane::RegisterAllTools();
     parvane::frmMain frame;
     frame.resize(1000, 640);
     frame.Start();

@@ -367,6 +367,19 @@ void FaultyFileSystem::CreateFolderAt(const TreePath& folder)
     inner_->CreateFolderAt(folder);
 }
 
+bool FaultyFileSystem::CopyFileAsNewAt(const TreePath& from, const TreePath& to)
+{
+    const std::string target = to.Full();
+    if (const int error = Check(FsOp::CopyFile, from.Full(), &target))
+        Throw(error, "copy", from.Full() + " to " + target);
+    return inner_->CopyFileAsNewAt(from, to);
+}
+
+size_t FaultyFileSystem::MaxNameLength(const std::string& folder)
+{
+    return inner_->MaxNameLength(folder);
+}
+
 std::optional<TreePath> FaultyFileSystem::LinkTargetInside(const TreePath& link)
 {
     if (const int error = Check(FsOp::LinkTarget, link.Full()))

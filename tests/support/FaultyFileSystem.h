@@ -43,7 +43,7 @@ enum class FsOp {
     WriteFile,
     RewriteFile, // also starting a rewrite in pieces
     Commit, // the commit of a rewrite in pieces (the file's path)
-    CopyFile, // matched on the source and on the destination path
+    CopyFile, // matched on the source and on the destination path (CopyFileAsNewAt too)
     CopyFolder,
     MoveFile, // matched on both paths
     CreateFolder,
@@ -109,6 +109,8 @@ public:
     void MoveFileAt(const TreePath& from, const TreePath& to) override;
     void CreateFolderAt(const TreePath& folder) override;
     std::optional<TreePath> LinkTargetInside(const TreePath& link) override;
+    bool CopyFileAsNewAt(const TreePath& from, const TreePath& to) override;
+    size_t MaxNameLength(const std::string& folder) override;
     std::unique_ptr<RewriteHandle> OpenWrite(const std::string& path, bool overwrite) override;
 
     // Runs the actions due before op on path and returns the errno of the first matching rule

@@ -63,6 +63,11 @@ public:
         Maybe(Hold::Copy, to.Full());
         inner().CopyFolderAt(from, to, overwrite);
     }
+    bool CopyFileAsNewAt(const TreePath& from, const TreePath& to) override
+    {
+        Maybe(Hold::Copy, to.Full());
+        return inner().CopyFileAsNewAt(from, to);
+    }
 
     void MoveFile(const std::string& from, const std::string& to) override
     {

@@ -47,9 +47,12 @@ void SetUpTestEnvironment()
     std::atexit(RemoveRunFolder);
     const std::string config = runFolder() + "/config";
     const std::string temp = runFolder() + "/tmp";
+    const std::string data = runFolder() + "/data"; // the history of the runs tests make
     std::filesystem::create_directories(config);
     std::filesystem::create_directories(temp);
+    std::filesystem::create_directories(data);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
     setenv("TMPDIR", temp.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     unsetenv("PARVANE_DATA_DIR");

@@ -6,9 +6,9 @@
 
 namespace parvane::test {
 
-// Points XDG_CONFIG_HOME and TMPDIR at fresh folders and PARVANE_OPEN_COMMAND at a recorder
-// script that appends each opened path to OpenedFilesLog(). Call once, before any Qt object.
-// The folders are removed when the test program ends.
+// Points XDG_CONFIG_HOME, XDG_DATA_HOME (the history) and TMPDIR at fresh folders and
+// PARVANE_OPEN_COMMAND at a recorder script that appends each opened path to OpenedFilesLog(). Call
+// once, before any Qt object. The folders are removed when the test program ends.
 void SetUpTestEnvironment();
 
 // The file the recorder appends opened paths to (one per line).

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace parvane::test {
 namespace {
@@ -64,6 +65,22 @@ TEST_F(CliCompare, RefusesWithTheWindowsChecksAndBadUsage)
         EXPECT_THAT(run.err, HasSubstr(c.message)) << c.args.join(' ').toStdString();
         EXPECT_TRUE(run.lines.empty());
     }
+}
+
+TEST_F(CliCompare, APipeOrADeviceIsARowAndExitsOne)
+{
+    TwoTrees t;
+    ASSERT_EQ(::mkfifo(t.dir("src/pipe").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", t.dir("src/zero"));
+    for (const QStringList& extra : {QStringList {}, QStringList {"--fix", "target"}}) {
+        const CliRun run = RunCli(QStringList {Q(t.source), Q(t.target)} + extra);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_THAT(run.lines,
+            ::testing::IsSupersetOf(
+                {"File\t/pipe\tArrowYellowDbl\tNot a regular file: not compared\tNone\tNone",
+                    "File\t/zero\tArrowYellowDbl\tNot a regular file: not compared\tNone\tNone"}));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(t.target));
 }
 
 TEST_F(CliCompare, PrintsOneTabSeparatedLinePerRow)

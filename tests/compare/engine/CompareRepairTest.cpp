@@ -2,6 +2,7 @@
 // out, and paths derived from the compared roots however they were written.
 
 #include "compare/CompareRepair.h"
+#include "CompareTestTree.h"
 #include "FaultyFileSystem.h"
 #include "TestDir.h"
 #include "compare/CompareEngine.h"
@@ -157,6 +158,48 @@ TEST_F(RepairTest, AFailedRowStaysTickedUnmarkedAndUncountedWhileTheRunGoesOn)
     EXPECT_EQ(dir.Read("tgt/newer.txt"), "target");
     EXPECT_EQ(dir.Read("tgt/only-src.txt"), "only in source");
     EXPECT_EQ(FixedCountMessage(outcome.count), "1 files/folders have been fixed.");
+}
+
+TEST_F(RepairTest, AFolderCopyThatFailsLeavesNoEmptyFolderBehind)
+{
+    const struct {
+        FsOp op;
+        const char* failing;
+        bool treeKept; // tree/a.txt was copied before the failure
+    } cases[] = {
+        {FsOp::ListFolder, "src/tree", false},
+        {FsOp::CopyFile, "src/tree/deep/b.txt", true},
+        {FsOp::ListFolder, "src/tree/deep", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        std::filesystem::remove_all(dir("tgt/tree"));
+        std::vector<ComparisonRow> rows = Compare(Roots());
+        FindRow(rows, "/tree")->fixTarget = FixMark::On;
+        test::ScopedFaultyFileSystem fs;
+        fs->Fail(c.op, dir(c.failing), EACCES);
+        const Outcome outcome = Repair(rows, Roots());
+
+        EXPECT_EQ(outcome.count, 0);
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_FALSE(dir.Exists("tgt/tree/deep"));
+        EXPECT_EQ(dir.Exists("tgt/tree"), c.treeKept);
+        if (c.treeKept) {
+            EXPECT_EQ(dir.Read("tgt/tree/a.txt"), "a");
+        }
+    }
+}
+
+TEST_F(RepairTest, AFileWhoseFolderIsMissingFailsNamingThatFolder)
+{
+    std::vector<ComparisonRow> rows
+        = CompareFolders(dir("src"), dir("tgt"), test::FlagOptions("1111100")).rows;
+    FindRow(rows, "/tree/a.txt")->fixTarget = FixMark::On;
+    const Outcome outcome = Repair(rows, Roots());
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].number, ENOENT);
+    EXPECT_THAT(outcome.failures[0].message,
+        ::testing::HasSubstr("cannot open folder " + dir("tgt/tree") + ": No such file"));
 }
 
 TEST_F(RepairTest, NothingTickedCopiesNothing)

@@ -4,10 +4,18 @@
 #include "CompareTestTree.h"
 #include "FaultyFileSystem.h"
 
+#include "compare/CompareRepair.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace parvane::test {
 namespace {
@@ -147,6 +155,80 @@ TEST(CompareWalk, UnreadableRootIsNamedByItsPath)
                   "denied|None|None"))
             << (sourceFails ? "source" : "target");
     }
+}
+
+TEST(CompareWalk, PipesSocketsAndDevicesGetARowAndAreNeverOpened)
+{
+    TwoTrees t;
+    ASSERT_EQ(::mkfifo(t.dir("src/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(t.dir("tgt/theirs").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(t.dir("tgt/clash").c_str(), 0644), 0);
+    t.Make("src/clash");
+    t.Make("src/sub/x.txt");
+    t.Make("tgt/sub/x.txt");
+    ASSERT_EQ(::mkfifo(t.dir("src/sub/deeper").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", t.dir("src/null"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = t.dir("tgt/sock");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    t.Make("src/skip.bak");
+    ::unlink(t.dir("src/skip.bak").c_str());
+    ASSERT_EQ(::mkfifo(t.dir("src/skip.bak").c_str(), 0644), 0);
+
+    // Whatever the flags: not even a source without a target gets these rows from a rule.
+    for (const char* flags : {"1111111", "0000000"}) {
+        SCOPED_TRACE(flags);
+        CompareOptions options = FlagOptions(flags);
+        options.extensionList = "bak";
+        const std::vector<std::string> rows = t.Compare(options);
+        const std::string notRegular = "|ArrowYellowDbl|Not a regular file: not compared|None|None";
+        const std::vector<std::string> wanted {"File|/clash|ArrowYellowDbl|The target is not a "
+                                               "regular file: not compared|None|None",
+            "File|/null" + notRegular, "File|/pipe" + notRegular, "File|/sock" + notRegular,
+            "File|/sub/deeper" + notRegular, "File|/theirs" + notRegular};
+        EXPECT_THAT(rows, ::testing::IsSupersetOf(wanted));
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                      [](const std::string& row) { return row.find("regular") != row.npos; }),
+            6);
+    }
+    ::close(sock);
+}
+
+TEST(CompareWalk, ATreeDeeperThanAPathCanBeIsWalkedAndRepaired)
+{
+    // 3,000 folders deep: its paths are far longer than one system call takes.
+    TwoTrees t;
+    const int depth = 3000;
+    {
+        int fd = ::open(t.source.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < depth; ++i) {
+            ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+            const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+        }
+        const int file = ::openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(::write(file, "deep", 4), 4);
+        ::close(file);
+        ::close(fd);
+    }
+    CompareResult result = CompareFolders(t.source, t.target, {});
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(RowLine(result.rows[0]),
+        "FolderOpen|/d|ArrowRedR|Sub-folder was not found in target folder|None|Off");
+
+    result.rows[0].fixTarget = FixMark::On;
+    EXPECT_EQ(FixSelectedDifferences(result.rows, {t.source, t.target, false}), 1);
+    CompareOptions withFiles = FlagOptions("1111100");
+    const CompareResult after = CompareFolders(t.source, t.target, withFiles);
+    ASSERT_EQ(after.rows.size(), size_t(depth) + 1);
+    for (const ComparisonRow& row : after.rows)
+        ASSERT_EQ(row.resultIcon, IconKey::ArrowGreenDbl) << row.resultText();
+    EXPECT_TRUE(after.rows.back().displayName.ends_with("/d/bottom.txt"));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST(TreePrefetch, TheWalkGetsEveryFolderInItsOrderWithLittleListedAhead)
         std::atomic<int> mostAhead {0};
         Prefetch prefetch(
             threads,
-            [&](const Job& job, Listing&, std::vector<Job>& children) {
+            [&](const Job& job, Listing&, std::vector<Job>& children, unsigned) {
                 const int now = ++ahead;
                 int most = mostAhead.load();
                 while (now > most && !mostAhead.compare_exchange_weak(most, now)) { }
@@ -78,7 +78,7 @@ TEST(TreePrefetch, TheWalkGetsEveryFolderInItsOrderWithLittleListedAhead)
 
 TEST(TreePrefetch, AFailedFolderThrowsWhereTheWalkReachesIt)
 {
-    Prefetch prefetch(4, [](const Job& job, Listing&, std::vector<Job>& children) {
+    Prefetch prefetch(4, [](const Job& job, Listing&, std::vector<Job>& children, unsigned) {
         if (job.path == "/1")
             throw std::runtime_error("cannot list /1");
         AddChildren(job, children);
@@ -98,7 +98,7 @@ TEST(TreePrefetch, AfterAStopWorkersStartNothingButTheWalkGetsWhatItAsksFor)
     {
         Prefetch prefetch(
             4,
-            [&](const Job& job, Listing&, std::vector<Job>& children) {
+            [&](const Job& job, Listing&, std::vector<Job>& children, unsigned) {
                 ++listed;
                 AddChildren(job, children);
                 stop.request_stop(); // while the first folder is being listed

@@ -1121,8 +1121,11 @@ private Q_SLOTS:
         QMdiArea area;
         frmCompare* window = OpenInArea(area);
         auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-        subWindow->resize(200, 150); // snaps back to the window's least size
-        QCOMPARE(subWindow->size(), QSize(600, 400));
+        // Snaps back to the window's least size: 600 by 400, or what its controls need.
+        subWindow->resize(200, 150);
+        QCOMPARE(subWindow->size(), subWindow->minimumSize());
+        QVERIFY(subWindow->width() >= 600 && subWindow->height() >= 400);
+        QVERIFY(window->width() >= window->minimumSizeHint().width());
 
         auto gate = std::make_unique<GateFileSystem>();
         GateFileSystem* walk = gate.get();

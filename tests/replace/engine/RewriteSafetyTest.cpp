@@ -52,7 +52,7 @@ TEST_F(RewriteSafetyTest, ALinkOutOfTheFolderIsCountedButNeverRewritten)
         ElementsAre("1 matches replaced", "1 matches replaced",
             "2 matches found, but the file is a link to a file outside the folder; nothing was "
             "replaced",
-            "0 matches replaced")); // its link rewrote it first
+            kSameFileText + top("tree/inside.txt") + kSameFileTail)); // rewritten there
     EXPECT_EQ(run.progress.outcomes[2], FileOutcome::LinkOutside);
     EXPECT_EQ(run.total, 2);
     EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");

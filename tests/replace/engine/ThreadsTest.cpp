@@ -106,7 +106,8 @@ Outcome RunOn(ReplaceMode mode, unsigned threads)
     outcome.contents = Contents(dir);
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < run.progress.results.size(); ++i)
-        rows.push_back({Without(run.Paths()[i], dir.path()), run.progress.results[i]});
+        rows.push_back(
+            {Without(run.Paths()[i], dir.path()), Without(run.progress.results[i], dir.path())});
     ReplaceReportInput report;
     report.findPhrase = "foo";
     report.results = ReplaceResultList(ResultColumnCaption(mode), rows);

@@ -1,0 +1,41 @@
+#pragma once
+// The history's part in a writing command (compare --fix, replace --replace, rename, undo):
+// interrupted runs are finished first, a history that cannot be used is reported once, a run
+// whose originals cannot all be kept is refused unless --no-history is given, and the run's
+// journal is on the thread while it writes.
+
+#include "history/History.h"
+#include "history/RunJournal.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace parvane::cli {
+
+inline constexpr char kNoHistoryOption[] = "--no-history";
+
+class CliHistoryRun {
+public:
+    // Finishes interrupted runs (each told on err) unless there is no history to use.
+    CliHistoryRun(bool noHistory, std::ostream& err);
+    ~CliHistoryRun();
+
+    // False (the sentence printed on err; exit 2) when some of these files about to be
+    // replaced could not be kept and --no-history was not given.
+    bool Room(const std::vector<std::string>& paths);
+    // The journal for the run, put on this thread until End.
+    void Begin(const RunStart& start);
+    // The run is over: its notices and, without a history, the note, on err.
+    void End(bool stopped = false);
+
+private:
+    bool noHistory_;
+    std::ostream& err_;
+    History* history_ = nullptr;
+    std::unique_ptr<RunJournal> journal_;
+    std::unique_ptr<JournalScope> scope_;
+};
+
+} // namespace parvane::cli

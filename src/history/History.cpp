@@ -1,0 +1,275 @@
+#include "history/History.h"
+
+#include "common/FsPosix.h"
+#include "common/Settings.h"
+#include "history/RunJournal.h"
+
+#include <QByteArray>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace parvane {
+
+namespace {
+
+int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string UserDataFolder()
+{
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    if (!xdg.isEmpty())
+        return JoinPath(xdg.toStdString(), "Parvane");
+    const QByteArray home = qgetenv("HOME");
+    return JoinPath(home.toStdString(), ".local/share/Parvane");
+}
+
+// A folder of the user's own (made 0700 when missing); false when it is a link, not a folder
+// or someone else's, so that nothing is kept where another user could reach it.
+bool OwnFolder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool MakeFolders(const std::string& path)
+{
+    const std::string parent = fs::ParentFolder(path);
+    if (!parent.empty() && parent != path && ::access(parent.c_str(), F_OK) != 0)
+        MakeFolders(parent);
+    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+void RemoveFolder(const std::string& path)
+{
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* de = ::readdir(dir)) {
+            const std::string name = de->d_name;
+            if (name != "." && name != "..")
+                ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(path.c_str());
+}
+
+} // namespace
+
+HistoryLimits HistoryLimits::FromSettings()
+{
+    HistoryLimits limits;
+    bool ok = false;
+    const qint64 mb = ReadSetting("History", "SpaceMB", "2048").trimmed().toLongLong(&ok);
+    if (ok && mb >= 0)
+        limits.spaceBytes = mb << 20;
+    const int days = ReadSetting("History", "Days", "30").trimmed().toInt(&ok);
+    if (ok && days > 0)
+        limits.days = days;
+    return limits;
+}
+
+std::string SizeText(int64_t bytes)
+{
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes) / 1024;
+    int unit = 0;
+    while (value >= 1024 && unit < 3) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
+    return text;
+}
+
+std::string ShortfallQuestion(const RoomShortfall& shortfall)
+{
+    return "This run cannot be undone in full: " + std::to_string(shortfall.files) + " files ("
+        + SizeText(shortfall.bytes) + ") cannot be kept. Go on?";
+}
+
+History& History::Mine()
+{
+    static History history(UserDataFolder());
+    return history;
+}
+
+History::History(std::string folder, HistoryLimits limits)
+    : folder_(std::move(folder))
+    , limits_(limits)
+{
+    MakeFolders(fs::ParentFolder(folder_));
+    const std::string db = JoinPath(folder_, "history.db");
+    reportMark_ = db + ".reported";
+    if (!OwnFolder(folder_) || !OwnFolder(JoinPath(folder_, "history"))) {
+        store_ = nullptr;
+        return;
+    }
+    store_ = std::make_unique<HistoryStore>(db);
+}
+
+History::~History() = default;
+
+std::string History::UnavailableText() const
+{
+    const std::string db = JoinPath(folder_, "history.db");
+    if (!store_)
+        return "The history folder " + folder_
+            + " cannot be used (it must be a folder of your own), so nothing can be undone.";
+    switch (store_->State()) {
+    case StoreState::Ready:
+        return {};
+    case StoreState::Damaged:
+        return "The history " + db + " is damaged (" + store_->Problem()
+            + "). It is left as it is; the tools go on without a history, so nothing can be "
+              "undone.";
+    case StoreState::Newer:
+        return "The history " + db
+            + " was written by a newer version of Parvane. It is left as it is; the tools go on "
+              "without a history, so nothing can be undone.";
+    case StoreState::CannotOpen:
+        break;
+    }
+    return "The history " + db + " cannot be opened (" + store_->Problem()
+        + "); the tools go on without a history, so nothing can be undone.";
+}
+
+bool History::FirstToTell()
+{
+    // The mark holds the size and time of the file as it was when told.
+    struct stat st;
+    std::string now = "absent";
+    if (::stat(JoinPath(folder_, "history.db").c_str(), &st) == 0)
+        now = std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec);
+    std::string told;
+    if (FILE* f = std::fopen(reportMark_.c_str(), "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, f))
+            told = line;
+        std::fclose(f);
+    }
+    if (told == now)
+        return false;
+    if (FILE* f = std::fopen(reportMark_.c_str(), "w")) {
+        std::fputs(now.c_str(), f);
+        std::fclose(f);
+    }
+    return true;
+}
+
+std::string History::EntryFolder(int64_t id) const
+{
+    return JoinPath(JoinPath(folder_, "history"), std::to_string(id));
+}
+
+std::unique_ptr<RunJournal> History::BeginRun(const RunStart& start)
+{
+    if (!Available())
+        return nullptr;
+    EntryRecord entry;
+    entry.startedMs = NowMs();
+    entry.tool = start.tool;
+    entry.folder = start.folder;
+    for (const std::string& root : start.roots)
+        entry.roots += (entry.roots.empty() ? "" : "\n") + root;
+    entry.options = start.options;
+    entry.undoes = start.undoes;
+    entry.state = "running";
+    try {
+        const int64_t id = store_->BeginEntry(entry);
+        const std::string folder = EntryFolder(id);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error("cannot make " + folder);
+        fs::Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        fs::Fd lock(::openat(dir.get(), ".lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!dir.ok() || !lock.ok() || ::flock(lock.get(), LOCK_EX) != 0) {
+            store_->RemoveEntry(id);
+            throw std::runtime_error("cannot use " + folder);
+        }
+        return std::make_unique<RunJournal>(*this, id, std::move(dir), std::move(lock));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool History::IsRunning(int64_t id) const
+{
+    const std::string lock = JoinPath(EntryFolder(id), ".lock");
+    fs::Fd fd(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.ok())
+        return false;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+        return false;
+    return errno == EWOULDBLOCK;
+}
+
+RoomShortfall History::CheckRoom(const std::vector<std::string>& paths) const
+{
+    RoomShortfall shortfall;
+    if (!Available())
+        return shortfall;
+    struct stat home;
+    if (::stat(JoinPath(folder_, "history").c_str(), &home) != 0)
+        return shortfall;
+    struct statvfs vfs;
+    int64_t freeBytes = ::statvfs(JoinPath(folder_, "history").c_str(), &vfs) == 0
+        ? static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize)
+        : INT64_MAX;
+    int64_t used = 0;
+    for (const std::string& path : paths) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const int64_t size = st.st_size;
+        // Several links: the file is written in place, and its original copied.
+        const bool copied = st.st_dev != home.st_dev || st.st_nlink > 1;
+        if (used + size > limits_.spaceBytes || (copied && size > freeBytes)) {
+            ++shortfall.files;
+            shortfall.bytes += size;
+            continue;
+        }
+        used += size;
+        if (copied)
+            freeBytes -= size;
+    }
+    return shortfall;
+}
+
+void History::Prune()
+{
+    if (!Available())
+        return;
+    try {
+        const std::vector<HistoryStore::Held> held = store_->Finished();
+        const int64_t oldest = NowMs() - int64_t {limits_.days} * 24 * 3600 * 1000;
+        int64_t total = 0;
+        for (const HistoryStore::Held& h : held)
+            total += h.keptBytes;
+        for (const HistoryStore::Held& h : held) { // oldest first
+            if (h.startedMs >= oldest && total <= limits_.spaceBytes)
+                break;
+            store_->RemoveEntry(h.id);
+            RemoveFolder(EntryFolder(h.id));
+            total -= h.keptBytes;
+        }
+    } catch (const std::exception&) {
+        // A failing database is told by the next run that needs it.
+    }
+}
+
+} // namespace parvane

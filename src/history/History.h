@@ -1,0 +1,95 @@
+#pragma once
+// The history of the runs that wrote to the user's files, and the way back: one database and a
+// folder of kept originals under $XDG_DATA_HOME/Parvane (default ~/.local/share/Parvane):
+//
+//     history.db            entries, their steps and rename plans (HistoryStore)
+//     history/<entry id>/   the originals an entry keeps (mode 0700), one file per step
+//
+// A writing run asks for a RunJournal before it changes anything and puts it on its thread
+// (common/WriteJournal.h); the file-system layer records each change in it.
+
+#include "history/HistoryStore.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace parvane {
+
+class RunJournal;
+
+// How much the history keeps: Options "History space" (megabytes in the settings store,
+// "History"/"SpaceMB", default 2048) and an age in days ("History"/"Days", default 30).
+struct HistoryLimits {
+    int64_t spaceBytes = int64_t {2048} << 20;
+    int days = 30;
+    static HistoryLimits FromSettings();
+};
+
+// What a run is, as its entry shows it.
+struct RunStart {
+    std::string tool; // "compare", "replace", "rename", "undo"
+    std::string folder; // where it writes (shown in the list)
+    std::vector<std::string> roots; // the chosen folders; every path the run changes is below one
+    std::string options; // the options as the user gave them, one line
+    int64_t undoes = 0;
+};
+
+// Files a run would replace whose originals the history cannot keep.
+struct RoomShortfall {
+    int64_t files = 0;
+    int64_t bytes = 0;
+    bool Any() const { return files > 0; }
+};
+
+// "This run cannot be undone in full: {n} files ({size}) cannot be kept. Go on?"
+std::string ShortfallQuestion(const RoomShortfall& shortfall);
+// A size as people read it: "12 bytes", "4.2 KB", "1.5 GB".
+std::string SizeText(int64_t bytes);
+
+class History {
+public:
+    // The user's history at $XDG_DATA_HOME/Parvane, opened on first use. The tools share it.
+    static History& Mine();
+    // A history in this folder (tests; Mine() uses the user's).
+    explicit History(std::string folder, HistoryLimits limits = HistoryLimits::FromSettings());
+    ~History();
+
+    bool Available() const { return store_ && store_->State() == StoreState::Ready; }
+    // Why there is no history, as the tools tell it; empty when there is one.
+    std::string UnavailableText() const;
+    // The closing messages' addition while there is no history.
+    static constexpr const char* kNoHistoryNote
+        = "The history is not available, so this run cannot be undone.";
+    // True once per damaged or newer database (remembered beside it), so that the problem is
+    // reported once and not at every run.
+    bool FirstToTell();
+
+    HistoryStore& Store() { return *store_; }
+    const std::string& Folder() const { return folder_; }
+    std::string EntryFolder(int64_t id) const;
+    const HistoryLimits& Limits() const { return limits_; }
+
+    // A journal for a run that is about to write; null when the history is not available.
+    std::unique_ptr<RunJournal> BeginRun(const RunStart& start);
+
+    // Whether the process that ran this entry still runs (it holds the entry's lock).
+    bool IsRunning(int64_t id) const;
+
+    // Which of these files (about to be replaced) the history could not keep: more than its
+    // space, or a copy on another disk with no room for it.
+    RoomShortfall CheckRoom(const std::vector<std::string>& paths) const;
+
+    // Drops entries older than the age and, oldest first, those beyond the space.
+    void Prune();
+
+private:
+    std::string folder_;
+    HistoryLimits limits_;
+    std::unique_ptr<HistoryStore> store_;
+    std::string reportMark_;
+};
+
+} // namespace parvane

@@ -1,0 +1,103 @@
+#include "history/HistoryFiles.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace parvane::history {
+
+std::vector<std::string> SplitRoots(const std::string& roots)
+{
+    std::vector<std::string> split;
+    size_t start = 0;
+    while (start <= roots.size() && !roots.empty()) {
+        const size_t end = roots.find('\n', start);
+        split.push_back(roots.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return split;
+}
+
+fs::Place PlaceOfRecorded(const std::string& path, const std::vector<std::string>& roots)
+{
+    for (const std::string& root : roots) {
+        std::string_view rest = path;
+        if (root.empty() || !rest.starts_with(root))
+            continue;
+        rest.remove_prefix(root.size());
+        if (!root.ends_with('/')) {
+            if (!rest.starts_with('/'))
+                continue;
+            rest.remove_prefix(1);
+        }
+        if (rest.empty())
+            continue;
+        return fs::PlaceOf(TreePath {root, std::string(rest)});
+    }
+    return fs::PlaceOf(path);
+}
+
+ContentDigest HashEntry(int dir, const std::string& name, const struct stat& st, int& err)
+{
+    err = 0;
+    if (S_ISLNK(st.st_mode)) {
+        std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
+        const ssize_t n = ::readlinkat(dir, name.c_str(), text.data(), text.size());
+        if (n < 0) {
+            err = errno;
+            return {};
+        }
+        text.resize(static_cast<size_t>(n));
+        return HashBytes(text);
+    }
+    fs::Fd fd(
+        ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.ok()) {
+        err = errno;
+        return {};
+    }
+    return HashFile(fd.get(), st.st_size, err);
+}
+
+std::string ChangedSince(const fs::Place& place, const StepRecord& step, struct stat& now)
+{
+    if (::fstatat(place.dir, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? "it is gone" : "it cannot be read: " + fs::Reason(errno);
+    EntryInfo info;
+    fs::FillFromStat(info, now);
+    if (!(IdentityOf(info) == step.left))
+        return "it was changed after the run";
+    int err = 0;
+    const ContentDigest hash = HashEntry(place.dir, place.name, now, err);
+    if (err)
+        return "it cannot be read: " + fs::Reason(err);
+    if (hash != step.hash)
+        return "it was changed after the run";
+    return {};
+}
+
+int WriteBackInPlace(int keptFd, int fd, const StepRecord& step)
+{
+    struct stat kept;
+    if (::fstat(keptFd, &kept) != 0)
+        return errno;
+    int err = fs::CopyContent(keptFd, fd, kept.st_size, true);
+    if (!err && ::ftruncate(fd, kept.st_size) != 0)
+        err = errno;
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (err)
+        return err;
+    ::fchmod(fd, step.mode & 07777);
+    struct timespec times[2];
+    times[0].tv_sec = step.accessedNs / 1000000000;
+    times[0].tv_nsec = step.accessedNs % 1000000000;
+    times[1].tv_sec = step.modifiedNs / 1000000000;
+    times[1].tv_nsec = step.modifiedNs % 1000000000;
+    ::futimens(fd, times);
+    return 0;
+}
+
+} // namespace parvane::history

@@ -1,0 +1,210 @@
+#include "history/HistoryRecovery.h"
+
+#include "history/HistoryFiles.h"
+#include "rename/RenameRun.h"
+
+#include <chrono>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace parvane {
+
+namespace {
+
+int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+class EntryRecovery {
+public:
+    EntryRecovery(History& history, const EntryRecord& entry, std::vector<std::string>& told)
+        : history_(history)
+        , entry_(entry)
+        , roots_(history::SplitRoots(entry.roots))
+        , told_(told)
+    {
+        keptDir_ = fs::Fd(
+            ::open(history.EntryFolder(entry.id).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+
+    void Run()
+    {
+        std::unordered_set<std::string> referenced = {".lock"};
+        for (StepRecord& step : history_.Store().Steps(entry_.id)) {
+            if (step.state == StepState::Pending)
+                Pending(step);
+            else if (step.state == StepState::Writing)
+                Writing(step);
+            if (!step.kept.empty())
+                referenced.insert(step.kept);
+        }
+        Renames();
+        RemoveUnreferenced(referenced);
+        history_.Store().FinishEntry(entry_.id, "interrupted", NowMs());
+    }
+
+private:
+    // Recorded just before a rename put the new file in place: done when the new file is
+    // there, else the change never happened.
+    void Pending(StepRecord& step)
+    {
+        struct stat now;
+        std::string changed;
+        try {
+            const fs::Place place = history::PlaceOfRecorded(step.path, roots_);
+            changed = history::ChangedSince(place, step, now);
+        } catch (const FsError& error) {
+            changed = error.what();
+        }
+        if (changed.empty()) {
+            step.state = StepState::Done;
+            history_.Store().UpdateSteps({step});
+            return;
+        }
+        Drop(step);
+    }
+
+    // Killed while the new content was written over the file: it is kept when whole, else the
+    // original goes back.
+    void Writing(StepRecord& step)
+    {
+        try {
+            const fs::Place place = history::PlaceOfRecorded(step.path, roots_);
+            fs::Fd fd(::openat(place.dir, place.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.ok())
+                throw FsError(errno, "cannot open " + step.path + ": " + fs::Reason(errno));
+            struct stat now;
+            int err = ::fstat(fd.get(), &now) == 0 ? 0 : errno;
+            const ContentDigest hash
+                = err ? ContentDigest {} : HashFile(fd.get(), now.st_size, err);
+            if (!err && now.st_size == step.left.size && hash == step.hash) {
+                EntryInfo info;
+                fs::FillFromStat(info, now);
+                step.left = IdentityOf(info);
+                step.state = StepState::Done;
+                history_.Store().UpdateSteps({step});
+                return;
+            }
+            fs::Fd kept(keptDir_.ok()
+                    ? ::openat(keptDir_.get(), step.kept.c_str(), O_RDONLY | O_CLOEXEC)
+                    : -1);
+            if (!kept.ok())
+                throw FsError(errno, "its original is no longer in the history");
+            if (const int writeErr = history::WriteBackInPlace(kept.get(), fd.get(), step))
+                throw FsError(writeErr, fs::Reason(writeErr));
+            told_.push_back(
+                "The rewrite of " + step.path + " was interrupted; the original was put back.");
+            Drop(step);
+        } catch (const std::exception& error) {
+            told_.push_back("The rewrite of " + step.path
+                + " was interrupted, and its original could not be put back (" + error.what()
+                + "); it is kept in " + history_.EntryFolder(entry_.id) + "/" + step.kept + ".");
+        }
+    }
+
+    void Drop(const StepRecord& step)
+    {
+        if (!step.kept.empty() && keptDir_.ok())
+            ::unlinkat(keptDir_.get(), step.kept.c_str(), 0);
+        history_.Store().RemoveStep(step.entry, step.seq);
+    }
+
+    // A plan of renames that did not end: each file is found by its inode under whatever name
+    // the kill left it, and the plan is finished; when that cannot be (a clash), the files the
+    // plan had hidden under a temporary name get their old names back.
+    void Renames()
+    {
+        std::unordered_map<std::string, std::vector<RenameRecord>> byFolder;
+        for (RenameRecord& r : history_.Store().Renames(entry_.id))
+            if (r.state == 0)
+                byFolder[r.folder].push_back(std::move(r));
+        for (auto& [folder, rows] : byFolder) {
+            std::unordered_map<ino_t, std::string> names;
+            if (DIR* dir = ::opendir(folder.c_str())) {
+                while (const dirent* de = ::readdir(dir))
+                    names.emplace(de->d_ino, de->d_name);
+                ::closedir(dir);
+            }
+            RenameList finish;
+            RenameList back;
+            for (const RenameRecord& r : rows) {
+                const auto found = names.find(r.inode);
+                if (r.inode == 0 || found == names.end() || found->second == r.to)
+                    continue;
+                finish.push_back({found->second, r.to, true});
+                if (found->second != r.from)
+                    back.push_back({found->second, r.from, true});
+            }
+            const JournalScope none(nullptr);
+            bool finished = finish.empty();
+            if (!finished)
+                finished = RenameFiles(folder, finish, false).outcome == RunOutcome::Done;
+            if (finished) {
+                history_.Store().SetRenameStates(entry_.id, 0, 1);
+                told_.push_back(
+                    "The renaming in " + folder + " was interrupted; it has been finished.");
+            } else {
+                RenameFiles(folder, back, false);
+                told_.push_back("The renaming in " + folder
+                    + " was interrupted and could not be finished; the hidden files got their old "
+                      "names back.");
+            }
+        }
+    }
+
+    void RemoveUnreferenced(const std::unordered_set<std::string>& referenced)
+    {
+        if (!keptDir_.ok())
+            return;
+        const int fd = ::dup(keptDir_.get());
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return;
+        }
+        std::vector<std::string> extra;
+        while (const dirent* de = ::readdir(dir)) {
+            const std::string name = de->d_name;
+            if (name != "." && name != ".." && !referenced.count(name))
+                extra.push_back(name);
+        }
+        for (const std::string& name : extra)
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        ::closedir(dir);
+    }
+
+    History& history_;
+    const EntryRecord& entry_;
+    const std::vector<std::string> roots_;
+    std::vector<std::string>& told_;
+    fs::Fd keptDir_;
+};
+
+} // namespace
+
+std::vector<std::string> RecoverInterrupted(History& history)
+{
+    std::vector<std::string> told;
+    if (!history.Available())
+        return told;
+    try {
+        for (const int64_t id : history.Store().EntriesInState("running")) {
+            if (history.IsRunning(id))
+                continue;
+            const std::optional<EntryRecord> entry = history.Store().Entry(id);
+            if (entry)
+                EntryRecovery(history, *entry, told).Run();
+        }
+    } catch (const std::exception& error) {
+        told.push_back(
+            std::string("The history could not be checked for interrupted runs: ") + error.what());
+    }
+    return told;
+}
+
+} // namespace parvane

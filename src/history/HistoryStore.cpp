@@ -1,0 +1,632 @@
+#include "history/HistoryStore.h"
+
+#include <cstring>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace parvane {
+
+namespace {
+
+// Steps and renames go with their entry. Paths are blobs: names are bytes, not always UTF-8.
+const char* const kSchema = R"(
+CREATE TABLE IF NOT EXISTS entries(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  started INTEGER NOT NULL,
+  finished INTEGER NOT NULL DEFAULT 0,
+  tool TEXT NOT NULL,
+  folder BLOB NOT NULL,
+  roots BLOB NOT NULL,
+  options BLOB NOT NULL,
+  undoes INTEGER NOT NULL DEFAULT 0,
+  state TEXT NOT NULL,
+  kept_bytes INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS steps(
+  entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  state INTEGER NOT NULL,
+  path BLOB NOT NULL,
+  kept BLOB NOT NULL,
+  kept_how TEXT NOT NULL,
+  not_kept TEXT NOT NULL,
+  was_link INTEGER NOT NULL,
+  mode INTEGER NOT NULL, owner INTEGER NOT NULL, grp INTEGER NOT NULL,
+  atime INTEGER NOT NULL, mtime INTEGER NOT NULL, size INTEGER NOT NULL,
+  dev INTEGER NOT NULL, ino INTEGER NOT NULL,
+  left_dev INTEGER NOT NULL, left_ino INTEGER NOT NULL, left_size INTEGER NOT NULL,
+  left_mtime INTEGER NOT NULL, hash BLOB NOT NULL,
+  PRIMARY KEY(entry, seq)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS renames(
+  entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  folder BLOB NOT NULL,
+  from_name BLOB NOT NULL,
+  to_name BLOB NOT NULL,
+  dev INTEGER NOT NULL, ino INTEGER NOT NULL,
+  state INTEGER NOT NULL,
+  PRIMARY KEY(entry, seq)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS entries_by_state ON entries(state);
+)";
+
+// One prepared statement, finalized on every path out.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql)
+        : db_(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    // Over a statement the store keeps prepared (not finalized here).
+    Statement(sqlite3* db, sqlite3_stmt* kept)
+        : db_(db)
+        , stmt_(kept)
+        , owned_(false)
+    {
+        sqlite3_reset(stmt_); // a failed step may have left it part way
+    }
+    ~Statement()
+    {
+        if (owned_)
+            sqlite3_finalize(stmt_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int i, int64_t value)
+    {
+        sqlite3_bind_int64(stmt_, i, value);
+        return *this;
+    }
+    Statement& Bind(int i, const std::string& bytes)
+    {
+        sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Text(int i, const std::string& text)
+    {
+        sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // True while there is a row.
+    bool Next()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    void Run()
+    {
+        Next();
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+    std::string Bytes(int column)
+    {
+        const void* data = sqlite3_column_blob(stmt_, column);
+        const int size = sqlite3_column_bytes(stmt_, column);
+        return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
+                    : std::string();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool owned_ = true;
+};
+
+bool IsDamage(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string DigestBytes(const ContentDigest& digest)
+{
+    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+}
+
+ContentDigest BytesDigest(const std::string& bytes)
+{
+    ContentDigest digest {};
+    std::memcpy(digest.data(), bytes.data(), std::min(bytes.size(), digest.size()));
+    return digest;
+}
+
+void BindStep(Statement& s, const StepRecord& step)
+{
+    s.Bind(1, step.entry)
+        .Bind(2, step.seq)
+        .Bind(3, static_cast<int64_t>(step.kind))
+        .Bind(4, static_cast<int64_t>(step.state))
+        .Bind(5, step.path)
+        .Bind(6, step.kept)
+        .Text(7, step.keptHow)
+        .Text(8, step.notKept)
+        .Bind(9, step.wasLink ? 1 : 0)
+        .Bind(10, step.mode)
+        .Bind(11, step.owner)
+        .Bind(12, step.group)
+        .Bind(13, step.accessedNs)
+        .Bind(14, step.modifiedNs)
+        .Bind(15, step.size)
+        .Bind(16, static_cast<int64_t>(step.device))
+        .Bind(17, static_cast<int64_t>(step.inode))
+        .Bind(18, static_cast<int64_t>(step.left.device))
+        .Bind(19, static_cast<int64_t>(step.left.inode))
+        .Bind(20, step.left.size)
+        .Bind(21, step.left.modifiedNs)
+        .Bind(22, DigestBytes(step.hash));
+}
+
+const char* const kInsertStep = "INSERT OR REPLACE INTO steps VALUES"
+                                "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+} // namespace
+
+HistoryStore::HistoryStore(const std::string& path)
+    : path_(path)
+{
+    Open();
+}
+
+HistoryStore::~HistoryStore()
+{
+    sqlite3_finalize(insertStep_);
+    if (db_)
+        sqlite3_close(db_);
+}
+
+void HistoryStore::Open()
+{
+    // A file that is there but is no database is left alone: opening it read-only first
+    // tells without writing a byte.
+    struct stat st;
+    const bool existed = ::stat(path_.c_str(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode)) {
+        state_ = StoreState::Damaged;
+        problem_ = "it is not a file";
+        return;
+    }
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+        existed ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        problem_ = db_ ? sqlite3_errmsg(db_) : "cannot open";
+        state_ = IsDamage(rc) ? StoreState::Damaged : StoreState::CannotOpen;
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_extended_result_codes(db_, 1);
+    try {
+        int64_t version = 0;
+        {
+            Statement s(db_, "PRAGMA user_version");
+            if (s.Next())
+                version = s.Int(0);
+        }
+        if (version > kHistorySchemaVersion) {
+            state_ = StoreState::Newer;
+            problem_ = "it was written by a newer version of Parvane";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return;
+        }
+        if (existed && version == 0) {
+            // A file of ours always has a version; an empty one may be made up now.
+            Statement s(db_, "SELECT count(*) FROM sqlite_master");
+            if (s.Next() && s.Int(0) != 0) {
+                state_ = StoreState::Damaged;
+                problem_ = "it is not a history database";
+                sqlite3_close(db_);
+                db_ = nullptr;
+                return;
+            }
+        }
+        // Another process making the database at the same moment may hold it briefly.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                Exec("PRAGMA journal_mode=WAL");
+                break;
+            } catch (const std::exception&) {
+                if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY || attempt == 100)
+                    throw;
+                sqlite3_sleep(50);
+            }
+        }
+        Exec("PRAGMA synchronous=NORMAL");
+        Exec("PRAGMA foreign_keys=ON");
+        if (version < kHistorySchemaVersion) {
+            Exec("BEGIN IMMEDIATE");
+            Exec(kSchema);
+            Exec(("PRAGMA user_version=" + std::to_string(kHistorySchemaVersion)).c_str());
+            Exec("COMMIT");
+        }
+        state_ = StoreState::Ready;
+    } catch (const std::exception& error) {
+        const int code = sqlite3_extended_errcode(db_);
+        state_ = IsDamage(code) ? StoreState::Damaged : StoreState::CannotOpen;
+        problem_ = error.what();
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+void HistoryStore::Exec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : "database error";
+        sqlite3_free(message);
+        throw std::runtime_error(text);
+    }
+}
+
+void HistoryStore::Fail(const char* what)
+{
+    const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_MISUSE;
+    const std::string reason = db_ ? sqlite3_errmsg(db_) : "the history is closed";
+    if (db_ && IsDamage(code)) {
+        state_ = StoreState::Damaged;
+        problem_ = reason;
+    }
+    throw std::runtime_error(std::string("cannot ") + what + " the history: " + reason);
+}
+
+sqlite3_stmt* HistoryStore::InsertStep()
+{
+    // Prepared once: a run records a step per file.
+    if (!insertStep_
+        && sqlite3_prepare_v3(
+               db_, kInsertStep, -1, SQLITE_PREPARE_PERSISTENT, &insertStep_, nullptr)
+            != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db_));
+    return insertStep_;
+}
+
+void HistoryStore::Durable(bool on)
+{
+    Exec(on ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+}
+
+// Runs body in one write transaction, rolled back when it throws.
+#define PARVANE_TRANSACTION(what, body)                                                            \
+    do {                                                                                           \
+        std::lock_guard lock(mutex_);                                                              \
+        if (state_ != StoreState::Ready)                                                           \
+            throw std::runtime_error("the history is not available");                              \
+        try {                                                                                      \
+            Exec("BEGIN IMMEDIATE");                                                               \
+            try {                                                                                  \
+                body;                                                                              \
+                Exec("COMMIT");                                                                    \
+            } catch (...) {                                                                        \
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);                          \
+                throw;                                                                             \
+            }                                                                                      \
+        } catch (const std::exception&) {                                                          \
+            Fail(what);                                                                            \
+        }                                                                                          \
+    } while (false)
+
+int64_t HistoryStore::BeginEntry(const EntryRecord& entry)
+{
+    int64_t id = 0;
+    PARVANE_TRANSACTION("add an entry to", {
+        Statement s(db_,
+            "INSERT INTO entries(started, tool, folder, roots, options, undoes, state) "
+            "VALUES(?,?,?,?,?,?,?)");
+        s.Bind(1, entry.startedMs)
+            .Text(2, entry.tool)
+            .Bind(3, entry.folder)
+            .Bind(4, entry.roots)
+            .Bind(5, entry.options)
+            .Bind(6, entry.undoes)
+            .Text(7, entry.state);
+        s.Run();
+        id = sqlite3_last_insert_rowid(db_);
+    });
+    return id;
+}
+
+void HistoryStore::FinishEntry(int64_t id, const std::string& state, int64_t finishedMs)
+{
+    PARVANE_TRANSACTION("finish an entry of", {
+        Statement s(db_, "UPDATE entries SET state=?, finished=? WHERE id=?");
+        s.Text(1, state).Bind(2, finishedMs).Bind(3, id);
+        s.Run();
+    });
+}
+
+void HistoryStore::SetState(int64_t id, const std::string& state)
+{
+    PARVANE_TRANSACTION("change an entry of", {
+        Statement s(db_, "UPDATE entries SET state=? WHERE id=?");
+        s.Text(1, state).Bind(2, id);
+        s.Run();
+    });
+}
+
+void HistoryStore::RemoveEntry(int64_t id)
+{
+    PARVANE_TRANSACTION("remove an entry from", {
+        Statement s(db_, "DELETE FROM entries WHERE id=?");
+        s.Bind(1, id);
+        s.Run();
+    });
+}
+
+void HistoryStore::AddStep(
+    const StepRecord& step, const std::vector<StepRecord>& doneMeanwhile, bool durable)
+{
+    std::lock_guard lock(mutex_);
+    if (state_ != StoreState::Ready)
+        throw std::runtime_error("the history is not available");
+    try {
+        if (durable)
+            Durable(true);
+        Exec("BEGIN IMMEDIATE");
+        try {
+            Statement insert(db_, InsertStep());
+            for (const StepRecord& done : doneMeanwhile) {
+                BindStep(insert, done);
+                insert.Run();
+            }
+            BindStep(insert, step);
+            insert.Run();
+            Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (durable)
+            Durable(false);
+    } catch (const std::exception&) {
+        Fail("record a step in");
+    }
+}
+
+void HistoryStore::UpdateSteps(const std::vector<StepRecord>& steps, bool durable)
+{
+    if (steps.empty())
+        return;
+    std::lock_guard lock(mutex_);
+    if (state_ != StoreState::Ready)
+        throw std::runtime_error("the history is not available");
+    try {
+        if (durable)
+            Durable(true);
+        Exec("BEGIN IMMEDIATE");
+        try {
+            Statement insert(db_, InsertStep());
+            for (const StepRecord& step : steps) {
+                BindStep(insert, step);
+                insert.Run();
+            }
+            Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (durable)
+            Durable(false);
+    } catch (const std::exception&) {
+        Fail("record steps in");
+    }
+}
+
+void HistoryStore::RemoveStep(int64_t entry, int64_t seq)
+{
+    PARVANE_TRANSACTION("remove a step from", {
+        Statement s(db_, "DELETE FROM steps WHERE entry=? AND seq=?");
+        s.Bind(1, entry).Bind(2, seq);
+        s.Run();
+    });
+}
+
+void HistoryStore::AddRenames(const std::vector<RenameRecord>& renames)
+{
+    PARVANE_TRANSACTION("record a rename plan in", {
+        Statement s(db_, "INSERT OR REPLACE INTO renames VALUES(?,?,?,?,?,?,?,?)");
+        for (const RenameRecord& r : renames) {
+            s.Bind(1, r.entry)
+                .Bind(2, r.seq)
+                .Bind(3, r.folder)
+                .Bind(4, r.from)
+                .Bind(5, r.to)
+                .Bind(6, static_cast<int64_t>(r.device))
+                .Bind(7, static_cast<int64_t>(r.inode))
+                .Bind(8, r.state);
+            s.Run();
+        }
+    });
+}
+
+void HistoryStore::SetRenameStates(int64_t entry, int fromState, int toState)
+{
+    PARVANE_TRANSACTION("record renames in", {
+        Statement s(db_, "UPDATE renames SET state=? WHERE entry=? AND state=?");
+        s.Bind(1, toState).Bind(2, entry).Bind(3, fromState);
+        s.Run();
+    });
+}
+
+void HistoryStore::SetRenameState(int64_t entry, int64_t seq, int state)
+{
+    PARVANE_TRANSACTION("record a rename in", {
+        Statement s(db_, "UPDATE renames SET state=? WHERE entry=? AND seq=?");
+        s.Bind(1, state).Bind(2, entry).Bind(3, seq);
+        s.Run();
+    });
+}
+
+void HistoryStore::AddKeptBytes(int64_t id, int64_t bytes)
+{
+    PARVANE_TRANSACTION("count the space of", {
+        Statement s(db_, "UPDATE entries SET kept_bytes=kept_bytes+? WHERE id=?");
+        s.Bind(1, bytes).Bind(2, id);
+        s.Run();
+    });
+}
+
+#define PARVANE_READ(what, body)                                                                   \
+    do {                                                                                           \
+        std::lock_guard lock(mutex_);                                                              \
+        if (state_ != StoreState::Ready)                                                           \
+            throw std::runtime_error("the history is not available");                              \
+        try {                                                                                      \
+            body;                                                                                  \
+        } catch (const std::exception&) {                                                          \
+            Fail(what);                                                                            \
+        }                                                                                          \
+    } while (false)
+
+namespace {
+
+const char* const kEntryColumns
+    = "SELECT e.id, e.started, e.finished, e.tool, e.folder, e.roots, e.options, e.undoes, "
+      "e.state, e.kept_bytes, "
+      "(SELECT count(*) FROM steps s WHERE s.entry=e.id AND s.kind IN (0,1,2) AND s.state<>0), "
+      "(SELECT count(*) FROM steps s WHERE s.entry=e.id AND s.kind IN (0,1,2) AND s.state=3), "
+      "(SELECT count(*) FROM renames r WHERE r.entry=e.id), "
+      "(SELECT max(u.id) FROM entries u WHERE u.undoes=e.id) "
+      "FROM entries e ";
+
+EntryRecord ReadEntry(Statement& s)
+{
+    EntryRecord e;
+    e.id = s.Int(0);
+    e.startedMs = s.Int(1);
+    e.finishedMs = s.Int(2);
+    e.tool = s.Bytes(3);
+    e.folder = s.Bytes(4);
+    e.roots = s.Bytes(5);
+    e.options = s.Bytes(6);
+    e.undoes = s.Int(7);
+    e.state = s.Bytes(8);
+    e.keptBytes = s.Int(9);
+    e.files = s.Int(10);
+    e.undone = s.Int(11);
+    e.renames = s.Int(12);
+    e.undoneBy = s.Int(13);
+    return e;
+}
+
+} // namespace
+
+std::vector<EntryRecord> HistoryStore::Entries()
+{
+    std::vector<EntryRecord> entries;
+    PARVANE_READ("read", {
+        Statement s(db_, (std::string(kEntryColumns) + "ORDER BY e.id DESC").c_str());
+        while (s.Next())
+            entries.push_back(ReadEntry(s));
+    });
+    return entries;
+}
+
+std::optional<EntryRecord> HistoryStore::Entry(int64_t id)
+{
+    std::optional<EntryRecord> entry;
+    PARVANE_READ("read", {
+        Statement s(db_, (std::string(kEntryColumns) + "WHERE e.id=?").c_str());
+        s.Bind(1, id);
+        if (s.Next())
+            entry = ReadEntry(s);
+    });
+    return entry;
+}
+
+std::vector<StepRecord> HistoryStore::Steps(int64_t entry)
+{
+    std::vector<StepRecord> steps;
+    PARVANE_READ("read", {
+        Statement s(db_, "SELECT * FROM steps WHERE entry=? ORDER BY seq");
+        s.Bind(1, entry);
+        while (s.Next()) {
+            StepRecord r;
+            r.entry = s.Int(0);
+            r.seq = s.Int(1);
+            r.kind = static_cast<StepKind>(s.Int(2));
+            r.state = static_cast<StepState>(s.Int(3));
+            r.path = s.Bytes(4);
+            r.kept = s.Bytes(5);
+            r.keptHow = s.Bytes(6);
+            r.notKept = s.Bytes(7);
+            r.wasLink = s.Int(8) != 0;
+            r.mode = static_cast<uint32_t>(s.Int(9));
+            r.owner = static_cast<uint32_t>(s.Int(10));
+            r.group = static_cast<uint32_t>(s.Int(11));
+            r.accessedNs = s.Int(12);
+            r.modifiedNs = s.Int(13);
+            r.size = s.Int(14);
+            r.device = static_cast<uint64_t>(s.Int(15));
+            r.inode = static_cast<uint64_t>(s.Int(16));
+            r.left.device = static_cast<uint64_t>(s.Int(17));
+            r.left.inode = static_cast<uint64_t>(s.Int(18));
+            r.left.size = s.Int(19);
+            r.left.modifiedNs = s.Int(20);
+            r.hash = BytesDigest(s.Bytes(21));
+            steps.push_back(std::move(r));
+        }
+    });
+    return steps;
+}
+
+std::vector<RenameRecord> HistoryStore::Renames(int64_t entry)
+{
+    std::vector<RenameRecord> renames;
+    PARVANE_READ("read", {
+        Statement s(db_, "SELECT * FROM renames WHERE entry=? ORDER BY seq");
+        s.Bind(1, entry);
+        while (s.Next()) {
+            RenameRecord r;
+            r.entry = s.Int(0);
+            r.seq = s.Int(1);
+            r.folder = s.Bytes(2);
+            r.from = s.Bytes(3);
+            r.to = s.Bytes(4);
+            r.device = static_cast<uint64_t>(s.Int(5));
+            r.inode = static_cast<uint64_t>(s.Int(6));
+            r.state = static_cast<int>(s.Int(7));
+            renames.push_back(std::move(r));
+        }
+    });
+    return renames;
+}
+
+std::vector<int64_t> HistoryStore::EntriesInState(const std::string& state)
+{
+    std::vector<int64_t> ids;
+    PARVANE_READ("read", {
+        Statement s(db_, "SELECT id FROM entries WHERE state=? ORDER BY id");
+        s.Text(1, state);
+        while (s.Next())
+            ids.push_back(s.Int(0));
+    });
+    return ids;
+}
+
+std::vector<HistoryStore::Held> HistoryStore::Finished()
+{
+    std::vector<Held> held;
+    PARVANE_READ("read", {
+        Statement s(
+            db_, "SELECT id, started, kept_bytes FROM entries WHERE state<>'running' ORDER BY id");
+        while (s.Next())
+            held.push_back({s.Int(0), s.Int(1), s.Int(2)});
+    });
+    return held;
+}
+
+} // namespace parvane

@@ -1,0 +1,152 @@
+#pragma once
+// The history's database: one SQLite file (WAL, a transaction per step, a schema version in
+// user_version) that the window and parvane-cli may write at the same time. A file that is
+// damaged or from a newer version is never written, changed or removed: the store then stays
+// closed and says why.
+
+#include "common/ContentHash.h"
+#include "common/FileSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace parvane {
+
+inline constexpr int kHistorySchemaVersion = 1;
+
+enum class StoreState { Ready, Damaged, Newer, CannotOpen };
+
+// What one step changed.
+enum class StepKind {
+    Replaced, // a file (or link) was replaced by new content; its original kept
+    Created, // nothing was there; the run made a file (or link)
+    Removed, // a file was removed (an undo of Created); kept
+    FolderCreated,
+    FolderRemoved,
+};
+
+enum class StepState {
+    Pending, // recorded before the change; the change may or may not have happened
+    Writing, // in place: the new content was being written over the file
+    Done,
+    Undone, // put back by an undo
+};
+
+struct StepRecord {
+    int64_t entry = 0;
+    int64_t seq = 0;
+    StepKind kind = StepKind::Replaced;
+    StepState state = StepState::Pending;
+    std::string path; // full path, bytes
+    std::string kept; // file name in the entry's folder; empty: not kept
+    std::string keptHow; // "link", "reflink", "copy", "" (not kept)
+    std::string notKept; // why not, one sentence (empty when kept or nothing to keep)
+    bool wasLink = false; // the original was a symbolic link
+    // The original (Replaced, Removed).
+    uint32_t mode = 0;
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    int64_t accessedNs = 0;
+    int64_t modifiedNs = 0;
+    int64_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    // What the run left (Replaced, Created).
+    FileIdentity left;
+    ContentDigest hash {};
+};
+
+struct EntryRecord {
+    int64_t id = 0;
+    int64_t startedMs = 0;
+    int64_t finishedMs = 0; // 0: running, or interrupted
+    std::string tool; // "compare", "replace", "rename", "undo"
+    std::string folder; // the folder the run worked in (compare: the folder written to)
+    std::string roots; // the chosen folders, "\n" between them
+    std::string options; // the run's options as the user gave them, one text
+    int64_t undoes = 0; // undo: the entry it undoes
+    std::string state; // "running", "done", "stopped", "interrupted"
+    int64_t keptBytes = 0;
+    int64_t files = 0; // steps that changed a file
+    int64_t undone = 0; // of those, put back
+    int64_t renames = 0;
+    int64_t undoneBy = 0; // the newest undo of this entry
+};
+
+struct RenameRecord {
+    int64_t entry = 0;
+    int64_t seq = 0;
+    std::string folder;
+    std::string from;
+    std::string to;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int state = 0; // 0 planned, 1 done, 2 undone
+};
+
+class HistoryStore {
+public:
+    // Opens (making it when absent) the database at path.
+    explicit HistoryStore(const std::string& path);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    StoreState State() const { return state_; }
+    const std::string& Problem() const { return problem_; }
+    const std::string& Path() const { return path_; }
+
+    // All of these throw std::runtime_error when the database fails (a damaged file found
+    // only now closes the store).
+    int64_t BeginEntry(const EntryRecord& entry);
+    void FinishEntry(int64_t id, const std::string& state, int64_t finishedMs);
+    void SetState(int64_t id, const std::string& state);
+    void RemoveEntry(int64_t id);
+
+    // Adds a step and applies the states of steps done meanwhile, in one transaction; durable
+    // asks for the disk to have it before returning (an in-place write depends on it).
+    void AddStep(
+        const StepRecord& step, const std::vector<StepRecord>& doneMeanwhile, bool durable);
+    void UpdateSteps(const std::vector<StepRecord>& steps, bool durable = false);
+    void RemoveStep(int64_t entry, int64_t seq);
+    void AddRenames(const std::vector<RenameRecord>& renames);
+    void SetRenameStates(int64_t entry, int fromState, int toState);
+    void SetRenameState(int64_t entry, int64_t seq, int state);
+
+    std::vector<EntryRecord> Entries(); // newest first, with their counts
+    std::optional<EntryRecord> Entry(int64_t id);
+    std::vector<StepRecord> Steps(int64_t entry);
+    std::vector<RenameRecord> Renames(int64_t entry);
+    std::vector<int64_t> EntriesInState(const std::string& state);
+    // Entries that are not running, oldest first: id, started, kept bytes.
+    struct Held {
+        int64_t id;
+        int64_t startedMs;
+        int64_t keptBytes;
+    };
+    std::vector<Held> Finished();
+    void AddKeptBytes(int64_t id, int64_t bytes);
+
+private:
+    void Open();
+    void Fail(const char* what); // throws
+    void Exec(const char* sql);
+    void Durable(bool on);
+    struct sqlite3_stmt* InsertStep();
+
+    std::string path_;
+    StoreState state_ = StoreState::CannotOpen;
+    std::string problem_;
+    sqlite3* db_ = nullptr;
+    struct sqlite3_stmt* insertStep_ = nullptr;
+    std::mutex mutex_;
+};
+
+} // namespace parvane

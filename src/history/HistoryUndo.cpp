@@ -1,0 +1,445 @@
+#include "history/HistoryUndo.h"
+
+#include "common/FsReplace.h"
+#include "history/HistoryFiles.h"
+#include "history/RunJournal.h"
+#include "rename/RenameRun.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace parvane {
+
+using history::ChangedSince;
+using history::HashEntry;
+using history::PlaceOfRecorded;
+
+namespace {
+
+struct Timespecs {
+    struct timespec times[2];
+    explicit Timespecs(const StepRecord& step)
+    {
+        times[0]
+            = {static_cast<time_t>(step.accessedNs / 1000000000), step.accessedNs % 1000000000};
+        times[1]
+            = {static_cast<time_t>(step.modifiedNs / 1000000000), step.modifiedNs % 1000000000};
+    }
+};
+
+// One entry's undo: the checks, and (unless previewing) the changes through the undo's own
+// journal.
+class EntryUndo {
+public:
+    EntryUndo(History& history, const EntryRecord& entry, RunJournal* journal, UndoResult& result)
+        : history_(history)
+        , entry_(entry)
+        , roots_(history::SplitRoots(entry.roots))
+        , journal_(journal)
+        , result_(result)
+        , keptFolder_(history.EntryFolder(entry.id))
+    {
+        keptDir_ = fs::Fd(::open(keptFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+
+    // Returns false when the stop token ended it.
+    bool Run(const RunHooks& hooks)
+    {
+        std::vector<StepRecord> steps = history_.Store().Steps(entry_.id);
+        std::reverse(steps.begin(), steps.end()); // the last change first: files before folders
+        for (StepRecord& step : steps) {
+            if (step.state != StepState::Done)
+                continue;
+            if (journal_ && hooks.StopRequested())
+                return false;
+            hooks.Report(step.path);
+            UndoFile file {step.path, false, {}, {}};
+            file.reason = UndoStep(step, file);
+            file.putBack = file.reason.empty();
+            if (file.putBack && journal_) {
+                step.state = StepState::Undone;
+                history_.Store().UpdateSteps({step});
+            }
+            Count(std::move(file), step.kind);
+        }
+        return UndoRenames(hooks);
+    }
+
+private:
+    void Count(UndoFile file, StepKind kind)
+    {
+        const bool isFolder = kind == StepKind::FolderCreated || kind == StepKind::FolderRemoved;
+        if (!isFolder || !file.putBack) {
+            (file.putBack ? result_.putBack : result_.left) += 1;
+        }
+        result_.files.push_back(std::move(file));
+    }
+
+    bool Kept(const StepRecord& step, struct stat& kept)
+    {
+        return !step.kept.empty() && keptDir_.ok()
+            && ::fstatat(keptDir_.get(), step.kept.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+    std::string UndoStep(const StepRecord& step, UndoFile& file)
+    {
+        try {
+            switch (step.kind) {
+            case StepKind::Replaced:
+                file.action = "put back";
+                return PutBack(step);
+            case StepKind::Created:
+                file.action = "remove";
+                return Remove(step);
+            case StepKind::Removed:
+                file.action = "put back";
+                return Restore(step);
+            case StepKind::FolderCreated:
+                file.action = "remove the folder";
+                return RemoveFolder(step);
+            case StepKind::FolderRemoved:
+                file.action = "make the folder again";
+                return MakeFolder(step);
+            }
+        } catch (const FsError& error) {
+            return FsCause(error);
+        }
+        return "unknown step";
+    }
+
+    std::string PutBack(const StepRecord& step)
+    {
+        fs::Place place = PlaceOfRecorded(step.path, roots_);
+        struct stat now;
+        if (std::string changed = ChangedSince(place, step, now); !changed.empty())
+            return changed;
+        struct stat kept;
+        if (!Kept(step, kept))
+            return step.notKept.empty() ? "its original is no longer in the history"
+                                        : "its original was not kept: " + step.notKept;
+        if (!journal_)
+            return {};
+        int err = 0;
+        const ContentDigest keptHash = HashEntry(keptDir_.get(), step.kept, kept, err);
+        if (err)
+            return "its original cannot be read: " + fs::Reason(err);
+        // The very file that was there, where it can simply take its name back.
+        if (step.keptHow == "link" && (now.st_nlink == 1 || S_ISLNK(now.st_mode))) {
+            fs::JournaledChange change(journal_);
+            change.BeforeRename(place, &now, kept, keptHash);
+            if (::renameat(keptDir_.get(), step.kept.c_str(), place.dir, place.name.c_str()) != 0)
+                return "it could not be put back: " + fs::Reason(errno);
+            change.Done();
+            return {};
+        }
+        fs::Fd in(::openat(keptDir_.get(), step.kept.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!in.ok())
+            return "its original cannot be read: " + fs::Reason(errno);
+        // Its other names must see the old bytes again, or a copy beside it could not get the
+        // owner and group it had: written over in place.
+        const auto inPlace = [&]() -> std::string {
+            fs::Fd fd(::openat(place.dir, place.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.ok())
+                return "it could not be put back: " + fs::Reason(errno);
+            fs::JournaledChange change(journal_);
+            const fs::InPlaceRecord record {change, place, keptHash};
+            fs::WriteInPlace(
+                fs::Existing {fd.get(), now}, [] {},
+                [&](int out) { return fs::CopyContent(in.get(), out, kept.st_size, true); },
+                kept.st_size, place.shown, "put back", &record);
+            ::fchmod(fd.get(), step.mode & 07777);
+            ::futimens(fd.get(), Timespecs(step).times);
+            change.Done(fd.get(), &keptHash);
+            return {};
+        };
+        if (now.st_nlink > 1)
+            return inPlace();
+        // A copy: made beside the file with everything the original had, and renamed over it.
+        std::string temp;
+        fs::Fd out(fs::CreateTempBeside(place, 0600, temp));
+        if (!out.ok())
+            return "it could not be put back: " + fs::Reason(errno);
+        err = fs::CopyContent(in.get(), out.get(), kept.st_size, false);
+        if (!err && ::ftruncate(out.get(), kept.st_size) != 0)
+            err = errno;
+        int chmodError = 0;
+        if (!err) {
+            fs::ApplyMetadata(out.get(), fs::Model {in.get(), kept}, nullptr, chmodError);
+            ::fchown(out.get(), step.owner, step.group);
+            ::fchmod(out.get(), step.mode & 07777);
+            ::futimens(out.get(), Timespecs(step).times);
+            if (::fsync(out.get()) != 0)
+                err = errno;
+        }
+        struct stat made;
+        if (!err && ::fstat(out.get(), &made) != 0)
+            err = errno;
+        if (err) {
+            ::unlinkat(place.dir, temp.c_str(), 0);
+            return "it could not be put back: " + fs::Reason(err);
+        }
+        if (made.st_uid != step.owner || made.st_gid != step.group || chmodError) {
+            ::unlinkat(place.dir, temp.c_str(), 0);
+            return inPlace();
+        }
+        fs::JournaledChange change(journal_);
+        change.BeforeRename(place, &now, made, keptHash);
+        if (::renameat(place.dir, temp.c_str(), place.dir, place.name.c_str()) != 0) {
+            const int renameErr = errno;
+            ::unlinkat(place.dir, temp.c_str(), 0);
+            return "it could not be put back: " + fs::Reason(renameErr);
+        }
+        change.Done();
+        return {};
+    }
+
+    std::string Remove(const StepRecord& step)
+    {
+        fs::Place place = PlaceOfRecorded(step.path, roots_);
+        struct stat now;
+        if (std::string changed = ChangedSince(place, step, now); !changed.empty())
+            return changed == "it is gone" ? std::string() : changed;
+        if (!journal_)
+            return {};
+        const WriteJournal::Step kept
+            = journal_->BeforeRemove({place.dir, place.name, place.shown}, now);
+        if (::unlinkat(place.dir, place.name.c_str(), 0) != 0) {
+            const int err = errno;
+            journal_->NotDone(kept);
+            return "it could not be removed: " + fs::Reason(err);
+        }
+        journal_->Done(kept);
+        return {};
+    }
+
+    std::string Restore(const StepRecord& step)
+    {
+        fs::Place place = PlaceOfRecorded(step.path, roots_);
+        struct stat now;
+        if (::fstatat(place.dir, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+            return "another file of that name is there now";
+        struct stat kept;
+        if (!Kept(step, kept))
+            return "its original is no longer in the history";
+        if (!journal_)
+            return {};
+        int err = 0;
+        const ContentDigest hash = HashEntry(keptDir_.get(), step.kept, kept, err);
+        if (err)
+            return "its original cannot be read: " + fs::Reason(err);
+        fs::JournaledChange change(journal_);
+        change.BeforeRename(place, nullptr, kept, hash);
+        if (::renameat(keptDir_.get(), step.kept.c_str(), place.dir, place.name.c_str()) != 0)
+            return "it could not be put back: " + fs::Reason(errno);
+        change.Done();
+        return {};
+    }
+
+    std::string RemoveFolder(const StepRecord& step)
+    {
+        fs::Place place = PlaceOfRecorded(step.path, roots_);
+        struct stat now;
+        if (::fstatat(place.dir, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+            return {};
+        if (!S_ISDIR(now.st_mode) || now.st_ino != step.left.inode)
+            return "another entry of that name is there now";
+        if (!journal_)
+            return {};
+        if (::unlinkat(place.dir, place.name.c_str(), AT_REMOVEDIR) != 0)
+            return errno == ENOTEMPTY || errno == EEXIST
+                ? "the folder is not empty"
+                : "it could not be removed: " + fs::Reason(errno);
+        journal_->RemovedFolder(place.shown);
+        return {};
+    }
+
+    std::string MakeFolder(const StepRecord& step)
+    {
+        if (!journal_)
+            return {};
+        const JournalScope scope(journal_);
+        fs::Place place = PlaceOfRecorded(step.path, roots_);
+        if (::mkdirat(place.dir, place.name.c_str(), 0777) != 0 && errno != EEXIST)
+            return "it could not be made: " + fs::Reason(errno);
+        struct stat made;
+        if (::fstatat(place.dir, place.name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0)
+            journal_->CreatedFolder({place.dir, place.name, place.shown}, made);
+        return {};
+    }
+
+    // Every renamed file that still has its new name (the same file) gets its old name back,
+    // through the renamer's own plan: clashes are refused before anything moves.
+    bool UndoRenames(const RunHooks& hooks)
+    {
+        const std::vector<RenameRecord> renames = history_.Store().Renames(entry_.id);
+        if (renames.empty())
+            return true;
+        std::unordered_map<std::string, std::vector<const RenameRecord*>> byFolder;
+        for (const RenameRecord& r : renames)
+            if (r.state == 1)
+                byFolder[r.folder].push_back(&r);
+        for (const auto& [folder, rows] : byFolder) {
+            std::unordered_map<ino_t, std::string> names;
+            if (DIR* dir = ::opendir(folder.c_str())) {
+                while (const dirent* de = ::readdir(dir))
+                    names.emplace(de->d_ino, de->d_name);
+                ::closedir(dir);
+            }
+            RenameList list;
+            std::vector<const RenameRecord*> planned;
+            for (const RenameRecord* r : rows) {
+                const auto found = names.find(r->inode);
+                UndoFile file {JoinPath(folder, r->to), false, "rename back to " + r->from, {}};
+                if (found == names.end() || r->inode == 0) {
+                    file.reason = "it is gone";
+                } else if (found->second != r->to) {
+                    file.reason
+                        = "it was renamed again after the run (it is now " + found->second + ")";
+                } else {
+                    list.push_back({r->to, r->from, true});
+                    planned.push_back(r);
+                    continue;
+                }
+                Count(std::move(file), StepKind::Replaced);
+            }
+            if (list.empty())
+                continue;
+            if (!journal_) {
+                for (const std::string& problem : FindClashes(folder, list, false))
+                    result_.notices.push_back(problem);
+                for (const RenameRecord* r : planned)
+                    Count({JoinPath(folder, r->to), true, "rename back to " + r->from, {}},
+                        StepKind::Replaced);
+                continue;
+            }
+            const JournalScope scope(journal_);
+            const RenameRunResult run = RenameFiles(folder, list, false, hooks);
+            if (run.outcome == RunOutcome::Refused) {
+                for (const std::string& problem : run.problems)
+                    result_.notices.push_back(problem);
+                for (const RenameRecord* r : planned)
+                    Count({JoinPath(folder, r->to), false, "rename back to " + r->from,
+                              "Nothing has been renamed back"},
+                        StepKind::Replaced);
+                continue;
+            }
+            for (size_t i = 0; i < planned.size(); ++i) {
+                const EntryResult& got = run.entries[i];
+                const bool back = got.outcome == RenameOutcome::Renamed;
+                if (back)
+                    history_.Store().SetRenameState(entry_.id, planned[i]->seq, 2);
+                Count({JoinPath(folder, planned[i]->to), back, "rename back to " + planned[i]->from,
+                          back ? std::string() : got.reason},
+                    StepKind::Replaced);
+            }
+            if (run.outcome == RunOutcome::Stopped)
+                return false;
+        }
+        return true;
+    }
+
+    History& history_;
+    const EntryRecord& entry_;
+    const std::vector<std::string> roots_;
+    RunJournal* journal_; // null: only looking
+    UndoResult& result_;
+    std::string keptFolder_;
+    fs::Fd keptDir_;
+};
+
+} // namespace
+
+UndoResult PreviewUndo(History& history, int64_t id)
+{
+    UndoResult result;
+    if (!history.Available()) {
+        result.refused = history.UnavailableText();
+        return result;
+    }
+    try {
+        const std::optional<EntryRecord> entry = history.Store().Entry(id);
+        if (!entry) {
+            result.refused = "There is no history entry " + std::to_string(id) + ".";
+            return result;
+        }
+        EntryUndo(history, *entry, nullptr, result).Run({});
+    } catch (const std::exception& error) {
+        result.refused = error.what();
+    }
+    return result;
+}
+
+UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
+{
+    UndoResult result;
+    if (!history.Available()) {
+        result.refused = history.UnavailableText();
+        return result;
+    }
+    try {
+        const std::optional<EntryRecord> entry = history.Store().Entry(id);
+        if (!entry) {
+            result.refused = "There is no history entry " + std::to_string(id) + ".";
+            return result;
+        }
+        if (entry->state == "running" && history.IsRunning(id)) {
+            result.refused = "History entry " + std::to_string(id) + " is still running.";
+            return result;
+        }
+        std::unique_ptr<RunJournal> journal = history.BeginRun({"undo", entry->folder,
+            history::SplitRoots(entry->roots), "undo of " + std::to_string(id), id});
+        if (!journal) {
+            result.refused = history.UnavailableText();
+            return result;
+        }
+        result.undoEntry = journal->Id();
+        result.stopped = !EntryUndo(history, *entry, journal.get(), result).Run(hooks);
+        journal->Finish(result.stopped);
+        result.notices = journal->Notices();
+    } catch (const std::exception& error) {
+        result.refused = error.what();
+    }
+    return result;
+}
+
+int64_t NewestUndoable(History& history)
+{
+    if (!history.Available())
+        return 0;
+    for (const EntryRecord& entry : history.Store().Entries()) {
+        if (entry.tool == "undo" || entry.state == "running")
+            continue;
+        const bool filesLeft = entry.files > entry.undone;
+        bool renamesLeft = false;
+        if (entry.renames > 0)
+            for (const RenameRecord& r : history.Store().Renames(entry.id))
+                renamesLeft = renamesLeft || r.state == 1;
+        if (filesLeft || renamesLeft)
+            return entry.id;
+    }
+    return 0;
+}
+
+std::string UndoClosingText(const UndoResult& result)
+{
+    if (!result.refused.empty())
+        return result.refused;
+    const int64_t total = result.putBack + result.left;
+    std::string text;
+    if (result.stopped)
+        text = "Undo stopped after " + std::to_string(result.putBack) + " of "
+            + std::to_string(total) + " files; undo the entry again to finish it.";
+    else
+        text = std::to_string(result.putBack) + (result.putBack == 1 ? " file has" : " files have")
+            + " been put back.";
+    if (result.left > 0)
+        text += " " + std::to_string(result.left) + (result.left == 1 ? " file was" : " files were")
+            + " left as they are.";
+    return text;
+}
+
+} // namespace parvane

@@ -1,0 +1,46 @@
+#pragma once
+// Undo: puts back what an entry changed, file by file, only where the file is still exactly as
+// the run left it (identity and hash), and renames back through the renamer's plan checks. An
+// undo is itself an entry, so it can be undone; a stopped undo is finished by undoing the entry
+// again.
+
+#include "common/RunHooks.h"
+#include "history/History.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace parvane {
+
+struct UndoFile {
+    std::string path;
+    bool putBack = false; // done (or, previewing, would be done)
+    std::string action; // what undo does or would do: "put back", "remove", "rename back to X"
+    std::string reason; // why it is left (empty when putBack)
+};
+
+struct UndoResult {
+    std::string refused; // not empty: nothing was done, for this reason (one sentence)
+    int64_t undoEntry = 0; // the undo's own entry
+    std::vector<UndoFile> files;
+    int64_t putBack = 0;
+    int64_t left = 0;
+    bool stopped = false;
+    std::vector<std::string> notices; // of the undo's journal
+};
+
+// What undo of the entry would do, file by file, changing nothing.
+UndoResult PreviewUndo(History& history, int64_t id);
+
+// Undoes the entry (the stop token is asked between files).
+UndoResult Undo(History& history, int64_t id, const RunHooks& hooks = {});
+
+// The newest entry that is not an undo and still has something to put back, or 0.
+int64_t NewestUndoable(History& history);
+
+// "Undo stopped after 3 of 10 files; undo the entry again to finish it." and the like: the
+// closing text of an undo.
+std::string UndoClosingText(const UndoResult& result);
+
+} // namespace parvane

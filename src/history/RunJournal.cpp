@@ -1,0 +1,475 @@
+#include "history/RunJournal.h"
+
+#include "common/FsReplace.h"
+
+#include <cerrno>
+#include <chrono>
+#include <dirent.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace parvane {
+
+namespace {
+
+int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void FillOriginal(StepRecord& step, const struct stat& st)
+{
+    step.wasLink = S_ISLNK(st.st_mode);
+    step.mode = st.st_mode;
+    step.owner = st.st_uid;
+    step.group = st.st_gid;
+    step.accessedNs = fs::Nanoseconds(st.st_atim);
+    step.modifiedNs = fs::Nanoseconds(st.st_mtim);
+    step.size = st.st_size;
+    step.device = st.st_dev;
+    step.inode = st.st_ino;
+}
+
+// The entry id in a temporary name of a journaled run (".NAME.parvane-h{id}-XXXXXX"), or 0.
+int64_t TempOwner(std::string_view name)
+{
+    if (name.size() < 2 || name[0] != '.')
+        return 0;
+    const size_t at = name.rfind(".parvane-h");
+    if (at == std::string_view::npos || at == 0)
+        return 0;
+    std::string_view rest = name.substr(at + 10);
+    int64_t id = 0;
+    size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 18)
+        id = id * 10 + (rest[digits++] - '0');
+    if (digits == 0 || rest.size() != digits + 1 + 6 || rest[digits] != '-')
+        return 0;
+    for (const char c : rest.substr(digits + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return 0;
+    return id;
+}
+
+} // namespace
+
+RunJournal::RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock)
+    : history_(history)
+    , id_(id)
+    , tag_("h" + std::to_string(id) + "-")
+    , folder_(std::move(folder))
+    , lock_(std::move(lock))
+{ }
+
+RunJournal::~RunJournal()
+{
+    if (!finished_)
+        Finish();
+}
+
+void RunJournal::Lost(const std::exception& error)
+{
+    if (!recording_)
+        return;
+    recording_ = false;
+    notices_.push_back(std::string("The history stopped recording this run (") + error.what()
+        + "), so what it changed afterwards cannot be undone.");
+}
+
+std::vector<StepRecord> RunJournal::TakeDone()
+{
+    std::vector<StepRecord> done;
+    done.swap(doneMeanwhile_);
+    return done;
+}
+
+StepRecord RunJournal::NewStep(StepKind kind, const std::string& path)
+{
+    StepRecord step;
+    step.entry = id_;
+    step.seq = nextSeq_++;
+    step.kind = kind;
+    step.path = path;
+    return step;
+}
+
+void RunJournal::Record(const StepRecord& step, bool durable)
+{
+    if (!recording_)
+        return;
+    std::vector<StepRecord> done = TakeDone();
+    try {
+        history_.Store().AddStep(step, done, durable);
+    } catch (const std::exception& error) {
+        Lost(error);
+    }
+}
+
+// Keeps the entry at place (st: its lstat) as "k{seq}" in the entry's folder: a hard link to
+// the very file where the file system allows (nothing is copied, and everything the file had
+// stays with it), else a reflink or a copy given its properties.
+void RunJournal::KeepOriginal(const JournalPlace& place, const struct stat& st, StepRecord& step)
+{
+    const std::string kept = "k" + std::to_string(step.seq);
+    const int64_t size = S_ISREG(st.st_mode) ? st.st_size : 0;
+    if (keptBytes_ + size > history_.Limits().spaceBytes) {
+        step.notKept
+            = "the history's space (" + SizeText(history_.Limits().spaceBytes) + ") is used up";
+        return;
+    }
+    if (::linkat(place.dir, place.name.c_str(), folder_.get(), kept.c_str(), 0) == 0) {
+        struct stat got;
+        if (::fstatat(folder_.get(), kept.c_str(), &got, AT_SYMLINK_NOFOLLOW) == 0
+            && got.st_ino == st.st_ino && got.st_dev == st.st_dev) {
+            step.kept = kept;
+            step.keptHow = "link";
+            keptBytes_ += size;
+            return;
+        }
+        ::unlinkat(folder_.get(), kept.c_str(), 0);
+        step.notKept = "it was replaced while it was being kept";
+        return;
+    }
+    // Another file system, or links refused: a copy.
+    if (S_ISLNK(st.st_mode)) {
+        std::string text(4096, '\0');
+        const ssize_t n = ::readlinkat(place.dir, place.name.c_str(), text.data(), text.size());
+        if (n >= 0) {
+            text.resize(static_cast<size_t>(n));
+            if (::symlinkat(text.c_str(), folder_.get(), kept.c_str()) == 0) {
+                step.kept = kept;
+                step.keptHow = "copy";
+                return;
+            }
+        }
+        step.notKept = "the link could not be kept: " + fs::Reason(errno);
+        return;
+    }
+    struct statvfs vfs;
+    if (::fstatvfs(folder_.get(), &vfs) == 0
+        && static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize) < size) {
+        step.notKept = "there is no room for a copy on the history's disk";
+        return;
+    }
+    fs::Fd in(::openat(
+        place.dir, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat now;
+    if (!in.ok() || ::fstat(in.get(), &now) != 0 || now.st_ino != st.st_ino) {
+        step.notKept = "it could not be read to keep a copy: " + fs::Reason(errno);
+        return;
+    }
+    fs::Fd out(::openat(folder_.get(), kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    int err = out.ok() ? 0 : errno;
+    std::string how = "reflink";
+    if (!err && ::ioctl(out.get(), FICLONE, in.get()) != 0) {
+        how = "copy";
+        err = fs::CopyContent(in.get(), out.get(), size, false);
+        if (!err && ::ftruncate(out.get(), size) != 0)
+            err = errno;
+    }
+    if (!err) {
+        int chmodError = 0;
+        fs::ApplyMetadata(out.get(), fs::Model {in.get(), st}, nullptr, chmodError);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out.get(), times);
+        if (::fsync(out.get()) != 0)
+            err = errno;
+    }
+    if (err) {
+        ::unlinkat(folder_.get(), kept.c_str(), 0);
+        step.notKept = "a copy could not be kept: " + fs::Reason(err);
+        return;
+    }
+    step.kept = kept;
+    step.keptHow = how;
+    keptBytes_ += size;
+}
+
+WriteJournal::Step RunJournal::BeforeReplace(
+    const JournalPlace& place, const struct stat* existing, const LeftBehind& made)
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_)
+        return kNoStep;
+    StepRecord step = NewStep(existing ? StepKind::Replaced : StepKind::Created, place.path);
+    step.left = made.identity;
+    step.hash = made.hash;
+    if (existing) {
+        FillOriginal(step, *existing);
+        KeepOriginal(place, *existing, step);
+        if (step.kept.empty())
+            ++notKept_;
+    }
+    Record(step);
+    if (!recording_)
+        return kNoStep;
+    open_.emplace(step.seq, std::move(step));
+    return static_cast<Step>(nextSeq_ - 1);
+}
+
+WriteJournal::Step RunJournal::BeforeRemove(const JournalPlace& place, const struct stat& st)
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_)
+        return kNoStep;
+    StepRecord step = NewStep(StepKind::Removed, place.path);
+    FillOriginal(step, st);
+    KeepOriginal(place, st, step);
+    if (step.kept.empty())
+        ++notKept_;
+    Record(step);
+    if (!recording_)
+        return kNoStep;
+    const Step seq = static_cast<Step>(step.seq);
+    open_.emplace(step.seq, std::move(step));
+    return seq;
+}
+
+int RunJournal::KeepCopyFor(const JournalPlace& place, const struct stat& existing, Step& seq)
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_)
+        return -1;
+    StepRecord step = NewStep(StepKind::Replaced, place.path);
+    FillOriginal(step, existing);
+    step.kept = "k" + std::to_string(step.seq);
+    step.keptHow = "copy";
+    const int fd
+        = ::openat(folder_.get(), step.kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    ::fsync(folder_.get()); // the copy's name lasts as long as its content
+    keptBytes_ += existing.st_size;
+    seq = static_cast<Step>(step.seq);
+    open_.emplace(step.seq, std::move(step));
+    return fd;
+}
+
+void RunJournal::WritingInPlace(Step seq, int64_t newSize, const ContentDigest& newHash)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = open_.find(static_cast<int64_t>(seq));
+    if (found == open_.end())
+        return;
+    StepRecord& step = found->second;
+    step.state = StepState::Writing;
+    step.left.size = newSize;
+    step.hash = newHash;
+    Record(step, true);
+}
+
+void RunJournal::Done(Step seq, const LeftBehind* left)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = open_.find(static_cast<int64_t>(seq));
+    if (found == open_.end())
+        return;
+    StepRecord step = std::move(found->second);
+    open_.erase(found);
+    step.state = StepState::Done;
+    if (left) {
+        step.left = left->identity;
+        step.hash = left->hash;
+    }
+    doneMeanwhile_.push_back(std::move(step));
+    // Done steps ride along with the next step; a long quiet stretch flushes them.
+    if (doneMeanwhile_.size() >= 256 && recording_) {
+        try {
+            history_.Store().UpdateSteps(TakeDone());
+        } catch (const std::exception& error) {
+            Lost(error);
+        }
+    }
+}
+
+void RunJournal::NotDone(Step seq) noexcept
+{
+    std::lock_guard lock(mutex_);
+    const auto found = open_.find(static_cast<int64_t>(seq));
+    if (found == open_.end())
+        return;
+    const StepRecord step = std::move(found->second);
+    open_.erase(found);
+    if (!step.kept.empty()) {
+        struct stat st;
+        if (::fstatat(folder_.get(), step.kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(st.st_mode))
+            keptBytes_ -= st.st_size;
+        ::unlinkat(folder_.get(), step.kept.c_str(), 0);
+    }
+    if (step.kept.empty() && step.kind != StepKind::Created)
+        --notKept_;
+    if (!recording_)
+        return;
+    try {
+        history_.Store().RemoveStep(id_, step.seq);
+    } catch (const std::exception& error) {
+        Lost(error);
+    }
+}
+
+void RunJournal::CreatedFolder(const JournalPlace& place, const struct stat& made)
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_)
+        return;
+    StepRecord step = NewStep(StepKind::FolderCreated, place.path);
+    step.state = StepState::Done;
+    step.left.device = made.st_dev;
+    step.left.inode = made.st_ino;
+    Record(step);
+}
+
+void RunJournal::RemovedFolder(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_)
+        return;
+    StepRecord step = NewStep(StepKind::FolderRemoved, path);
+    step.state = StepState::Done;
+    Record(step);
+}
+
+void RunJournal::PlanMoves(const std::string& folder, const std::vector<Move>& moves)
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_ || moves.empty())
+        return;
+    // Each file by its inode, so that the next start finds it under whatever name a kill left.
+    std::unordered_map<std::string, ino_t> inodes;
+    struct stat dirSt { };
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        ::fstat(::dirfd(dir), &dirSt);
+        while (const dirent* de = ::readdir(dir))
+            inodes.emplace(de->d_name, de->d_ino);
+        ::closedir(dir);
+    }
+    std::vector<RenameRecord> records;
+    records.reserve(moves.size());
+    for (const Move& move : moves) {
+        RenameRecord r;
+        r.entry = id_;
+        r.seq = ++renameSeq_;
+        r.folder = folder;
+        r.from = move.from;
+        r.to = move.to;
+        r.device = dirSt.st_dev;
+        const auto found = inodes.find(move.from);
+        r.inode = found == inodes.end() ? 0 : found->second;
+        records.push_back(std::move(r));
+    }
+    try {
+        history_.Store().AddRenames(records);
+    } catch (const std::exception& error) {
+        Lost(error);
+    }
+}
+
+void RunJournal::MovesDone()
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_ || renameSeq_ == 0)
+        return;
+    try {
+        history_.Store().SetRenameStates(id_, 0, 1);
+    } catch (const std::exception& error) {
+        Lost(error);
+    }
+}
+
+void RunJournal::EnteringFolder(int dir, const std::string& folder)
+{
+    std::lock_guard lock(mutex_);
+    if (!folders_.insert(folder).second)
+        return;
+    const int fd = dir == AT_FDCWD ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                   : ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    std::unordered_map<int64_t, bool> abandoned;
+    while (const dirent* de = ::readdir(listing)) {
+        const int64_t owner = TempOwner(de->d_name);
+        if (owner == 0 || owner == id_)
+            continue;
+        auto [at, added] = abandoned.try_emplace(owner, false);
+        if (added) {
+            // Provably a leftover: its run is recorded, and no process runs it any more.
+            try {
+                at->second
+                    = history_.Store().Entry(owner).has_value() && !history_.IsRunning(owner);
+            } catch (const std::exception&) {
+                at->second = false;
+            }
+        }
+        if (at->second)
+            leftovers.emplace_back(de->d_name);
+    }
+    size_t removed = 0;
+    for (const std::string& name : leftovers)
+        if (::unlinkat(::dirfd(listing), name.c_str(), 0) == 0)
+            ++removed;
+    ::closedir(listing);
+    if (removed > 0)
+        notices_.push_back("Removed " + std::to_string(removed) + " temporary "
+            + (removed == 1 ? "file" : "files") + " left in " + folder + " by an interrupted run.");
+}
+
+std::vector<std::string> RunJournal::Notices()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> notices = notices_;
+    if (notKept_ > 0)
+        notices.push_back("The originals of " + std::to_string(notKept_)
+            + (notKept_ == 1 ? " file were" : " files were")
+            + " not kept in the history; undo cannot put those back.");
+    return notices;
+}
+
+int64_t RunJournal::NotKept()
+{
+    std::lock_guard lock(mutex_);
+    return notKept_;
+}
+
+void RunJournal::Finish(bool stopped)
+{
+    std::unique_lock lock(mutex_);
+    if (finished_)
+        return;
+    finished_ = true;
+    if (recording_) {
+        try {
+            HistoryStore& store = history_.Store();
+            store.UpdateSteps(TakeDone());
+            if (nextSeq_ == 1 && renameSeq_ == 0) {
+                // Nothing was changed: no entry to show.
+                store.RemoveEntry(id_);
+            } else {
+                store.AddKeptBytes(id_, keptBytes_);
+                store.FinishEntry(id_, stopped ? "stopped" : "done", NowMs());
+            }
+        } catch (const std::exception& error) {
+            Lost(error);
+        }
+    }
+    const bool empty = nextSeq_ == 1 && renameSeq_ == 0;
+    lock_ = fs::Fd();
+    lock.unlock();
+    if (empty) {
+        ::unlinkat(folder_.get(), ".lock", 0);
+        ::rmdir(history_.EntryFolder(id_).c_str());
+    }
+    history_.Prune();
+}
+
+} // namespace parvane

@@ -1,0 +1,76 @@
+#pragma once
+// The journal of one writing run: keeps the originals of what the run replaces in the entry's
+// folder (a hard link where the history shares the file's file system, else a reflink or a
+// copy) and records each step in the history's database before the file is touched.
+
+#include "common/FsPosix.h"
+#include "common/WriteJournal.h"
+#include "history/History.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace parvane {
+
+class RunJournal final : public WriteJournal {
+public:
+    RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock);
+    // A journal that was not finished ends as done.
+    ~RunJournal() override;
+
+    int64_t Id() const { return id_; }
+    // Records the end of the run (stopped or done) and drops old entries beyond the limits.
+    void Finish(bool stopped = false);
+    // What the run should tell at its end: leftovers removed, originals that could not be
+    // kept, a history that stopped recording. One sentence each.
+    std::vector<std::string> Notices();
+    // Files the run changed whose originals were not kept.
+    int64_t NotKept();
+
+    std::string_view TempTag() const override { return tag_; }
+    void EnteringFolder(int dir, const std::string& folder) override;
+    Step BeforeReplace(
+        const JournalPlace& place, const struct stat* existing, const LeftBehind& made) override;
+    int KeepCopyFor(const JournalPlace& place, const struct stat& existing, Step& step) override;
+    void WritingInPlace(Step step, int64_t newSize, const ContentDigest& newHash) override;
+    void Done(Step step, const LeftBehind* left = nullptr) override;
+    void NotDone(Step step) noexcept override;
+    void CreatedFolder(const JournalPlace& place, const struct stat& made) override;
+    void PlanMoves(const std::string& folder, const std::vector<Move>& moves) override;
+    void MovesDone() override;
+
+    // An undo's own changes, which the layer does not make.
+    // The file at place (st: its lstat) is about to be removed: kept and recorded.
+    Step BeforeRemove(const JournalPlace& place, const struct stat& st);
+    // The folder at place was removed.
+    void RemovedFolder(const std::string& path);
+
+private:
+    StepRecord NewStep(StepKind kind, const std::string& path);
+    void KeepOriginal(const JournalPlace& place, const struct stat& st, StepRecord& step);
+    void Record(const StepRecord& step, bool durable = false);
+    void Lost(const std::exception& error); // the database failed: recording stops
+    std::vector<StepRecord> TakeDone();
+
+    History& history_;
+    const int64_t id_;
+    const std::string tag_;
+    fs::Fd folder_; // history/<id>/
+    fs::Fd lock_; // held while the run goes on
+    std::mutex mutex_;
+    int64_t nextSeq_ = 1;
+    int64_t keptBytes_ = 0;
+    int64_t notKept_ = 0;
+    bool recording_ = true;
+    bool finished_ = false;
+    int64_t renameSeq_ = 0; // renames recorded
+    std::unordered_map<Step, StepRecord> open_; // recorded, not yet done
+    std::vector<StepRecord> doneMeanwhile_; // done, recorded with the next step
+    std::unordered_set<std::string> folders_; // looked at for leftovers
+    std::vector<std::string> notices_;
+};
+
+} // namespace parvane

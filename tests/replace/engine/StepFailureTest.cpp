@@ -1,0 +1,115 @@
+// A file met under two names is rewritten once; whatever a file's step throws, on a worker or a
+// flush thread, becomes that file's row and the run goes on to its end.
+
+#include "FaultyFileSystem.h"
+#include "RecordingProgress.h"
+#include "TestDir.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <new>
+
+namespace parvane::test {
+namespace {
+
+using testing::ElementsAre;
+namespace fs = std::filesystem;
+
+std::string SameFileText(const std::string& first)
+{
+    return kSameFileText + first + kSameFileTail;
+}
+
+// "foo foo" under two hard-linked names (and, with a link, under a third), between files of its
+// own.
+void MakeNames(TestDir& dir, bool withLink)
+{
+    dir.MakeFile("a.txt", "foo one");
+    dir.MakeFile("h1.txt", "foo foo");
+    fs::create_hard_link(dir("h1.txt"), dir("h2.txt"));
+    if (withLink)
+        fs::create_symlink("h1.txt", dir("l.txt"));
+    dir.MakeFile("z.txt", "foo");
+}
+
+TEST(SameFileTest, AFileWithSeveralNamesIsRewrittenOnceUnderTheFirst)
+{
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        TestDir dir;
+        MakeNames(dir, true);
+        RunOutcome run;
+        RunEngine(run, dir.path(), "txt", "", true, "foo", "foofoo", ReplaceMode::FindAndReplace,
+            EngineOptions {threads, false});
+        EXPECT_THAT(run.progress.results,
+            ElementsAre("1 matches replaced", "2 matches replaced", SameFileText(dir("h1.txt")),
+                SameFileText(dir("h1.txt")), "1 matches replaced"));
+        EXPECT_EQ(run.progress.outcomes[2], FileOutcome::SameFile);
+        EXPECT_EQ(dir.Read("h1.txt"), "foofoo foofoo");
+        EXPECT_EQ(dir.Read("h2.txt"), "foofoo foofoo");
+        EXPECT_EQ(run.total, 4);
+        EXPECT_EQ(run.files.Item(3).Replacements(), 0);
+    }
+}
+
+TEST(SameFileTest, FindOnlyCountsEveryName)
+{
+    TestDir dir;
+    MakeNames(dir, true);
+    RunOutcome run;
+    RunEngine(run, dir.path(), "txt", "", true, "foo", "", ReplaceMode::FindOnly);
+    EXPECT_THAT(run.progress.results,
+        ElementsAre("1 matches found", "2 matches found", "2 matches found", "2 matches found",
+            "1 matches found"));
+}
+
+// Not an error of the file system, nor of the standard library: nothing the step expects.
+struct Unexpected { };
+
+TEST(StepFailureTest, WhatAStepThrowsBecomesItsRow)
+{
+    const struct {
+        const char* name;
+        FsOp op;
+        std::function<void()> fault;
+        const char* row; // of h1.txt
+    } cases[] = {
+        {"a worker, before the rewrite", FsOp::RewriteFile, [] { throw Unexpected {}; },
+            "2 matches found, but the file could not be rewritten; nothing was replaced"},
+        {"a flush thread", FsOp::Commit, [] { throw Unexpected {}; },
+            "2 matches found, but the file could not be rewritten; nothing was replaced"},
+        {"an allocation, flushing", FsOp::Commit, [] { throw std::bad_alloc {}; },
+            "2 matches found, but the file could not be rewritten; nothing was replaced"},
+        {"an allocation, reading", FsOp::ReadFile, [] { throw std::bad_alloc {}; },
+            "Could not read the file: not enough memory to read it"},
+    };
+    for (const auto& c : cases) {
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            TestDir tree;
+            MakeNames(tree, false);
+            ScopedFaultyFileSystem faults;
+            faults->Before(c.op, tree("h1.txt"), c.fault);
+            RunOutcome run;
+            RunEngine(run, tree.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace,
+                EngineOptions {threads, false});
+            ASSERT_EQ(run.progress.results.size(), 4u);
+            EXPECT_EQ(run.progress.results[1], c.row);
+            EXPECT_EQ(run.progress.results[0], "1 matches replaced");
+            EXPECT_EQ(run.progress.results[3], "1 matches replaced");
+            EXPECT_EQ(tree.Read("a.txt"), "bar one");
+            EXPECT_EQ(tree.Read("z.txt"), "bar");
+            EXPECT_EQ(run.progress.results[2], SameFileText(tree("h1.txt")));
+            EXPECT_EQ(tree.Read("h1.txt"), "foo foo");
+            EXPECT_THAT(run.progress.causes, testing::SizeIs(c.op == FsOp::ReadFile ? 0 : 1));
+            EXPECT_EQ(run.progress.events.back(),
+                "status " + std::to_string(run.total) + " total matches were replaced");
+            for (const auto& entry : fs::directory_iterator(tree.path()))
+                EXPECT_THAT(entry.path().filename().string(), testing::EndsWith(".txt"));
+        }
+    }
+}
+
+} // namespace
+} // namespace parvane::test
