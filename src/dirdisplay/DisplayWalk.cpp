@@ -133,6 +133,7 @@ public:
         , hooks_(hooks)
         , threads_(options.threads > 0 ? options.threads : UsableCores())
         , rootPath_(AbsoluteFolderPath(options.rootPath))
+        , folders_(threads_)
         , readings_(threads_)
     { }
 
@@ -235,6 +236,8 @@ private:
     // Lists one folder, on whichever thread gets to it first.
     size_t List(const Job& job, Listed& listed, std::vector<Job>& children, unsigned thread)
     {
+        // Each folder opened from its parent, not walked to from the root again.
+        const OpenFolders::Use use(folders_, thread);
         WalkedFolder& folder = listed.folder;
         folder.path = job.path;
         folder.info = job.info;
@@ -281,6 +284,7 @@ private:
     const unsigned threads_;
     const std::string rootPath_;
     std::optional<FolderTotals> totals_;
+    OpenFolders folders_;
     Readings readings_;
     WalkOutcome outcome_;
 };
