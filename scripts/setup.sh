@@ -15,9 +15,10 @@ packages=(
   libgtest-dev libgmock-dev
   xdg-utils clang-format util-linux
   # Tests read files of these or run their tools (the font tests copy DejaVu faces from both
-  # font packages; ACLs, extended attributes and photo metadata are set with the tools; the
-  # manual pages, the metainfo and the desktop entry are checked by their validators).
-  fonts-dejavu-core fonts-dejavu-extra acl attr exiv2
+  # font packages; ACLs, extended attributes, photo metadata and a database's version are set
+  # with the tools; the manual pages, the metainfo and the desktop entry are checked by their
+  # validators).
+  fonts-dejavu-core fonts-dejavu-extra acl attr exiv2 sqlite3
   appstream desktop-file-utils groff-base
 )
 for arg in "$@"; do

@@ -1,8 +1,9 @@
 // The font sample window on the fonts fontconfig is configured with (run.sh makes 3,000
 // faces): the time from opening the window to the list shown and its faces marked, then
-// (with --sample) from pressing Sample with every face checked to the top of the page shown
-// and to all of it, a jump to its end, and the page laid out again for a wider window, with
-// the longest time the window could not repaint.
+// (with --sample) from pressing Sample with every face checked to the faces in view drawn,
+// paging through the whole page, a jump from its top to its end, the page laid out again for
+// a wider window and following a change of the size, each with the longest time the window
+// could not repaint.
 //
 //   parvane_bench_fonts_window [--sample] [--screenshot FILE]
 //
@@ -12,17 +13,17 @@
 #include "StallMeter.h"
 #include "WindowBench.h"
 #include "fonts/FontListModel.h"
+#include "fonts/SampleView.h"
 #include "fonts/frmFontDisplay.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTreeView>
 
 #include <cstdio>
@@ -34,10 +35,10 @@ double Milliseconds(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-template<class Signal> void WaitFor(parvane::frmFontDisplay* window, Signal signal)
+template<class Sender, class Signal> void WaitFor(Sender* sender, Signal signal)
 {
     QEventLoop loop;
-    QObject::connect(window, signal, &loop, &QEventLoop::quit);
+    QObject::connect(sender, signal, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -76,35 +77,60 @@ int main(int argc, char** argv)
         list->model()->rowCount(), listed, marked, listStall);
 
     if (options.flag) {
-        auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("webSample"));
+        auto* view = window->findChild<SampleView*>(QStringLiteral("webSample"));
+        // Until the next paint that leaves no row in view without its sample.
+        const auto drawn = [view] { WaitFor(view, &SampleView::Drawn); };
         timer.restart();
         stalls.Start();
         window->findChild<QPushButton*>(QStringLiteral("cmdSample"))->click();
         WaitFor(window, &parvane::frmFontDisplay::SampleFinished);
-        const double topShown = Milliseconds(timer);
-        if (window->IsSampling())
-            WaitFor(window, &parvane::frmFontDisplay::PageShown);
-        const double allShown = Milliseconds(timer);
-        const double fillStall = stalls.Stop();
-        // Whatever of the page is not laid out yet is, by a jump to its end.
+        const double written = Milliseconds(timer);
+        drawn();
+        const double inView = Milliseconds(timer);
+        std::printf("page of every face: written %.1f ms, the faces in view drawn %.1f ms, "
+                    "longest stall %.1f ms\n",
+            written, inView, stalls.Stop());
+
+        // A jump to the end, where no face is open yet, then back to the top.
+        QScrollBar* bar = view->verticalScrollBar();
         timer.restart();
-        QScrollBar* bar = browser->verticalScrollBar();
+        stalls.Start();
         bar->setValue(bar->maximum());
-        QApplication::processEvents();
-        const double toEnd = Milliseconds(timer);
-        std::printf("page of every face: top shown %.1f ms, all of it %.1f ms, longest stall "
-                    "%.1f ms; then a jump to its end %.1f ms, %d paragraphs\n",
-            topShown, allShown, fillStall, toEnd, browser->document()->blockCount());
-        // A wider window lays the whole page out again, with the fonts it has opened.
+        drawn();
+        std::printf("a jump to the end: %.1f ms, longest stall %.1f ms\n", Milliseconds(timer),
+            stalls.Stop());
+        bar->setValue(0);
+        drawn();
+
+        // A page down at a time to the end, each screenful drawn whole before the next.
+        timer.restart();
+        stalls.Start();
+        int pages = 0;
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            drawn();
+            ++pages;
+        }
+        std::printf("paged to the end: %d pages in %.1f ms, longest stall %.1f ms\n", pages,
+            Milliseconds(timer), stalls.Stop());
+
+        // A wider window lays the rows out again.
         timer.restart();
         stalls.Start();
         window->resize(window->width() + 200, window->height());
-        QApplication::processEvents();
-        bar->setValue(0);
-        bar->setValue(bar->maximum());
-        QApplication::processEvents();
+        drawn();
         std::printf("laid out again for a wider window %.1f ms, longest stall %.1f ms\n",
             Milliseconds(timer), stalls.Stop());
+
+        // The page follows a change of the size: every face again at the new size.
+        timer.restart();
+        stalls.Start();
+        window->findChild<QLineEdit*>(QStringLiteral("txtFontSize"))->setText(QStringLiteral("20"));
+        WaitFor(window, &parvane::frmFontDisplay::PageShown);
+        drawn();
+        std::printf("the page at another size, from the change (%d ms pause included): "
+                    "%.1f ms, longest stall %.1f ms\n",
+            parvane::frmFontDisplay::kPreviewPauseMilliseconds, Milliseconds(timer), stalls.Stop());
     }
     if (options.screenshot)
         window->grab().save(QString::fromLocal8Bit(options.screenshot));

@@ -26,11 +26,11 @@ CliHistoryRun::~CliHistoryRun()
         End();
 }
 
-bool CliHistoryRun::Room(const std::vector<std::string>& paths)
+bool CliHistoryRun::Room(const std::vector<std::string>& paths, unsigned threads)
 {
     if (noHistory_ || !history_)
         return true;
-    const RoomShortfall shortfall = history_->CheckRoom(paths);
+    const RoomShortfall shortfall = history_->CheckRoom(paths, threads);
     if (!shortfall.Any())
         return true;
     err_ << ShortfallQuestion(shortfall) << "\n"

@@ -4,6 +4,7 @@
 // whose originals cannot all be kept is refused unless --no-history is given, and the run's
 // journal is on the thread while it writes.
 
+#include "common/Cores.h"
 #include "history/History.h"
 #include "history/RunJournal.h"
 
@@ -23,8 +24,9 @@ public:
     ~CliHistoryRun();
 
     // False (the sentence printed on err; exit 2) when some of these files about to be
-    // replaced could not be kept and --no-history was not given.
-    bool Room(const std::vector<std::string>& paths);
+    // replaced could not be kept and --no-history was not given. The files are looked at on
+    // up to `threads` threads.
+    bool Room(const std::vector<std::string>& paths, unsigned threads = UsableCores());
     // The journal for the run, put on this thread until End.
     void Begin(const RunStart& start);
     // The run is over: its notices and, without a history, the note, on err.

@@ -195,7 +195,7 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
             paths.reserve(static_cast<size_t>(listed.Count()));
             for (const clsFile& file : listed)
                 paths.push_back(file.FilePath());
-            if (!history->Room(paths))
+            if (!history->Room(paths, request.threads))
                 return false;
             history->Begin({"replace", request.folder, {request.folder},
                 "--find " + request.findPhrase + " --replace " + request.replacement, 0});

@@ -5,7 +5,8 @@
 //
 // Points: "in-place-written" (an in-place write has put the new bytes in, not yet cut the file
 // to size or flushed it), "rewrite-commit" (a rewrite's temporary file is whole, not yet in
-// place), "rename-move" (before a move of the renamer).
+// place), "rename-move" (before a move of the renamer), "undo-put-back" (an undo has put a
+// file back, and not yet marked it so in the entry it undoes).
 
 namespace parvane {
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <fontconfig/fontconfig.h>
+#include <unordered_set>
 
 namespace parvane {
 
@@ -99,16 +100,26 @@ FcConfig* LoadConfig(const std::string& configFile)
     return config;
 }
 
-// The text's characters that a face has to draw. A blank is shown as a no-break space on the
-// sample page, so that is the character asked of the face.
+// Whether a face has to draw the character: line ends and other control characters are not
+// drawn.
+bool IsDrawn(char32_t c)
+{
+    return !(c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029);
+}
+
+// What the face is asked for: a blank is shown as a no-break space on the sample page.
+char32_t AskedOfFace(char32_t c)
+{
+    return c == U' ' ? 0xA0 : c;
+}
+
+// The text's characters that a face has to draw.
 FcCharSet* SampleCharacters(std::string_view text)
 {
     FcCharSet* set = FcCharSetCreate();
-    for (const char32_t c : FromUtf8(text).toUcs4()) {
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
-            continue;
-        FcCharSetAddChar(set, c == U' ' ? 0xA0 : c);
-    }
+    for (const char32_t c : FromUtf8(text).toUcs4())
+        if (IsDrawn(c))
+            FcCharSetAddChar(set, AskedOfFace(c));
     return set;
 }
 
@@ -122,6 +133,25 @@ void ReadShape(FcPattern* face, FontListItem& item)
         item.italic = value != FC_SLANT_ROMAN;
     if (FcPatternGetInteger(face, FC_WIDTH, 0, &value) == FcResultMatch)
         item.width = value;
+}
+
+// The installed family fontconfig draws a family in (the family itself, or what stands in for
+// it); empty when it matches nothing.
+std::string MatchedFamily(FcConfig* config, const char* family)
+{
+    FcPattern* wanted = FcPatternCreate();
+    FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(config, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, wanted, &result);
+    std::string matched;
+    if (match) {
+        matched = TrimAtNull(EnglishValue(match, FC_FAMILY, FC_FAMILYLANG));
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(wanted);
+    return matched;
 }
 
 } // namespace
@@ -146,6 +176,30 @@ std::string LacksTooltip(int missing)
     if (missing <= 0)
         return {};
     return "Lacks " + std::to_string(missing) + " of the sample's characters";
+}
+
+std::string LacksNote(const std::u32string& missing)
+{
+    if (missing.empty())
+        return {};
+    constexpr size_t kNamed = 8;
+    QString note = QStringLiteral("Lacks %1 character%2:")
+                       .arg(missing.size())
+                       .arg(missing.size() == 1 ? "" : "s");
+    for (size_t i = 0; i < std::min(missing.size(), kNamed); ++i) {
+        const char32_t c = AskedOfFace(missing[i]);
+        const QString shown = QString::fromUcs4(&c, 1);
+        const bool drawsNothing
+            = shown.trimmed().isEmpty() || QChar::category(c) == QChar::Other_Format;
+        note += QLatin1Char(' ')
+            + (drawsNothing ? QStringLiteral("U+%1")
+                                  .arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'))
+                                  .toUpper()
+                            : shown);
+    }
+    if (missing.size() > kNamed)
+        note += QStringLiteral(" ...");
+    return ToUtf8(note);
 }
 
 FontList LoadFontList(const std::string& configFile)
@@ -205,6 +259,10 @@ FontList LoadFontList(const std::string& configFile)
         list.items_.push_back(std::move(entries[i].item));
         catalog->charsets.push_back(entries[i].charset);
     }
+    // Found here, in the background: the text engine would look the missing family up through
+    // every installed font, on the window's thread.
+    if (std::string caption = MatchedFamily(catalog->config, kCaptionFamily); !caption.empty())
+        list.captionFamily_ = std::move(caption);
     list.catalog_ = std::move(catalog);
     return list;
 }
@@ -227,6 +285,29 @@ std::optional<std::vector<int>> FontList::MissingCharacterCounts(
     }
     FcCharSetDestroy(sample);
     return counts;
+}
+
+std::optional<std::vector<std::u32string>> FontList::MissingCharacters(std::string_view text,
+    const std::vector<const FontListItem*>& faces, const RunHooks& hooks) const
+{
+    // The characters in the order they first appear, each once.
+    std::u32string wanted;
+    std::unordered_set<char32_t> seen;
+    for (const char32_t c : FromUtf8(text).toUcs4())
+        if (IsDrawn(c) && seen.insert(c).second)
+            wanted.push_back(c);
+    std::vector<std::u32string> missing(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (i % 256 == 0 && hooks.StopRequested())
+            return std::nullopt;
+        const auto row = static_cast<size_t>(faces[i] - items_.data());
+        const FcCharSet* has
+            = catalog_ && row < catalog_->charsets.size() ? catalog_->charsets[row] : nullptr;
+        for (const char32_t c : wanted)
+            if (!has || !FcCharSetHasChar(has, AskedOfFace(c)))
+                missing[i].push_back(c);
+    }
+    return missing;
 }
 
 } // namespace parvane

@@ -28,6 +28,9 @@ std::string FaceName(std::string_view family, std::string_view style, std::strin
 // "&Fonts - {count}" (the "&" marks the heading's access key; without it for plain output).
 std::string FontsHeading(int count, bool withAccessKey = true);
 
+// The family the sample page writes its captions in.
+inline constexpr const char* kCaptionFamily = "Arial";
+
 struct FontListItem {
     std::string text; // the cleaned name, shown in the list and used as the CSS font family
     std::string faceName; // the name before cleaning
@@ -50,6 +53,9 @@ public:
     FontList& operator=(FontList&&) noexcept;
 
     const std::vector<FontListItem>& items() const { return items_; }
+    // The installed family the page's captions (Arial) are drawn in: fontconfig's best match
+    // for it; "Arial" when nothing matches.
+    const std::string& CaptionFamily() const { return captionFamily_; }
     int count() const { return static_cast<int>(items_.size()); }
 
     // For every item, in list order, how many of the text's characters its face lacks (each
@@ -57,11 +63,17 @@ public:
     // Empty when a stop was asked for.
     std::optional<std::vector<int>> MissingCharacterCounts(
         std::string_view text, const RunHooks& hooks = {}) const;
+    // For each of these faces (items of this list), the characters of the text it lacks, each
+    // once, in the order they first appear in the text: the ones MissingCharacterCounts counts.
+    // Empty when a stop was asked for.
+    std::optional<std::vector<std::u32string>> MissingCharacters(std::string_view text,
+        const std::vector<const FontListItem*>& faces, const RunHooks& hooks = {}) const;
 
 private:
     friend FontList LoadFontList(const std::string& configFile);
     struct Catalog;
     std::vector<FontListItem> items_;
+    std::string captionFamily_ = kCaptionFamily;
     std::unique_ptr<Catalog> catalog_; // the query's faces, holding their character sets
 };
 
@@ -73,5 +85,9 @@ FontList LoadFontList(const std::string& configFile = {});
 // The tooltip of a face that lacks characters: "Lacks 12 of the sample's characters"; empty
 // for 0.
 std::string LacksTooltip(int missing);
+
+// The note below a face's sample in the window: "Lacks 12 characters: Ω μ έ ..." (the first
+// eight, a blank or another character that draws nothing as U+00A0); empty when none lack.
+std::string LacksNote(const std::u32string& missing);
 
 } // namespace parvane

@@ -98,6 +98,16 @@ void FontListModel::SetAllChecked(bool checked)
     Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
 }
 
+void FontListModel::SetChecked(const std::vector<int>& rows, bool checked)
+{
+    if (rows.empty())
+        return;
+    for (const int row : rows)
+        checked_.at(static_cast<size_t>(row)) = checked;
+    const auto [first, last] = std::minmax_element(rows.begin(), rows.end());
+    Q_EMIT dataChanged(index(*first), index(*last), {Qt::CheckStateRole});
+}
+
 std::vector<const FontListItem*> FontListModel::CheckedItems() const
 {
     std::vector<const FontListItem*> checked;

@@ -31,6 +31,7 @@ public:
     const std::shared_ptr<const FontList>& Fonts() const { return fonts_; }
 
     void SetAllChecked(bool checked);
+    void SetChecked(const std::vector<int>& rows, bool checked);
     // The checked faces, in list order (they live as long as Fonts()).
     std::vector<const FontListItem*> CheckedItems() const;
 

@@ -68,9 +68,4 @@ std::string SamplePageNotWrittenMessage(const FontSampleResult& result)
     return "The sample page could not be written: " + result.error;
 }
 
-std::string SamplePageNotShownMessage(const std::string& error)
-{
-    return "The sample page could not be read to be shown: " + error;
-}
-
 } // namespace parvane

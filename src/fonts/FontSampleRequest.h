@@ -54,7 +54,5 @@ bool IsNumericFontSize(const std::string& sizeText);
 
 // The message shown when the page could not be written.
 std::string SamplePageNotWrittenMessage(const FontSampleResult& result);
-// The message shown when the page was written but could not be read back to be shown.
-std::string SamplePageNotShownMessage(const std::string& error);
 
 } // namespace parvane

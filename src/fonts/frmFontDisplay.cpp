@@ -8,8 +8,7 @@
 #include "controls/frmImages.h"
 #include "fonts/FontList.h"
 #include "fonts/FontListModel.h"
-#include "fonts/PageFiller.h"
-#include "fonts/SampleDocument.h"
+#include "fonts/SampleView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,13 +18,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBrowser>
-#include <QTextDocument>
-#include <QThread>
+#include <QSortFilterProxyModel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace parvane {
@@ -52,6 +48,9 @@ const ControlDesign kControls[] = {
     Control("chkItalic").Text("I").Tip("Italics").Named("Italics"),
     Control("chkUnderline").Text("U").Tip("Underline").Named("Underline"),
     Control("chkStrikethru").Text("S").Tip("Strike-thru").Named("Strike-thru"),
+    Control("txtFilter")
+        .Tip("Show only the fonts whose names hold this text")
+        .Named("Filter fonts"),
     Control("lvwFonts").Heading("hdgFonts", "&Fonts"),
     Control("cmdAll_0").Tip("Check all fonts").Icon("CheckAll"),
     Control("cmdAll_1").Tip("Uncheck all fonts").Icon("UncheckAll"),
@@ -120,11 +119,18 @@ void frmFontDisplay::BuildControls()
     chkUnderline_ = MakeStyleToggle(ui, "chkUnderline", &QFont::setUnderline);
     chkStrikethru_ = MakeStyleToggle(ui, "chkStrikethru", &QFont::setStrikeOut);
 
+    txtFilter_ = ui.Make<QLineEdit>("txtFilter");
+    txtFilter_->setPlaceholderText(QStringLiteral("Filter"));
+    txtFilter_->setClearButtonEnabled(true);
+
     fonts_ = new FontListModel(this);
+    shownFonts_ = new QSortFilterProxyModel(this);
+    shownFonts_->setSourceModel(fonts_);
+    shownFonts_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     lvwFonts_ = ui.Make<QTreeView>("lvwFonts");
     lvwFonts_->setHeaderHidden(true);
     ShapeAsList(lvwFonts_, ListRows::Cells);
-    lvwFonts_->setModel(fonts_);
+    lvwFonts_->setModel(shownFonts_);
     lvwFonts_->installEventFilter(this);
     hdgFonts_ = ui.HeadingOf("lvwFonts");
 
@@ -133,8 +139,7 @@ void frmFontDisplay::BuildControls()
     cmdSample_ = ui.Make<QPushButton>("cmdSample");
     cmdClose_ = ui.Make<QPushButton>("cmdClose");
 
-    webSample_ = ui.Make<QTextBrowser>("webSample");
-    webSample_->setOpenLinks(false);
+    webSample_ = ui.Make<SampleView>("webSample");
     ui.SetTabOrder();
 
     // Layout: the fields in a column on the left, the list taking its spare height and the
@@ -146,19 +151,30 @@ void frmFontDisplay::BuildControls()
         = LayRow({cmdAll_[0], cmdAll_[1], Stretch(), cmdSample_, cmdClose_}, px(60));
     QVBoxLayout* fields = LayColumn(
         {ui.HeadingOf("txtText"), txtText_, tlbText, Gap(px(60)), ui.HeadingOf("txtFontSize"),
-            styles, Gap(px(60)), hdgFonts_, {lvwFonts_, 1}, buttons},
+            styles, Gap(px(60)), hdgFonts_, txtFilter_, {lvwFonts_, 1}, buttons},
         px(30), QMargins(px(120), px(120), px(120), px(120)));
     QVBoxLayout* page = LayColumn({webSample_}, -1, QMargins(0, px(120), 0, 0));
     LayRowOn(this, {fields, {page, 1}}, 0, QMargins());
     const int column = px(4200);
-    for (QWidget* field : {static_cast<QWidget*>(txtText_), static_cast<QWidget*>(lvwFonts_)})
+    for (QWidget* field : std::initializer_list<QWidget*> {txtText_, txtFilter_, lvwFonts_})
         field->setFixedWidth(column);
 
-    connect(cmdAll_[0], &QToolButton::clicked, this, [this] { fonts_->SetAllChecked(true); });
-    connect(cmdAll_[1], &QToolButton::clicked, this, [this] { fonts_->SetAllChecked(false); });
+    connect(cmdAll_[0], &QToolButton::clicked, this, [this] { CheckShown(true); });
+    connect(cmdAll_[1], &QToolButton::clicked, this, [this] { CheckShown(false); });
     connect(cmdSample_, &QPushButton::clicked, this, &frmFontDisplay::Sample);
     connect(cmdClose_, &QPushButton::clicked, this, &frmFontDisplay::CloseWindow);
     connect(txtText_, &QPlainTextEdit::textChanged, this, &frmFontDisplay::MarkLackingFaces);
+    connect(txtFilter_, &QLineEdit::textChanged, shownFonts_,
+        &QSortFilterProxyModel::setFilterFixedString);
+
+    // The page shown follows the text, size and styles once they rest for a moment.
+    preview_.setSingleShot(true);
+    preview_.setInterval(kPreviewPauseMilliseconds);
+    connect(&preview_, &QTimer::timeout, this, &frmFontDisplay::Preview);
+    connect(txtText_, &QPlainTextEdit::textChanged, this, &frmFontDisplay::SchedulePreview);
+    connect(txtFontSize_, &QLineEdit::textChanged, this, &frmFontDisplay::SchedulePreview);
+    for (QToolButton* toggle : {chkBold_, chkItalic_, chkUnderline_, chkStrikethru_})
+        connect(toggle, &QToolButton::toggled, this, &frmFontDisplay::SchedulePreview);
 }
 
 void frmFontDisplay::LoadFonts(FontLoader load)
@@ -186,8 +202,7 @@ void frmFontDisplay::LoadFonts(FontLoader load)
 void frmFontDisplay::Unload()
 {
     closing_ = true;
-    if (filler_)
-        filler_->Stop();
+    preview_.stop();
     load_.RequestStop();
     sample_.RequestStop();
     marks_.RequestStop();
@@ -220,18 +235,18 @@ FontSampleRequest frmFontDisplay::RequestFromControls() const
     return request;
 }
 
-// A page read into a document on the worker thread, handed to the user-interface thread. A
-// page the window never took is deleted on the thread it was handed to.
-struct SamplePage {
-    QTextDocument* document = nullptr;
-    std::string readError; // the page was written but could not be read back
-
-    ~SamplePage()
-    {
-        if (document)
-            document->deleteLater();
+void frmFontDisplay::CheckShown(bool checked)
+{
+    if (txtFilter_->text().isEmpty()) {
+        fonts_->SetAllChecked(checked);
+        return;
     }
-};
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(shownFonts_->rowCount()));
+    for (int row = 0; row < shownFonts_->rowCount(); ++row)
+        rows.push_back(shownFonts_->mapToSource(shownFonts_->index(row, 0)).row());
+    fonts_->SetChecked(rows, checked);
+}
 
 void frmFontDisplay::Sample()
 {
@@ -242,67 +257,66 @@ void frmFontDisplay::Sample()
         ShowRefusal(*refusal);
         return;
     }
+    preview_.stop();
+    previewWanted_ = false;
+    WriteAndShow(request, false);
+}
+
+void frmFontDisplay::SchedulePreview()
+{
+    if (shownAddress_ != QLatin1String("about:blank") && !closing_)
+        preview_.start();
+}
+
+void frmFontDisplay::Preview()
+{
+    if (sample_ || load_) {
+        previewWanted_ = true; // once the page in hand is written
+        return;
+    }
+    const FontSampleRequest request = RequestFromControls();
+    if (request.Check(AgreeToEverything))
+        return; // what Sample would refuse is not shown: the page stays as it is
+    WriteAndShow(request, true);
+}
+
+void frmFontDisplay::WriteAndShow(const FontSampleRequest& request, bool preview)
+{
     cmdSample_->setEnabled(false);
     struct Sampled {
         FontSampleResult result;
-        std::shared_ptr<SamplePage> page = std::make_shared<SamplePage>();
+        std::optional<SampleContent> content;
     };
-    // The page is read back as the browser would read it, but here: parsing the page of
-    // thousands of fonts would hold the user-interface thread long enough to be felt.
-    QThread* shownOn = thread();
     // The faces are the list's, kept alive by the list the run holds.
     RunInBackground<Sampled>(
-        this, sample_, RunCursor::Busy,
-        [request, shownOn, fonts = fonts_->Fonts(), faces = fonts_->CheckedItems()](
-            RunContext& context) {
+        this, sample_, preview ? RunCursor::Normal : RunCursor::Busy,
+        [request, fonts = fonts_->Fonts(), faces = fonts_->CheckedItems()](RunContext& context) {
             Sampled sampled;
             sampled.result = request.WritePage(context.Hooks());
-            const FontSampleResult& result = sampled.result;
-            if (result.outcome != FontSampleOutcome::Written || context.StopRequested())
-                return sampled;
-            std::string html;
-            try {
-                html = gFSO().ReadFile(result.path);
-            } catch (const FsError& failure) {
-                sampled.page->readError = failure.description();
-                return sampled;
-            }
-            sampled.page->document = ParseSamplePage(
-                FromUtf8(html), QUrl::fromLocalFile(FromUtf8(result.path)), faces, shownOn);
+            if (sampled.result.outcome == FontSampleOutcome::Written && !context.StopRequested())
+                sampled.content = MakeSampleContent(request, fonts, faces, context.Hooks());
             return sampled;
         },
-        [this](RunEnd<Sampled>& end) {
-            if (!end.stopped && end.error.empty())
-                ShowPage(end.result.result, *end.result.page);
+        [this, preview](RunEnd<Sampled>& end) {
             cmdSample_->setEnabled(true);
-            Q_EMIT SampleFinished();
+            const FontSampleResult& result = end.result.result;
+            if (end.stopped || !end.error.empty()) {
+                // the window is closing, or the user has been told already
+            } else if (result.outcome == FontSampleOutcome::WriteFailed) {
+                if (!preview)
+                    Tell(FromUtf8(SamplePageNotWrittenMessage(result)), MsgIcon::Exclamation);
+            } else if (result.outcome == FontSampleOutcome::Written && end.result.content) {
+                webSample_->SetContent(std::move(*end.result.content));
+                shownAddress_ = FromUtf8(result.path);
+                Q_EMIT PageShown();
+            }
+            if (!preview)
+                Q_EMIT SampleFinished();
+            if (previewWanted_ && !closing_) {
+                previewWanted_ = false;
+                Preview();
+            }
         });
-}
-
-void frmFontDisplay::ShowPage(const FontSampleResult& result, SamplePage& page)
-{
-    if (result.outcome == FontSampleOutcome::WriteFailed || !page.readError.empty()) {
-        Tell(FromUtf8(page.readError.empty() ? SamplePageNotWrittenMessage(result)
-                                             : SamplePageNotShownMessage(page.readError)),
-            MsgIcon::Exclamation);
-        return;
-    }
-    if (result.outcome != FontSampleOutcome::Written || !page.document)
-        return;
-    if (filler_) {
-        filler_->Stop(); // the page before may still be coming in
-        filler_->deleteLater();
-    }
-    filler_ = new PageFiller(webSample_, page.document, this);
-    page.document = nullptr;
-    connect(filler_, &PageFiller::Filled, this, &frmFontDisplay::PageShown);
-    filler_->Start();
-    shownAddress_ = FromUtf8(result.path);
-}
-
-bool frmFontDisplay::IsSampling() const
-{
-    return sample_.IsBusy() || (filler_ && filler_->IsFilling());
 }
 
 QString frmFontDisplay::ShownAddress() const

@@ -5,6 +5,8 @@
 #include "history/RunJournal.h"
 
 #include <QByteArray>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace parvane {
@@ -191,16 +194,27 @@ std::unique_ptr<RunJournal> History::BeginRun(const RunStart& start)
     entry.undoes = start.undoes;
     entry.state = "running";
     try {
-        const int64_t id = store_->BeginEntry(entry);
-        const std::string folder = EntryFolder(id);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            throw std::runtime_error("cannot make " + folder);
-        fs::Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        fs::Fd lock(::openat(dir.get(), ".lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (!dir.ok() || !lock.ok() || ::flock(lock.get(), LOCK_EX) != 0) {
-            store_->RemoveEntry(id);
-            throw std::runtime_error("cannot use " + folder);
-        }
+        fs::Fd dir;
+        fs::Fd lock;
+        // The entry's folder and lock are made before the entry can be seen, so that no other
+        // process takes it for the entry of a run that was killed.
+        const int64_t id = store_->BeginEntry(entry, [&](int64_t newId) {
+            const std::string folder = EntryFolder(newId);
+            if (::mkdir(folder.c_str(), 0700) != 0) {
+                if (errno != EEXIST)
+                    throw std::runtime_error("cannot make " + folder);
+                // Ids are never given twice by one database: what is there was left by another
+                // one (the database was removed), and belongs to no entry.
+                RemoveFolder(folder);
+                if (::mkdir(folder.c_str(), 0700) != 0)
+                    throw std::runtime_error("cannot make " + folder);
+            }
+            dir = fs::Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            lock = fs::Fd(
+                ::openat(dir.get(), ".lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+            if (!dir.ok() || !lock.ok() || ::flock(lock.get(), LOCK_EX) != 0)
+                throw std::runtime_error("cannot use " + folder);
+        });
         return std::make_unique<RunJournal>(*this, id, std::move(dir), std::move(lock));
     } catch (const std::exception&) {
         return nullptr;
@@ -218,34 +232,83 @@ bool History::IsRunning(int64_t id) const
     return errno == EWOULDBLOCK;
 }
 
-RoomShortfall History::CheckRoom(const std::vector<std::string>& paths) const
+namespace {
+
+// What the room check needs of a file about to be replaced: its size, and whether keeping it
+// takes a copy (another disk, or several names: written in place). size -1: not a file.
+struct ToKeep {
+    int64_t size = -1;
+    bool copied = false;
+};
+
+// Looks at paths[from, to), each from its folder, opened once for a run of names in it.
+void LookAt(const std::vector<std::string>& paths, size_t from, size_t to, dev_t home,
+    std::vector<ToKeep>& seen)
+{
+    std::string_view folder;
+    fs::Fd dir;
+    for (size_t i = from; i < to; ++i) {
+        const std::string& path = paths[i];
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string_view parent(path.data(), slash == 0 ? 1 : slash);
+        if (parent != folder || !dir.ok()) {
+            folder = parent;
+            dir = fs::Fd(::open(std::string(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        struct stat st;
+        if (dir.ok()
+            && ::fstatat(dir.get(), path.c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(st.st_mode))
+            seen[i] = {st.st_size, st.st_dev != home || st.st_nlink > 1};
+    }
+}
+
+} // namespace
+
+RoomShortfall History::CheckRoom(const std::vector<std::string>& paths, unsigned threads) const
 {
     RoomShortfall shortfall;
     if (!Available())
         return shortfall;
+    const std::string kept = JoinPath(folder_, "history");
     struct stat home;
-    if (::stat(JoinPath(folder_, "history").c_str(), &home) != 0)
+    if (::stat(kept.c_str(), &home) != 0)
         return shortfall;
     struct statvfs vfs;
-    int64_t freeBytes = ::statvfs(JoinPath(folder_, "history").c_str(), &vfs) == 0
+    int64_t freeBytes = ::statvfs(kept.c_str(), &vfs) == 0
         ? static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize)
         : INT64_MAX;
+    // A stat a file, spread over the threads: a run lists a great many.
+    std::vector<ToKeep> seen(paths.size());
+    constexpr size_t kChunk = 2048;
+    const size_t chunks = (paths.size() + kChunk - 1) / kChunk;
+    {
+        std::atomic<size_t> next {0};
+        const auto work = [&] {
+            for (size_t c = next++; c < chunks; c = next++)
+                LookAt(
+                    paths, c * kChunk, std::min(paths.size(), (c + 1) * kChunk), home.st_dev, seen);
+        };
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < std::min<size_t>(std::max(threads, 1u), chunks); ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    // In the run's order: the files that fit are kept, those after the space is used are not.
     int64_t used = 0;
-    for (const std::string& path : paths) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    for (const ToKeep& file : seen) {
+        if (file.size < 0)
             continue;
-        const int64_t size = st.st_size;
-        // Several links: the file is written in place, and its original copied.
-        const bool copied = st.st_dev != home.st_dev || st.st_nlink > 1;
-        if (used + size > limits_.spaceBytes || (copied && size > freeBytes)) {
+        if (used + file.size > limits_.spaceBytes || (file.copied && file.size > freeBytes)) {
             ++shortfall.files;
-            shortfall.bytes += size;
+            shortfall.bytes += file.size;
             continue;
         }
-        used += size;
-        if (copied)
-            freeBytes -= size;
+        used += file.size;
+        if (file.copied)
+            freeBytes -= file.size;
     }
     return shortfall;
 }

@@ -79,8 +79,9 @@ public:
     bool IsRunning(int64_t id) const;
 
     // Which of these files (about to be replaced) the history could not keep: more than its
-    // space, or a copy on another disk with no room for it.
-    RoomShortfall CheckRoom(const std::vector<std::string>& paths) const;
+    // space, or a copy on another disk with no room for it. Looked at on up to `threads`
+    // threads.
+    RoomShortfall CheckRoom(const std::vector<std::string>& paths, unsigned threads = 1) const;
 
     // Drops entries older than the age and, oldest first, those beyond the space.
     void Prune();

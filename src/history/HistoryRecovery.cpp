@@ -35,23 +35,33 @@ public:
     void Run()
     {
         std::unordered_set<std::string> referenced = {".lock"};
+        std::unordered_set<std::string> changed; // paths the entry changed, as things stand
         for (StepRecord& step : history_.Store().Steps(entry_.id)) {
+            bool stays = true;
             if (step.state == StepState::Pending)
-                Pending(step);
+                stays = Pending(step);
             else if (step.state == StepState::Writing)
-                Writing(step);
+                stays = Writing(step);
+            if (!stays)
+                continue;
             if (!step.kept.empty())
                 referenced.insert(step.kept);
+            if (step.state == StepState::Done)
+                changed.insert(step.path);
         }
-        Renames();
-        RemoveUnreferenced(referenced);
-        history_.Store().FinishEntry(entry_.id, "interrupted", NowMs());
+        const std::vector<RenameRecord> finished = Renames();
+        if (entry_.undoes != 0)
+            MarkUndone(changed, finished);
+        const int64_t keptBytes = KeepOnly(referenced);
+        // Kept even when nothing of it took place: its temporaries, left beside the files,
+        // are proved leftovers by it.
+        history_.Store().FinishEntry(entry_.id, "interrupted", NowMs(), keptBytes);
     }
 
 private:
     // Recorded just before a rename put the new file in place: done when the new file is
-    // there, else the change never happened.
-    void Pending(StepRecord& step)
+    // there, else the change never happened (false: the step is gone).
+    bool Pending(StepRecord& step)
     {
         struct stat now;
         std::string changed;
@@ -64,14 +74,15 @@ private:
         if (changed.empty()) {
             step.state = StepState::Done;
             history_.Store().UpdateSteps({step});
-            return;
+            return true;
         }
         Drop(step);
+        return false;
     }
 
     // Killed while the new content was written over the file: it is kept when whole, else the
-    // original goes back.
-    void Writing(StepRecord& step)
+    // original goes back (false: the step is gone).
+    bool Writing(StepRecord& step)
     {
         try {
             const fs::Place place = history::PlaceOfRecorded(step.path, roots_);
@@ -88,7 +99,7 @@ private:
                 step.left = IdentityOf(info);
                 step.state = StepState::Done;
                 history_.Store().UpdateSteps({step});
-                return;
+                return true;
             }
             fs::Fd kept(keptDir_.ok()
                     ? ::openat(keptDir_.get(), step.kept.c_str(), O_RDONLY | O_CLOEXEC)
@@ -100,10 +111,12 @@ private:
             told_.push_back(
                 "The rewrite of " + step.path + " was interrupted; the original was put back.");
             Drop(step);
+            return false;
         } catch (const std::exception& error) {
             told_.push_back("The rewrite of " + step.path
                 + " was interrupted, and its original could not be put back (" + error.what()
                 + "); it is kept in " + history_.EntryFolder(entry_.id) + "/" + step.kept + ".");
+            return true;
         }
     }
 
@@ -116,9 +129,11 @@ private:
 
     // A plan of renames that did not end: each file is found by its inode under whatever name
     // the kill left it, and the plan is finished; when that cannot be (a clash), the files the
-    // plan had hidden under a temporary name get their old names back.
-    void Renames()
+    // plan had hidden under a temporary name get their old names back. Returns the moves the
+    // finished plans made.
+    std::vector<RenameRecord> Renames()
     {
+        std::vector<RenameRecord> finishedMoves;
         std::unordered_map<std::string, std::vector<RenameRecord>> byFolder;
         for (RenameRecord& r : history_.Store().Renames(entry_.id))
             if (r.state == 0)
@@ -146,6 +161,7 @@ private:
                 finished = RenameFiles(folder, finish, false).outcome == RunOutcome::Done;
             if (finished) {
                 history_.Store().SetRenameStates(entry_.id, 0, 1);
+                finishedMoves.insert(finishedMoves.end(), rows.begin(), rows.end());
                 told_.push_back(
                     "The renaming in " + folder + " was interrupted; it has been finished.");
             } else {
@@ -155,27 +171,60 @@ private:
                       "names back.");
             }
         }
+        return finishedMoves;
     }
 
-    void RemoveUnreferenced(const std::unordered_set<std::string>& referenced)
+    // An undo that was interrupted: what it put back is marked undone in the entry it undid,
+    // as the undo itself does after each file.
+    void MarkUndone(const std::unordered_set<std::string>& changed,
+        const std::vector<RenameRecord>& finishedMoves)
+    {
+        std::vector<StepRecord> undone;
+        for (StepRecord& step : history_.Store().Steps(entry_.undoes)) {
+            if (step.state == StepState::Done && changed.count(step.path)) {
+                step.state = StepState::Undone;
+                undone.push_back(std::move(step));
+            }
+        }
+        history_.Store().UpdateSteps(undone);
+        for (const RenameRecord& r : history_.Store().Renames(entry_.undoes))
+            for (const RenameRecord& back : finishedMoves)
+                if (r.state == 1 && r.folder == back.folder && r.to == back.from
+                    && r.from == back.to)
+                    history_.Store().SetRenameState(r.entry, r.seq, 2);
+    }
+
+    // Removes the files in the entry's folder that no step names (a copy cut short); returns
+    // the bytes those that stay take.
+    int64_t KeepOnly(const std::unordered_set<std::string>& referenced)
     {
         if (!keptDir_.ok())
-            return;
+            return 0;
         const int fd = ::dup(keptDir_.get());
         DIR* dir = ::fdopendir(fd);
         if (!dir) {
             ::close(fd);
-            return;
+            return 0;
         }
         std::vector<std::string> extra;
+        int64_t bytes = 0;
         while (const dirent* de = ::readdir(dir)) {
             const std::string name = de->d_name;
-            if (name != "." && name != ".." && !referenced.count(name))
+            if (name == "." || name == "..")
+                continue;
+            if (!referenced.count(name)) {
                 extra.push_back(name);
+                continue;
+            }
+            struct stat st;
+            if (::fstatat(::dirfd(dir), de->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(st.st_mode) && name != ".lock")
+                bytes += st.st_size;
         }
         for (const std::string& name : extra)
             ::unlinkat(::dirfd(dir), name.c_str(), 0);
         ::closedir(dir);
+        return bytes;
     }
 
     History& history_;

@@ -208,12 +208,23 @@ void HistoryStore::Open()
     }
     sqlite3_busy_timeout(db_, 10000);
     sqlite3_extended_result_codes(db_, 1);
+    // The last process to close the database would copy the log into it and flush both; the
+    // next writer's automatic checkpoint does it instead, once for many runs.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     try {
+        // The version and the tables are read in one statement, so in one snapshot: another
+        // process making the database at this moment is seen either not yet begun or done,
+        // never with its tables but without its version.
         int64_t version = 0;
+        int64_t tables = 0;
         {
-            Statement s(db_, "PRAGMA user_version");
-            if (s.Next())
+            Statement s(db_,
+                "SELECT (SELECT user_version FROM pragma_user_version),"
+                " (SELECT count(*) FROM sqlite_master)");
+            if (s.Next()) {
                 version = s.Int(0);
+                tables = s.Int(1);
+            }
         }
         if (version > kHistorySchemaVersion) {
             state_ = StoreState::Newer;
@@ -222,16 +233,13 @@ void HistoryStore::Open()
             db_ = nullptr;
             return;
         }
-        if (existed && version == 0) {
+        if (version == 0 && tables != 0) {
             // A file of ours always has a version; an empty one may be made up now.
-            Statement s(db_, "SELECT count(*) FROM sqlite_master");
-            if (s.Next() && s.Int(0) != 0) {
-                state_ = StoreState::Damaged;
-                problem_ = "it is not a history database";
-                sqlite3_close(db_);
-                db_ = nullptr;
-                return;
-            }
+            state_ = StoreState::Damaged;
+            problem_ = "it is not a history database";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return;
         }
         // Another process making the database at the same moment may hold it briefly.
         for (int attempt = 0;; ++attempt) {
@@ -319,7 +327,8 @@ void HistoryStore::Durable(bool on)
         }                                                                                          \
     } while (false)
 
-int64_t HistoryStore::BeginEntry(const EntryRecord& entry)
+int64_t HistoryStore::BeginEntry(
+    const EntryRecord& entry, const std::function<void(int64_t id)>& prepare)
 {
     int64_t id = 0;
     PARVANE_TRANSACTION("add an entry to", {
@@ -335,15 +344,17 @@ int64_t HistoryStore::BeginEntry(const EntryRecord& entry)
             .Text(7, entry.state);
         s.Run();
         id = sqlite3_last_insert_rowid(db_);
+        prepare(id);
     });
     return id;
 }
 
-void HistoryStore::FinishEntry(int64_t id, const std::string& state, int64_t finishedMs)
+void HistoryStore::FinishEntry(
+    int64_t id, const std::string& state, int64_t finishedMs, int64_t keptBytes)
 {
     PARVANE_TRANSACTION("finish an entry of", {
-        Statement s(db_, "UPDATE entries SET state=?, finished=? WHERE id=?");
-        s.Text(1, state).Bind(2, finishedMs).Bind(3, id);
+        Statement s(db_, "UPDATE entries SET state=?, finished=?, kept_bytes=? WHERE id=?");
+        s.Text(1, state).Bind(2, finishedMs).Bind(3, keptBytes).Bind(4, id);
         s.Run();
     });
 }
@@ -466,15 +477,6 @@ void HistoryStore::SetRenameState(int64_t entry, int64_t seq, int state)
     PARVANE_TRANSACTION("record a rename in", {
         Statement s(db_, "UPDATE renames SET state=? WHERE entry=? AND seq=?");
         s.Bind(1, state).Bind(2, entry).Bind(3, seq);
-        s.Run();
-    });
-}
-
-void HistoryStore::AddKeptBytes(int64_t id, int64_t bytes)
-{
-    PARVANE_TRANSACTION("count the space of", {
-        Statement s(db_, "UPDATE entries SET kept_bytes=kept_bytes+? WHERE id=?");
-        s.Bind(1, bytes).Bind(2, id);
         s.Run();
     });
 }

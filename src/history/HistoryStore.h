@@ -8,6 +8,7 @@
 #include "common/FileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -105,8 +106,10 @@ public:
 
     // All of these throw std::runtime_error when the database fails (a damaged file found
     // only now closes the store).
-    int64_t BeginEntry(const EntryRecord& entry);
-    void FinishEntry(int64_t id, const std::string& state, int64_t finishedMs);
+    // A new entry; prepare(id) runs before anyone else can see it (a throw undoes the entry).
+    int64_t BeginEntry(const EntryRecord& entry, const std::function<void(int64_t id)>& prepare);
+    // The entry's end: its state, when, and the bytes its kept originals take.
+    void FinishEntry(int64_t id, const std::string& state, int64_t finishedMs, int64_t keptBytes);
     void SetState(int64_t id, const std::string& state);
     void RemoveEntry(int64_t id);
 
@@ -132,7 +135,6 @@ public:
         int64_t keptBytes;
     };
     std::vector<Held> Finished();
-    void AddKeptBytes(int64_t id, int64_t bytes);
 
 private:
     void Open();

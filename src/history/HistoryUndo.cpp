@@ -1,6 +1,7 @@
 #include "history/HistoryUndo.h"
 
 #include "common/FsReplace.h"
+#include "common/KillPoint.h"
 #include "history/HistoryFiles.h"
 #include "history/RunJournal.h"
 #include "rename/RenameRun.h"
@@ -51,6 +52,12 @@ public:
     {
         std::vector<StepRecord> steps = history_.Store().Steps(entry_.id);
         std::reverse(steps.begin(), steps.end()); // the last change first: files before folders
+        const std::vector<RenameRecord> renames = history_.Store().Renames(entry_.id);
+        for (const StepRecord& step : steps)
+            if (step.state == StepState::Done && !IsFolder(step.kind))
+                ++result_.toDo;
+        for (const RenameRecord& r : renames)
+            result_.toDo += r.state == 1 ? 1 : 0;
         for (StepRecord& step : steps) {
             if (step.state != StepState::Done)
                 continue;
@@ -61,19 +68,26 @@ public:
             file.reason = UndoStep(step, file);
             file.putBack = file.reason.empty();
             if (file.putBack && journal_) {
+                // A kill here is made good by the next start, which marks what the undo's own
+                // entry shows put back.
+                KillPoint("undo-put-back");
                 step.state = StepState::Undone;
                 history_.Store().UpdateSteps({step});
             }
             Count(std::move(file), step.kind);
         }
-        return UndoRenames(hooks);
+        return UndoRenames(renames, hooks);
     }
 
 private:
+    static bool IsFolder(StepKind kind)
+    {
+        return kind == StepKind::FolderCreated || kind == StepKind::FolderRemoved;
+    }
+
     void Count(UndoFile file, StepKind kind)
     {
-        const bool isFolder = kind == StepKind::FolderCreated || kind == StepKind::FolderRemoved;
-        if (!isFolder || !file.putBack) {
+        if (!IsFolder(kind) || !file.putBack) {
             (file.putBack ? result_.putBack : result_.left) += 1;
         }
         result_.files.push_back(std::move(file));
@@ -273,9 +287,8 @@ private:
 
     // Every renamed file that still has its new name (the same file) gets its old name back,
     // through the renamer's own plan: clashes are refused before anything moves.
-    bool UndoRenames(const RunHooks& hooks)
+    bool UndoRenames(const std::vector<RenameRecord>& renames, const RunHooks& hooks)
     {
-        const std::vector<RenameRecord> renames = history_.Store().Renames(entry_.id);
         if (renames.empty())
             return true;
         std::unordered_map<std::string, std::vector<const RenameRecord*>> byFolder;
@@ -390,6 +403,10 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
             result.refused = "History entry " + std::to_string(id) + " is still running.";
             return result;
         }
+        if (!HasSomethingToUndo(history, *entry)) {
+            result.refused = "History entry " + std::to_string(id) + " has nothing left to undo.";
+            return result;
+        }
         std::unique_ptr<RunJournal> journal = history.BeginRun({"undo", entry->folder,
             history::SplitRoots(entry->roots), "undo of " + std::to_string(id), id});
         if (!journal) {
@@ -406,6 +423,17 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
     return result;
 }
 
+bool HasSomethingToUndo(History& history, const EntryRecord& entry)
+{
+    if (entry.files > entry.undone)
+        return true;
+    if (entry.renames > 0)
+        for (const RenameRecord& r : history.Store().Renames(entry.id))
+            if (r.state == 1)
+                return true;
+    return false;
+}
+
 int64_t NewestUndoable(History& history)
 {
     if (!history.Available())
@@ -413,12 +441,7 @@ int64_t NewestUndoable(History& history)
     for (const EntryRecord& entry : history.Store().Entries()) {
         if (entry.tool == "undo" || entry.state == "running")
             continue;
-        const bool filesLeft = entry.files > entry.undone;
-        bool renamesLeft = false;
-        if (entry.renames > 0)
-            for (const RenameRecord& r : history.Store().Renames(entry.id))
-                renamesLeft = renamesLeft || r.state == 1;
-        if (filesLeft || renamesLeft)
+        if (HasSomethingToUndo(history, entry))
             return entry.id;
     }
     return 0;
@@ -428,11 +451,10 @@ std::string UndoClosingText(const UndoResult& result)
 {
     if (!result.refused.empty())
         return result.refused;
-    const int64_t total = result.putBack + result.left;
     std::string text;
     if (result.stopped)
         text = "Undo stopped after " + std::to_string(result.putBack) + " of "
-            + std::to_string(total) + " files; undo the entry again to finish it.";
+            + std::to_string(result.toDo) + " files; undo the entry again to finish it.";
     else
         text = std::to_string(result.putBack) + (result.putBack == 1 ? " file has" : " files have")
             + " been put back.";

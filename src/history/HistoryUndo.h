@@ -24,6 +24,7 @@ struct UndoResult {
     std::string refused; // not empty: nothing was done, for this reason (one sentence)
     int64_t undoEntry = 0; // the undo's own entry
     std::vector<UndoFile> files;
+    int64_t toDo = 0; // files (and renames) the entry still had to put back
     int64_t putBack = 0;
     int64_t left = 0;
     bool stopped = false;
@@ -35,6 +36,9 @@ UndoResult PreviewUndo(History& history, int64_t id);
 
 // Undoes the entry (the stop token is asked between files).
 UndoResult Undo(History& history, int64_t id, const RunHooks& hooks = {});
+
+// Whether some file or rename of the entry is not put back yet.
+bool HasSomethingToUndo(History& history, const EntryRecord& entry);
 
 // The newest entry that is not an undo and still has something to put back, or 0.
 int64_t NewestUndoable(History& history);

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
+#include <iterator>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace parvane {
 
@@ -78,61 +80,113 @@ void RunJournal::Lost(const std::exception& error)
     recording_ = false;
     notices_.push_back(std::string("The history stopped recording this run (") + error.what()
         + "), so what it changed afterwards cannot be undone.");
+    committed_.notify_all();
 }
 
-std::vector<StepRecord> RunJournal::TakeDone()
+std::optional<StepRecord> RunJournal::NewStep(StepKind kind, const std::string& path)
 {
-    std::vector<StepRecord> done;
-    done.swap(doneMeanwhile_);
-    return done;
-}
-
-StepRecord RunJournal::NewStep(StepKind kind, const std::string& path)
-{
+    std::lock_guard lock(mutex_);
+    if (!recording_)
+        return std::nullopt;
     StepRecord step;
     step.entry = id_;
     step.seq = nextSeq_++;
     step.kind = kind;
     step.path = path;
+    ++live_;
     return step;
 }
 
-void RunJournal::Record(const StepRecord& step, bool durable)
+bool RunJournal::Record(StepRecord step, bool durable)
 {
+    std::unique_lock lock(mutex_);
     if (!recording_)
-        return;
-    std::vector<StepRecord> done = TakeDone();
-    try {
-        history_.Store().AddStep(step, done, durable);
-    } catch (const std::exception& error) {
-        Lost(error);
+        return false;
+    queue_.push_back(std::move(step));
+    queueDurable_ = queueDurable_ || durable;
+    const uint64_t ticket = ++queued_;
+    // One thread writes what every thread has queued meanwhile; the others wait for it.
+    while (recording_ && written_ < ticket) {
+        if (committing_)
+            committed_.wait(lock);
+        else
+            Commit(lock);
     }
+    return written_ >= ticket;
+}
+
+void RunJournal::Commit(std::unique_lock<std::mutex>& lock)
+{
+    committing_ = true;
+    // Steps done meanwhile first: none of them is among the queued ones.
+    std::vector<StepRecord> batch;
+    batch.swap(doneMeanwhile_);
+    batch.insert(batch.end(), std::make_move_iterator(queue_.begin()),
+        std::make_move_iterator(queue_.end()));
+    queue_.clear();
+    const bool durable = std::exchange(queueDurable_, false);
+    const uint64_t upTo = queued_;
+    lock.unlock();
+    std::optional<std::runtime_error> failure;
+    try {
+        history_.Store().UpdateSteps(batch, durable);
+    } catch (const std::exception& error) {
+        failure.emplace(error.what());
+    }
+    lock.lock();
+    committing_ = false;
+    if (failure)
+        Lost(*failure);
+    else
+        written_ = upTo;
+    committed_.notify_all();
+}
+
+bool RunJournal::Reserve(int64_t size, StepRecord& step)
+{
+    std::lock_guard lock(mutex_);
+    if (keptBytes_ + size > history_.Limits().spaceBytes) {
+        step.notKept
+            = "the history's space (" + SizeText(history_.Limits().spaceBytes) + ") is used up";
+        return false;
+    }
+    keptBytes_ += size;
+    return true;
+}
+
+void RunJournal::Unreserve(int64_t size)
+{
+    std::lock_guard lock(mutex_);
+    keptBytes_ -= size;
 }
 
 // Keeps the entry at place (st: its lstat) as "k{seq}" in the entry's folder: a hard link to
 // the very file where the file system allows (nothing is copied, and everything the file had
-// stays with it), else a reflink or a copy given its properties.
+// stays with it), else a reflink or a copy given its properties. Runs outside the lock: each
+// step has a name of its own.
 void RunJournal::KeepOriginal(const JournalPlace& place, const struct stat& st, StepRecord& step)
 {
-    const std::string kept = "k" + std::to_string(step.seq);
     const int64_t size = S_ISREG(st.st_mode) ? st.st_size : 0;
-    if (keptBytes_ + size > history_.Limits().spaceBytes) {
-        step.notKept
-            = "the history's space (" + SizeText(history_.Limits().spaceBytes) + ") is used up";
+    if (!Reserve(size, step))
         return;
-    }
+    if (!KeepAs("k" + std::to_string(step.seq), place, st, step))
+        Unreserve(size);
+}
+
+bool RunJournal::KeepAs(
+    const std::string& kept, const JournalPlace& place, const struct stat& st, StepRecord& step)
+{
     if (::linkat(place.dir, place.name.c_str(), folder_.get(), kept.c_str(), 0) == 0) {
         struct stat got;
         if (::fstatat(folder_.get(), kept.c_str(), &got, AT_SYMLINK_NOFOLLOW) == 0
             && got.st_ino == st.st_ino && got.st_dev == st.st_dev) {
             step.kept = kept;
             step.keptHow = "link";
-            keptBytes_ += size;
-            return;
+            return true;
         }
         ::unlinkat(folder_.get(), kept.c_str(), 0);
         step.notKept = "it was replaced while it was being kept";
-        return;
+        return false;
     }
     // Another file system, or links refused: a copy.
     if (S_ISLNK(st.st_mode)) {
@@ -143,24 +197,29 @@ void RunJournal::KeepOriginal(const JournalPlace& place, const struct stat& st, 
             if (::symlinkat(text.c_str(), folder_.get(), kept.c_str()) == 0) {
                 step.kept = kept;
                 step.keptHow = "copy";
-                return;
+                return true;
             }
         }
         step.notKept = "the link could not be kept: " + fs::Reason(errno);
-        return;
+        return false;
     }
+    const int64_t size = st.st_size;
     struct statvfs vfs;
     if (::fstatvfs(folder_.get(), &vfs) == 0
         && static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize) < size) {
         step.notKept = "there is no room for a copy on the history's disk";
-        return;
+        return false;
     }
     fs::Fd in(::openat(
         place.dir, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat now;
-    if (!in.ok() || ::fstat(in.get(), &now) != 0 || now.st_ino != st.st_ino) {
+    if (!in.ok() || ::fstat(in.get(), &now) != 0) {
         step.notKept = "it could not be read to keep a copy: " + fs::Reason(errno);
-        return;
+        return false;
+    }
+    if (now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+        step.notKept = "it was replaced while it was being kept";
+        return false;
     }
     fs::Fd out(::openat(folder_.get(), kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     int err = out.ok() ? 0 : errno;
@@ -182,89 +241,103 @@ void RunJournal::KeepOriginal(const JournalPlace& place, const struct stat& st, 
     if (err) {
         ::unlinkat(folder_.get(), kept.c_str(), 0);
         step.notKept = "a copy could not be kept: " + fs::Reason(err);
-        return;
+        return false;
     }
     step.kept = kept;
     step.keptHow = how;
-    keptBytes_ += size;
+    return true;
 }
 
 WriteJournal::Step RunJournal::BeforeReplace(
     const JournalPlace& place, const struct stat* existing, const LeftBehind& made)
 {
-    std::lock_guard lock(mutex_);
-    if (!recording_)
+    std::optional<StepRecord> step
+        = NewStep(existing ? StepKind::Replaced : StepKind::Created, place.path);
+    if (!step)
         return kNoStep;
-    StepRecord step = NewStep(existing ? StepKind::Replaced : StepKind::Created, place.path);
-    step.left = made.identity;
-    step.hash = made.hash;
+    step->left = made.identity;
+    step->hash = made.hash;
     if (existing) {
-        FillOriginal(step, *existing);
-        KeepOriginal(place, *existing, step);
-        if (step.kept.empty())
-            ++notKept_;
+        FillOriginal(*step, *existing);
+        KeepOriginal(place, *existing, *step);
     }
-    Record(step);
-    if (!recording_)
-        return kNoStep;
-    open_.emplace(step.seq, std::move(step));
-    return static_cast<Step>(nextSeq_ - 1);
+    return Open(std::move(*step));
 }
 
 WriteJournal::Step RunJournal::BeforeRemove(const JournalPlace& place, const struct stat& st)
 {
-    std::lock_guard lock(mutex_);
-    if (!recording_)
+    std::optional<StepRecord> step = NewStep(StepKind::Removed, place.path);
+    if (!step)
         return kNoStep;
-    StepRecord step = NewStep(StepKind::Removed, place.path);
-    FillOriginal(step, st);
-    KeepOriginal(place, st, step);
-    if (step.kept.empty())
-        ++notKept_;
-    Record(step);
-    if (!recording_)
-        return kNoStep;
+    FillOriginal(*step, st);
+    KeepOriginal(place, st, *step);
+    return Open(std::move(*step));
+}
+
+WriteJournal::Step RunJournal::Open(StepRecord step)
+{
     const Step seq = static_cast<Step>(step.seq);
-    open_.emplace(step.seq, std::move(step));
-    return seq;
+    {
+        std::lock_guard lock(mutex_);
+        if (step.kept.empty() && step.kind != StepKind::Created)
+            ++notKept_;
+        open_.emplace(step.seq, step);
+    }
+    return Record(std::move(step)) ? seq : kNoStep;
 }
 
 int RunJournal::KeepCopyFor(const JournalPlace& place, const struct stat& existing, Step& seq)
 {
+    std::optional<StepRecord> step = NewStep(StepKind::Replaced, place.path);
+    if (!step)
+        return -1;
+    FillOriginal(*step, existing);
+    int fd = -1;
+    if (Reserve(existing.st_size, *step)) {
+        const std::string kept = "k" + std::to_string(step->seq);
+        fd = ::openat(folder_.get(), kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            step->notKept = "a copy could not be kept: " + fs::Reason(errno);
+            Unreserve(existing.st_size);
+        } else {
+            step->kept = kept;
+            step->keptHow = "copy";
+            ::fsync(folder_.get()); // the copy's name lasts as long as its content
+        }
+    }
+    if (fd < 0) {
+        // The layer keeps a copy of its own for the length of the write; the entry still
+        // names the file, as one whose original it could not keep.
+        seq = Open(std::move(*step));
+        return -1;
+    }
+    // Recorded once the copy is whole (WritingInPlace).
+    seq = static_cast<Step>(step->seq);
     std::lock_guard lock(mutex_);
-    if (!recording_)
-        return -1;
-    StepRecord step = NewStep(StepKind::Replaced, place.path);
-    FillOriginal(step, existing);
-    step.kept = "k" + std::to_string(step.seq);
-    step.keptHow = "copy";
-    const int fd
-        = ::openat(folder_.get(), step.kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    ::fsync(folder_.get()); // the copy's name lasts as long as its content
-    keptBytes_ += existing.st_size;
-    seq = static_cast<Step>(step.seq);
-    open_.emplace(step.seq, std::move(step));
+    open_.emplace(step->seq, std::move(*step));
     return fd;
 }
 
 void RunJournal::WritingInPlace(Step seq, int64_t newSize, const ContentDigest& newHash)
 {
-    std::lock_guard lock(mutex_);
-    const auto found = open_.find(static_cast<int64_t>(seq));
-    if (found == open_.end())
-        return;
-    StepRecord& step = found->second;
-    step.state = StepState::Writing;
-    step.left.size = newSize;
-    step.hash = newHash;
-    Record(step, true);
+    StepRecord writing;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = open_.find(static_cast<int64_t>(seq));
+        if (found == open_.end())
+            return;
+        StepRecord& step = found->second;
+        step.state = StepState::Writing;
+        step.left.size = newSize;
+        step.hash = newHash;
+        writing = step;
+    }
+    Record(std::move(writing), true);
 }
 
 void RunJournal::Done(Step seq, const LeftBehind* left)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const auto found = open_.find(static_cast<int64_t>(seq));
     if (found == open_.end())
         return;
@@ -277,61 +350,55 @@ void RunJournal::Done(Step seq, const LeftBehind* left)
     }
     doneMeanwhile_.push_back(std::move(step));
     // Done steps ride along with the next step; a long quiet stretch flushes them.
-    if (doneMeanwhile_.size() >= 256 && recording_) {
-        try {
-            history_.Store().UpdateSteps(TakeDone());
-        } catch (const std::exception& error) {
-            Lost(error);
-        }
-    }
+    if (doneMeanwhile_.size() >= 256 && recording_ && !committing_)
+        Commit(lock);
 }
 
 void RunJournal::NotDone(Step seq) noexcept
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const auto found = open_.find(static_cast<int64_t>(seq));
     if (found == open_.end())
         return;
     const StepRecord step = std::move(found->second);
     open_.erase(found);
+    --live_;
     if (!step.kept.empty()) {
-        struct stat st;
-        if (::fstatat(folder_.get(), step.kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(st.st_mode))
-            keptBytes_ -= st.st_size;
+        if (S_ISREG(step.mode))
+            keptBytes_ -= step.size;
         ::unlinkat(folder_.get(), step.kept.c_str(), 0);
-    }
-    if (step.kept.empty() && step.kind != StepKind::Created)
+    } else if (step.kind != StepKind::Created) {
         --notKept_;
+    }
     if (!recording_)
         return;
+    lock.unlock();
     try {
         history_.Store().RemoveStep(id_, step.seq);
     } catch (const std::exception& error) {
+        lock.lock();
         Lost(error);
     }
 }
 
 void RunJournal::CreatedFolder(const JournalPlace& place, const struct stat& made)
 {
-    std::lock_guard lock(mutex_);
-    if (!recording_)
+    std::optional<StepRecord> step = NewStep(StepKind::FolderCreated, place.path);
+    if (!step)
         return;
-    StepRecord step = NewStep(StepKind::FolderCreated, place.path);
-    step.state = StepState::Done;
-    step.left.device = made.st_dev;
-    step.left.inode = made.st_ino;
-    Record(step);
+    step->state = StepState::Done;
+    step->left.device = made.st_dev;
+    step->left.inode = made.st_ino;
+    Record(std::move(*step));
 }
 
 void RunJournal::RemovedFolder(const std::string& path)
 {
-    std::lock_guard lock(mutex_);
-    if (!recording_)
+    std::optional<StepRecord> step = NewStep(StepKind::FolderRemoved, path);
+    if (!step)
         return;
-    StepRecord step = NewStep(StepKind::FolderRemoved, path);
-    step.state = StepState::Done;
-    Record(step);
+    step->state = StepState::Done;
+    Record(std::move(*step));
 }
 
 void RunJournal::PlanMoves(const std::string& folder, const std::vector<Move>& moves)
@@ -383,9 +450,11 @@ void RunJournal::MovesDone()
 
 void RunJournal::EnteringFolder(int dir, const std::string& folder)
 {
-    std::lock_guard lock(mutex_);
-    if (!folders_.insert(folder).second)
-        return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!folders_.insert(folder).second)
+            return;
+    }
     const int fd = dir == AT_FDCWD ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                    : ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -419,9 +488,11 @@ void RunJournal::EnteringFolder(int dir, const std::string& folder)
         if (::unlinkat(::dirfd(listing), name.c_str(), 0) == 0)
             ++removed;
     ::closedir(listing);
-    if (removed > 0)
+    if (removed > 0) {
+        std::lock_guard lock(mutex_);
         notices_.push_back("Removed " + std::to_string(removed) + " temporary "
             + (removed == 1 ? "file" : "files") + " left in " + folder + " by an interrupted run.");
+    }
 }
 
 std::vector<std::string> RunJournal::Notices()
@@ -447,22 +518,27 @@ void RunJournal::Finish(bool stopped)
     if (finished_)
         return;
     finished_ = true;
-    if (recording_) {
+    committed_.wait(lock, [this] { return !committing_; });
+    if (recording_ && (!doneMeanwhile_.empty() || !queue_.empty()))
+        Commit(lock);
+    // A rewrite whose original could not be put back leaves its step open: the entry stays
+    // "running" without a process, so that the next start puts the original back.
+    bool unfinished = false;
+    for (const auto& [seq, step] : open_)
+        unfinished = unfinished || step.state == StepState::Writing;
+    const bool empty = live_ == 0 && renameSeq_ == 0;
+    if (recording_ && !unfinished) {
         try {
             HistoryStore& store = history_.Store();
-            store.UpdateSteps(TakeDone());
-            if (nextSeq_ == 1 && renameSeq_ == 0) {
-                // Nothing was changed: no entry to show.
-                store.RemoveEntry(id_);
+            if (empty) {
+                store.RemoveEntry(id_); // nothing was changed: no entry to show
             } else {
-                store.AddKeptBytes(id_, keptBytes_);
-                store.FinishEntry(id_, stopped ? "stopped" : "done", NowMs());
+                store.FinishEntry(id_, stopped ? "stopped" : "done", NowMs(), keptBytes_);
             }
         } catch (const std::exception& error) {
             Lost(error);
         }
     }
-    const bool empty = nextSeq_ == 1 && renameSeq_ == 0;
     lock_ = fs::Fd();
     lock.unlock();
     if (empty) {

@@ -7,7 +7,9 @@
 #include "common/WriteJournal.h"
 #include "history/History.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,11 +51,22 @@ public:
     void RemovedFolder(const std::string& path);
 
 private:
-    StepRecord NewStep(StepKind kind, const std::string& path);
+    // A new step, or none once recording has stopped. Takes the lock.
+    std::optional<StepRecord> NewStep(StepKind kind, const std::string& path);
     void KeepOriginal(const JournalPlace& place, const struct stat& st, StepRecord& step);
-    void Record(const StepRecord& step, bool durable = false);
+    bool KeepAs(const std::string& kept, const JournalPlace& place, const struct stat& st,
+        StepRecord& step);
+    // Counts size against the run's space; false (and the step says why) when it is used up.
+    bool Reserve(int64_t size, StepRecord& step);
+    // The step is about to happen: recorded, and open until Done or NotDone.
+    Step Open(StepRecord step);
+    void Unreserve(int64_t size);
+    // Records the step (and every step done meanwhile) before returning: steps recorded by
+    // several threads at once go into one transaction. False once recording has stopped.
+    bool Record(StepRecord step, bool durable = false);
+    // Writes what is queued; the lock is held on entry and on return, released meanwhile.
+    void Commit(std::unique_lock<std::mutex>& lock);
     void Lost(const std::exception& error); // the database failed: recording stops
-    std::vector<StepRecord> TakeDone();
 
     History& history_;
     const int64_t id_;
@@ -61,7 +74,15 @@ private:
     fs::Fd folder_; // history/<id>/
     fs::Fd lock_; // held while the run goes on
     std::mutex mutex_;
+    std::condition_variable committed_;
     int64_t nextSeq_ = 1;
+    int64_t live_ = 0; // steps recorded and not dropped again
+    // The group commit: steps waiting for the next transaction, tickets queued and written.
+    std::vector<StepRecord> queue_;
+    bool queueDurable_ = false;
+    bool committing_ = false;
+    uint64_t queued_ = 0;
+    uint64_t written_ = 0;
     int64_t keptBytes_ = 0;
     int64_t notKept_ = 0;
     bool recording_ = true;

@@ -123,6 +123,20 @@ TEST(MissingCharacterCounts, DistinctDrawnCharactersTheFaceLacks)
 
     EXPECT_EQ(LacksTooltip(12), "Lacks 12 of the sample's characters");
     EXPECT_EQ(LacksTooltip(0), "");
+
+    // The characters themselves, each once in the order they come, for the faces asked about.
+    const std::vector<const FontListItem*> faces {&list.items()[0], &list.items()[2]};
+    EXPECT_THAT(*list.MissingCharacters("\xd0\x96x\xd0\xb6\xd0\x96\n", faces),
+        ElementsAre(U"\u0416\u0436", U""));
+    EXPECT_EQ(list.MissingCharacters("x", faces, hooks), std::nullopt);
+}
+
+TEST(FontList, TheNoteOfWhatAFaceLacks)
+{
+    EXPECT_EQ(LacksNote(U""), "");
+    EXPECT_EQ(LacksNote(U"\u03a9"), "Lacks 1 character: \u03a9");
+    // The first eight; a blank (asked of the face as a no-break space) by its code.
+    EXPECT_EQ(LacksNote(U"ab cdefghij"), "Lacks 11 characters: a b U+00A0 c d e f g ...");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// The font sample window: the Sample checks, the page shown and printed, the presets, the
-// check buttons and heading, the faces marked that lack the text's characters, a page that
-// cannot be written, one shared window in the frame and closing in the middle of the load.
+// The font sample window: the Sample checks, the page shown and printed, each sample in its
+// face, wrapped at words, with a note of what the face lacks, the page following the controls,
+// the presets, the filter and the check buttons and heading, the faces marked that lack the
+// text's characters, a page that cannot be written, one shared window in the frame and closing
+// in the middle of the load.
 
 #include "FaultyFileSystem.h"
 #include "FindChild.h"
@@ -8,6 +10,7 @@
 #include "OpenedFiles.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include "common/FormStuff.h"
@@ -17,6 +20,7 @@
 #include "controls/ToolRegistry.h"
 #include "fonts/FontList.h"
 #include "fonts/FontTools.h"
+#include "fonts/SampleView.h"
 #include "fonts/frmFontDisplay.h"
 #include "shell/frmMain.h"
 
@@ -33,8 +37,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -89,7 +91,15 @@ public:
     template<typename T> T* Find(const char* name) const { return test::Child<T>(form, name); }
     QTreeView* List() const { return Find<QTreeView>("lvwFonts"); }
     QAbstractItemModel* Fonts() const { return List()->model(); }
-    QTextBrowser* Browser() const { return Find<QTextBrowser>("webSample"); }
+    SampleView* View() const { return Find<SampleView>("webSample"); }
+    // The rows of the page shown: "name: text".
+    QStringList Shown() const
+    {
+        QStringList rows;
+        for (int row = 0; row < View()->model()->rowCount(); ++row)
+            rows << View()->model()->index(row, 0).data().toString();
+        return rows;
+    }
 
     void TypeText(const QString& text) const
     {
@@ -223,13 +233,14 @@ private Q_SLOTS:
     }
     void sampleChecks()
     {
+        test::WindowFixture f;
         QFETCH(QString, text);
         QFETCH(QString, size);
         QFETCH(bool, uncheckAll);
         QFETCH(QString, message);
         QFETCH(QString, focus);
 
-        ScopedScriptedMessages messages;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         QVERIFY(window.Loaded());
         window.TypeText(text);
@@ -260,7 +271,8 @@ private Q_SLOTS:
     // escaped, and shows it; Print hands the shell what is shown: the blank page before.
     void sampleShowsAndPrintsThePage()
     {
-        ScopedScriptedMessages messages;
+        test::WindowFixture f;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         QVERIFY(window.Loaded());
         window.form->PrintData();
@@ -292,15 +304,19 @@ private Q_SLOTS:
                 + QStringLiteral("<p><span style=\"font-family:Arial;font-size:10pt\">DejaVu "
                                  "Sans Mono</span><br><span style=\"font-family:DejaVu Sans Mono")
                 + sample + QStringLiteral("</body></html>"));
-        const QString shown = window.Browser()->toPlainText();
-        QVERIFY2(shown.contains(QStringLiteral("DejaVu Sans Mono")), qPrintable(shown));
-        QVERIFY(shown.contains(QStringLiteral("a<b")));
-        QVERIFY(!shown.contains(QStringLiteral("Math")));
+        const QString text = QStringLiteral("a<b  c\u2028d");
+        QCOMPARE(
+            window.Shown(), (QStringList {"DejaVu Sans: " + text, "DejaVu Sans Mono: " + text}));
+        QCOMPARE(window.View()->Content().points, 14.0);
+        QVERIFY(window.View()->SampleFont(0).bold());
+        // The page declares underline, then line-through: as in a browser, the second wins.
+        QVERIFY(window.View()->SampleFont(0).strikeOut());
+        QVERIFY(!window.View()->SampleFont(0).underline());
 
         // A second Sample writes the page anew and shows the new one.
         window.TypeText(QStringLiteral("xyz"));
         window.Sample();
-        QVERIFY(window.Browser()->toPlainText().contains(QStringLiteral("xyz")));
+        QCOMPARE(window.Shown(), (QStringList {"DejaVu Sans: xyz", "DejaVu Sans Mono: xyz"}));
         window.form->PrintData();
         QCOMPARE(test::OpenedFiles(), (QStringList {"about:blank", path}));
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -317,29 +333,109 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.form->IsSampling());
 
         QStringList shown;
-        for (QTextBlock block = window.Browser()->document()->begin(); block.isValid();
-             block = block.next()) {
-            QStringList runs;
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextCharFormat format = it.fragment().charFormat();
-                if (it.fragment().text() == QString(QChar::LineSeparator))
-                    continue;
-                runs << QStringLiteral("%1:%2 %3%4")
-                            .arg(it.fragment().text(),
-                                format.fontFamilies().toStringList().join('|'))
-                            .arg(format.fontWeight())
-                            .arg(format.fontItalic() ? " italic" : "");
-            }
-            if (!runs.isEmpty())
-                shown << runs.join(QStringLiteral(" / "));
+        for (int row = 0; row < 4; ++row) {
+            const QFont font = window.View()->SampleFont(row);
+            shown << QStringLiteral("%1 %2%3")
+                         .arg(font.families().join('|'))
+                         .arg(font.weight())
+                         .arg(font.italic() ? " italic" : "");
         }
-        const QString sample = QStringLiteral("ABCDEFG\u00a0abcdefg\u00a01234567890:");
         QCOMPARE(shown,
-            (QStringList {
-                "DejaVu Math TeX Gyre:Arial 400 / " + sample + "DejaVu Math TeX Gyre 400 italic",
-                "DejaVu Sans:Arial 400 / " + sample + "DejaVu Sans 400 italic",
-                "DejaVu Sans Bold:Arial 400 / " + sample + "DejaVu Sans 700 italic",
-                "DejaVu Sans Mono:Arial 400 / " + sample + "DejaVu Sans Mono 400 italic"}));
+            (QStringList {"DejaVu Math TeX Gyre 400 italic", "DejaVu Sans 400 italic",
+                "DejaVu Sans 700 italic", "DejaVu Sans Mono 400 italic"}));
+        // The captions' Arial is drawn in what fontconfig gives for it, found beforehand.
+        QVERIFY2(window.View()->Content().captionFamily.startsWith(QStringLiteral("DejaVu")),
+            qPrintable(window.View()->Content().captionFamily));
+    }
+
+    // The view breaks a sample only between words, and notes below a face's sample the
+    // characters it lacks (the page file keeps its no-break spaces).
+    void samplesWrapAtWordsAndNoteWhatAFaceLacks()
+    {
+        Window window;
+        QVERIFY(window.Loaded());
+        const QString text
+            = QStringLiteral("The quick brown fox jumps over the lazy dog \u0416\u0436");
+        window.TypeText(text);
+        window.TypeSize(QStringLiteral("48"));
+        window.Sample();
+        QTRY_VERIFY(window.View()->InViewDrawn());
+
+        const QStringList lines = window.View()->SampleLines(1);
+        QVERIFY2(lines.size() > 2, qPrintable(lines.join('|')));
+        QCOMPARE(lines.join(QString()), text);
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(lines[i].endsWith(QLatin1Char(' ')), qPrintable(lines.join('|')));
+        QVERIFY(test::ReadWholeFile(PagePath()).find("The&nbsp;quick") != std::string::npos);
+
+        const QAbstractItemModel* page = window.View()->model();
+        QCOMPARE(page->index(0, 0).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("Lacks 2 characters: \u0416 \u0436"));
+        QVERIFY(!page->index(1, 0).data(Qt::ToolTipRole).isValid());
+    }
+
+    // Once a page is shown it follows the text, size and styles a moment after they change,
+    // writing the page again; what Sample would refuse leaves it as it is, without a word.
+    // Before the first Sample nothing is shown or written.
+    void thePageFollowsTheControls()
+    {
+        ScopedScriptedMessages messages;
+        Window window;
+        QVERIFY(window.Loaded());
+        window.TypeSize(QStringLiteral("20"));
+        QTest::qWait(frmFontDisplay::kPreviewPauseMilliseconds + 200);
+        QVERIFY(!window.form->IsPreviewPending());
+        QCOMPARE(window.form->ShownAddress(), QStringLiteral("about:blank"));
+        QVERIFY(!std::filesystem::exists(PagePath()));
+
+        window.Sample();
+        QCOMPARE(window.View()->Content().points, 20.0);
+        window.Click("chkBold");
+        QVERIFY(window.form->IsPreviewPending());
+        QTRY_VERIFY(window.View()->Content().style.bold);
+        QTRY_VERIFY(!window.form->IsSampling());
+        QVERIFY(test::ReadWholeFile(PagePath()).find("font-weight:bold;") != std::string::npos);
+
+        window.TypeText(QStringLiteral("Qz"));
+        QTRY_COMPARE(window.View()->Content().text, QStringLiteral("Qz"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        window.TypeSize(QStringLiteral("abc"));
+        QTest::qWait(frmFontDisplay::kPreviewPauseMilliseconds + 200);
+        QTRY_VERIFY(!window.form->IsSampling());
+        QCOMPARE(window.View()->Content().points, 20.0);
+        QVERIFY(messages->asked.empty());
+
+        // Closing while the page is about to follow a change is safe.
+        window.TypeSize(QStringLiteral("9"));
+        delete window.form.data();
+        QTest::qWait(frmFontDisplay::kPreviewPauseMilliseconds + 100);
+    }
+
+    // The filter narrows the list to the names holding its text, whatever the case; the ticks
+    // of the fonts it hides are kept, and Check all and Uncheck all act on the fonts shown.
+    void filterNarrowsTheListKeepingTicks()
+    {
+        Window window;
+        QVERIFY(window.Loaded());
+        window.ToggleFont(1); // DejaVu Sans off
+        auto* filter = window.Find<QLineEdit>("txtFilter");
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("sANs"));
+        QCOMPARE(window.Fonts()->rowCount(), 3);
+        QTest::keyClicks(filter, QStringLiteral(" m"));
+        QCOMPARE(window.Fonts()->rowCount(), 1);
+        QCOMPARE(window.Fonts()->index(0, 0).data().toString(), QStringLiteral("DejaVu Sans Mono"));
+        window.Click("cmdAll_1");
+
+        filter->clear();
+        QCOMPARE(window.Fonts()->rowCount(), 4);
+        QCOMPARE(window.Checked(), 2);
+        QCOMPARE(window.Find<QLabel>("hdgFonts")->text(), QStringLiteral("&Fonts - 4"));
+        window.Sample();
+        QCOMPARE(window.Shown(),
+            (QStringList {"DejaVu Math TeX Gyre: ABCDEFG abcdefg 1234567890",
+                "DejaVu Sans Bold: ABCDEFG abcdefg 1234567890"}));
     }
 
     // A preset replaces the whole text and leaves the size and styles alone.
@@ -420,7 +516,8 @@ private Q_SLOTS:
     // A page that cannot be written is said so; the window stays as it was and usable.
     void pageNotWritten()
     {
-        ScopedScriptedMessages messages;
+        test::WindowFixture f;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         QVERIFY(window.Loaded());
         {
@@ -452,20 +549,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window.form));
         window.Find<QPlainTextEdit>("txtText")->setFocus();
         QStringList visited;
-        for (int step = 0; step < 13; ++step) {
+        for (int step = 0; step < 14; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(visited,
             (QStringList {"Presets", "txtFontSize", "chkBold", "chkItalic", "chkUnderline",
-                "chkStrikethru", "lvwFonts", "cmdAll_0", "cmdAll_1", "cmdSample", "cmdClose",
-                "webSample", "txtText"}));
+                "chkStrikethru", "txtFilter", "lvwFonts", "cmdAll_0", "cmdAll_1", "cmdSample",
+                "cmdClose", "webSample", "txtText"}));
         QStringList names;
-        for (const char* control :
-            {"txtText", "txtFontSize", "lvwFonts", "chkItalic", "cmdAll_1", "webSample"})
+        for (const char* control : {"txtText", "txtFontSize", "txtFilter", "lvwFonts", "chkItalic",
+                 "cmdAll_1", "webSample"})
             names << window.Find<QWidget>(control)->accessibleName();
         QCOMPARE(names,
-            (QStringList {"Text to sample", "Size (points)", "Fonts - 4", "Italics",
+            (QStringList {"Text to sample", "Size (points)", "Filter fonts", "Fonts - 4", "Italics",
                 "Uncheck all fonts", "Sample page"}));
     }
 
@@ -473,12 +570,9 @@ private Q_SLOTS:
     // ChildMaximized is 1, and Print there hands the page shown to the shell.
     void oneSharedWindowInTheFrame()
     {
+        test::WindowFixture f;
         WriteSetting("General", "ChildMaximized", "1");
-        ClearToolRegistry();
-        RegisterFontTools();
-        frmMain frame;
-        frame.Start();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frmMain& frame = f.Frame(RegisterFontTools);
         auto* item = frame.findChild<QAction*>(QStringLiteral("mnuTools_FontDisplay"));
         QVERIFY(item->isEnabled());
         item->trigger();
@@ -505,13 +599,10 @@ private Q_SLOTS:
     void closedWhileLoading()
     {
         auto held = std::make_shared<HeldLoad>();
-        QMdiArea area;
-        area.show();
+        test::WindowFixture f;
         QPointer<frmFontDisplay> form
-            = new frmFontDisplay(nullptr, [held] { return held->Load(); });
-        QPointer<QMdiSubWindow> sub = area.addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
+            = f.OpenInArea<frmFontDisplay>(nullptr, [held] { return held->Load(); });
+        QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
         QTRY_VERIFY(held->Started());
         QVERIFY(form->IsLoading());
         QVERIFY(!test::Child<QPushButton>(form, "cmdSample")->isEnabled());

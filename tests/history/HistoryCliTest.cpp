@@ -261,6 +261,22 @@ TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextRunThere)
         (std::vector<std::string> {".a.txt.parvane-zzzzzz", "a.txt", "other.txt"}));
 }
 
+TEST_F(HistoryCli, AKilledUndoIsFinishedByUndoingTheEntryAgain)
+{
+    for (const char* name : {"a", "b", "c"})
+        dir.MakeFile(std::string("t/") + name + ".txt", std::string("foo ") + name);
+    ASSERT_EQ(Replace(dir("t"), "foo", "bar").status, 0);
+    QProcessEnvironment kill;
+    kill.insert("PARVANE_KILL_AT", "undo-put-back:2"); // the second file is back, not marked
+    EXPECT_EQ(Cli({"undo", "1"}, kill).status, -1);
+
+    const CliRun again = Cli({"undo", "1"});
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_EQ(again.lines.back(), "1 file has been put back.");
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(dir.Read(std::string("t/") + name + ".txt"), std::string("foo ") + name);
+}
+
 TEST_F(HistoryCli, ARunThatCannotBeKeptIsRefusedUnlessNoHistory)
 {
     const std::string config = std::string(getenv("XDG_CONFIG_HOME")) + "/Parvane";

@@ -1,25 +1,36 @@
 // The history in-process: a run stopped by the fault layer after k files is undone in exactly
 // those k, the history on another file system keeps copies, the space limit drops the oldest
-// entries, and two runs of one process journal at once without mixing.
+// entries, two runs of one process (and the threads of one run) journal at once without mixing,
+// a stopped undo is finished by undoing again, an in-place write left unfinished is put back at
+// the next start, and an entry folder left by a removed database is not mistaken for one's own.
 
 #include "FaultyFileSystem.h"
 #include "TestDir.h"
+#include "common/ContentHash.h"
 #include "common/WriteJournal.h"
 #include "history/History.h"
+#include "history/HistoryRecovery.h"
 #include "history/HistoryUndo.h"
 #include "history/RunJournal.h"
 #include "replace/ReplaceRequest.h"
 
+#include <fcntl.h>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace parvane::test {
 namespace {
 
+// Replaces `from` by `to` in the *.txt files of folder, journaled; the journal is finished
+// unless `unfinished` takes it (a run whose process ends before its end).
 ReplaceRunSummary ReplaceIn(const std::string& folder, History& history, const char* from,
-    const char* to, std::unique_ptr<RunJournal>* keep = nullptr)
+    const char* to, std::unique_ptr<RunJournal>* keep = nullptr, unsigned threads = 1,
+    std::unique_ptr<RunJournal>* unfinished = nullptr)
 {
     ReplaceRequest request;
     request.folder = folder;
@@ -27,7 +38,7 @@ ReplaceRunSummary ReplaceIn(const std::string& folder, History& history, const c
     request.findPhrase = from;
     request.replacement = to;
     request.mode = ReplaceMode::FindAndReplace;
-    request.threads = 1;
+    request.threads = threads;
     std::unique_ptr<RunJournal> journal = history.BeginRun({"replace", folder, {folder}, "", 0});
     ReplaceProgress progress;
     colFiles list;
@@ -35,6 +46,10 @@ ReplaceRunSummary ReplaceIn(const std::string& folder, History& history, const c
     {
         const JournalScope scope(journal.get());
         summary = RunReplace(request, list, progress);
+    }
+    if (unfinished) {
+        *unfinished = std::move(journal);
+        return summary;
     }
     journal->Finish();
     if (keep)
@@ -110,6 +125,36 @@ TEST(HistoryEngine, TheSpaceLimitDropsTheOldestEntriesFirst)
         "This run cannot be undone in full: 1 files (300 bytes) cannot be kept. Go on?");
 }
 
+TEST(HistoryEngine, TheOriginalsAnInterruptedRunKeptCountAgainstTheSpace)
+{
+    TestDir dir;
+    dir.MakeFile("t/a.txt", std::string(100, 'x') + "foo");
+    dir.MakeFile("u/b.txt", std::string(100, 'y') + "foo");
+    // A process that ends in the middle of its run: every file changed, the entry never ended.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        History history(dir("history"));
+        std::unique_ptr<RunJournal> journal;
+        ReplaceIn(dir("t"), history, "foo", "bar", nullptr, 1, &journal);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    HistoryLimits limits;
+    limits.spaceBytes = 150;
+    History history(dir("history"), limits);
+    RecoverInterrupted(history);
+    ASSERT_EQ(history.Store().Entry(1)->state, "interrupted");
+    EXPECT_EQ(history.Store().Entry(1)->keptBytes, 103);
+    // Its 103 bytes and the next run's are more than the space: the oldest goes.
+    ReplaceIn(dir("u"), history, "foo", "bar");
+    std::vector<int64_t> ids;
+    for (const EntryRecord& entry : history.Store().Entries())
+        ids.push_back(entry.id);
+    EXPECT_EQ(ids, (std::vector<int64_t> {2}));
+}
+
 TEST(HistoryEngine, TwoRunsOfOneProcessJournalAtOnceWithoutMixing)
 {
     TestDir dir;
@@ -129,6 +174,117 @@ TEST(HistoryEngine, TwoRunsOfOneProcessJournalAtOnceWithoutMixing)
         for (const StepRecord& step : steps)
             EXPECT_EQ(step.path.substr(0, folder.size()), folder);
     }
+}
+
+TEST(HistoryEngine, TheThreadsOfOneRunRecordEveryFileAndUndoPutsEachBack)
+{
+    TestDir dir;
+    History history(dir("history"));
+    for (int i = 0; i < 300; ++i)
+        dir.MakeFile("t/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt",
+            "foo " + std::to_string(i));
+    ReplaceIn(dir("t"), history, "foo", "bar", nullptr, 8);
+    const std::vector<StepRecord> steps = history.Store().Steps(1);
+    ASSERT_EQ(steps.size(), 300u);
+    for (const StepRecord& step : steps)
+        EXPECT_EQ(step.state, StepState::Done) << step.path;
+    const UndoResult undo = Undo(history, 1);
+    EXPECT_EQ(undo.putBack, 300);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(dir.Read("t/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt"),
+            "foo " + std::to_string(i));
+}
+
+TEST(HistoryEngine, AStoppedUndoSaysHowFarItGotAndUndoingAgainFinishesIt)
+{
+    TestDir dir;
+    History history(dir("history"));
+    for (int i = 0; i < 5; ++i)
+        dir.MakeFile("t/f" + std::to_string(i) + ".txt", "foo");
+    ReplaceIn(dir("t"), history, "foo", "bar");
+    std::stop_source stop;
+    int reported = 0;
+    RunHooks hooks;
+    hooks.stop = stop.get_token();
+    hooks.progress = [&](std::string_view) {
+        if (++reported == 2)
+            stop.request_stop(); // asked while the second file is put back
+    };
+    const UndoResult stopped = Undo(history, 1, hooks);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(UndoClosingText(stopped),
+        "Undo stopped after 2 of 5 files; undo the entry again to finish it.");
+    const UndoResult rest = Undo(history, 1);
+    EXPECT_EQ(rest.putBack, 3);
+    EXPECT_EQ(rest.left, 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(dir.Read("t/f" + std::to_string(i) + ".txt"), "foo");
+    EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
+}
+
+TEST(HistoryEngine, AnInPlaceWriteLeftUnfinishedIsPutBackAtTheNextStart)
+{
+    // A write whose original could not be put back at once leaves its step open: the entry
+    // must stay for the next start, not end as done.
+    TestDir dir;
+    History history(dir("history"));
+    const std::string path = dir.MakeFile("t/a.txt", "the original", 1000000000);
+    {
+        std::unique_ptr<RunJournal> journal
+            = history.BeginRun({"replace", dir("t"), {dir("t")}, "", 0});
+        struct stat st { };
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        const JournalPlace place {AT_FDCWD, path, path};
+        WriteJournal::Step step = WriteJournal::kNoStep;
+        const int copy = journal->KeepCopyFor(place, st, step);
+        ASSERT_GE(copy, 0);
+        ASSERT_EQ(::write(copy, "the original", 12), 12);
+        ::close(copy);
+        journal->WritingInPlace(step, 3, HashBytes("new"));
+        dir.MakeFile("t/a.txt", "newriginal"); // half written, and then the write failed
+        journal->Finish();
+    }
+    ASSERT_EQ(history.Store().Entry(1)->state, "running");
+    const std::vector<std::string> told = RecoverInterrupted(history);
+    EXPECT_THAT(told,
+        ::testing::ElementsAre(
+            "The rewrite of " + path + " was interrupted; the original was put back."));
+    EXPECT_EQ(dir.Read("t/a.txt"), "the original");
+    EXPECT_EQ(history.Store().Entry(1)->state, "interrupted");
+}
+
+TEST(HistoryEngine, AFileWrittenInPlaceBeyondTheSpaceIsListedAsNotKept)
+{
+    TestDir dir;
+    HistoryLimits limits;
+    limits.spaceBytes = 10;
+    History history(dir("history"), limits);
+    dir.MakeFile("t/a.txt", "foo and more than ten bytes");
+    ASSERT_EQ(::link(dir("t/a.txt").c_str(), dir("other-name").c_str()), 0); // in place
+    std::unique_ptr<RunJournal> journal;
+    ReplaceIn(dir("t"), history, "foo", "bar", &journal);
+    EXPECT_THAT(journal->Notices(),
+        ::testing::Contains(::testing::HasSubstr("The originals of 1 file were not kept")));
+    const UndoResult preview = PreviewUndo(history, 1);
+    ASSERT_EQ(preview.files.size(), 1u);
+    EXPECT_EQ(preview.files[0].path, dir("t/a.txt"));
+    EXPECT_THAT(preview.files[0].reason, ::testing::HasSubstr("space (10 bytes) is used up"));
+}
+
+TEST(HistoryEngine, AnEntryFolderLeftByARemovedDatabaseIsClearedForTheNewEntry)
+{
+    TestDir dir;
+    dir.MakeFile("t/a.txt", "foo");
+    {
+        History history(dir("history"));
+        ReplaceIn(dir("t"), history, "foo", "bar");
+    }
+    for (const char* name : {"history.db", "history.db-wal", "history.db-shm"})
+        std::filesystem::remove(dir("history/") + name);
+    History history(dir("history"));
+    ReplaceIn(dir("t"), history, "bar", "baz"); // entry 1 again
+    EXPECT_EQ(Undo(history, 1).putBack, 1);
+    EXPECT_EQ(dir.Read("t/a.txt"), "bar");
 }
 
 } // namespace
