@@ -59,6 +59,10 @@ std::string FsCause(const FsError& error)
         return "The disk reported an input/output error.";
     case ETXTBSY:
         return "The file is a program that is running.";
+    case EBUSY:
+        if (error.step() == FsStep::File)
+            return "Another program has it open for writing.";
+        break;
     case EACCES:
     case EPERM:
         if (error.step() == FsStep::Folder)

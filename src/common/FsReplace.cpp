@@ -258,7 +258,7 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
         FsFault::System, WriteStep(err));
 }
 
-Fd OpenForReplace(const Place& place, struct stat& st, std::string_view verb)
+Fd OpenForReplace(const Place& place, struct stat& st, std::string_view verb, Opened opened)
 {
     struct stat before;
     if (::fstatat(place.dir, place.name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0)
@@ -270,12 +270,17 @@ Fd OpenForReplace(const Place& place, struct stat& st, std::string_view verb)
             "cannot " + std::string(verb) + " " + place.shown + ": it is "
                 + KindText(before.st_mode) + ", not a regular file",
             FsFault::NotRegular, FsStep::File);
-    Fd fd(::openat(
-        place.dir, place.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const bool reading = opened == Opened::ForReading;
+    Fd fd(::openat(place.dir, place.name.c_str(),
+        (reading ? O_RDONLY : O_RDWR) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.ok()) {
         const int err = errno;
         Fail(err, verb, place.shown, FsStep::File, NoFollowFault(err, place.dir, place.name));
     }
+    // Opened for reading, the right to write is asked for on its own.
+    if (reading
+        && ::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        Fail(errno, verb, place.shown, FsStep::File);
     if (::fstat(fd.get(), &st) != 0)
         Fail(errno, verb, place.shown, FsStep::File);
     if (!S_ISREG(st.st_mode) || st.st_ino != before.st_ino || st.st_dev != before.st_dev)

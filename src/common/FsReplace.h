@@ -73,7 +73,10 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
 
 // Opens the existing regular file at place for replacing its content: no link (LinkRefused),
 // nothing but a regular file (NotRegular), and only when the user may write it (EACCES,
-// FsStep::File). Throws FsError.
-Fd OpenForReplace(const Place& place, struct stat& st, std::string_view verb);
+// FsStep::File). Opened for reading only, it can hold a read lease until the commit, when the
+// new content comes by rename. Throws FsError.
+enum class Opened { ForWriting, ForReading };
+Fd OpenForReplace(
+    const Place& place, struct stat& st, std::string_view verb, Opened opened = Opened::ForWriting);
 
 } // namespace parvane::fs
