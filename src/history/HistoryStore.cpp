@@ -170,6 +170,9 @@ void BindStep(Statement& s, const StepRecord& step)
 
 const char* const kInsertStep = "INSERT OR REPLACE INTO steps VALUES"
                                 "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+const char* const kBegin = "BEGIN IMMEDIATE";
+const char* const kCommit = "COMMIT";
+const char* const kRollback = "ROLLBACK";
 
 } // namespace
 
@@ -181,7 +184,8 @@ HistoryStore::HistoryStore(const std::string& path)
 
 HistoryStore::~HistoryStore()
 {
-    sqlite3_finalize(insertStep_);
+    for (const auto& [sql, statement] : prepared_)
+        sqlite3_finalize(statement);
     if (db_)
         sqlite3_close(db_);
 }
@@ -291,20 +295,36 @@ void HistoryStore::Fail(const char* what)
     throw std::runtime_error(std::string("cannot ") + what + " the history: " + reason);
 }
 
-sqlite3_stmt* HistoryStore::InsertStep()
+sqlite3_stmt* HistoryStore::Prepared(const char* sql)
 {
-    // Prepared once: a run records a step per file.
-    if (!insertStep_
-        && sqlite3_prepare_v3(
-               db_, kInsertStep, -1, SQLITE_PREPARE_PERSISTENT, &insertStep_, nullptr)
-            != SQLITE_OK)
+    // Prepared once: a run records a step per file, each in a transaction.
+    sqlite3_stmt*& kept = prepared_[sql];
+    if (!kept
+        && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db_));
-    return insertStep_;
+    return kept;
 }
 
-void HistoryStore::Durable(bool on)
+void HistoryStore::Run(const char* sql, bool quiet)
 {
-    Exec(on ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    sqlite3_stmt* statement = Prepared(sql);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW && !quiet)
+        throw std::runtime_error(sqlite3_errmsg(db_));
+}
+
+HistoryStore::DurableScope::DurableScope(HistoryStore& store, bool on)
+    : store_(on ? &store : nullptr)
+{
+    if (store_)
+        store_->Exec("PRAGMA synchronous=FULL");
+}
+
+HistoryStore::DurableScope::~DurableScope()
+{
+    if (store_)
+        sqlite3_exec(store_->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 }
 
 // Runs body in one write transaction, rolled back when it throws.
@@ -314,12 +334,12 @@ void HistoryStore::Durable(bool on)
         if (state_ != StoreState::Ready)                                                           \
             throw std::runtime_error("the history is not available");                              \
         try {                                                                                      \
-            Exec("BEGIN IMMEDIATE");                                                               \
+            Run(kBegin);                                                                           \
             try {                                                                                  \
                 body;                                                                              \
-                Exec("COMMIT");                                                                    \
+                Run(kCommit);                                                                      \
             } catch (...) {                                                                        \
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);                          \
+                Run(kRollback, true);                                                              \
                 throw;                                                                             \
             }                                                                                      \
         } catch (const std::exception&) {                                                          \
@@ -377,36 +397,6 @@ void HistoryStore::RemoveEntry(int64_t id)
     });
 }
 
-void HistoryStore::AddStep(
-    const StepRecord& step, const std::vector<StepRecord>& doneMeanwhile, bool durable)
-{
-    std::lock_guard lock(mutex_);
-    if (state_ != StoreState::Ready)
-        throw std::runtime_error("the history is not available");
-    try {
-        if (durable)
-            Durable(true);
-        Exec("BEGIN IMMEDIATE");
-        try {
-            Statement insert(db_, InsertStep());
-            for (const StepRecord& done : doneMeanwhile) {
-                BindStep(insert, done);
-                insert.Run();
-            }
-            BindStep(insert, step);
-            insert.Run();
-            Exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-        if (durable)
-            Durable(false);
-    } catch (const std::exception&) {
-        Fail("record a step in");
-    }
-}
-
 void HistoryStore::UpdateSteps(const std::vector<StepRecord>& steps, bool durable)
 {
     if (steps.empty())
@@ -415,22 +405,19 @@ void HistoryStore::UpdateSteps(const std::vector<StepRecord>& steps, bool durabl
     if (state_ != StoreState::Ready)
         throw std::runtime_error("the history is not available");
     try {
-        if (durable)
-            Durable(true);
-        Exec("BEGIN IMMEDIATE");
+        const DurableScope flushed(*this, durable);
+        Run(kBegin);
         try {
-            Statement insert(db_, InsertStep());
+            Statement insert(db_, Prepared(kInsertStep));
             for (const StepRecord& step : steps) {
                 BindStep(insert, step);
                 insert.Run();
             }
-            Exec("COMMIT");
+            Run(kCommit);
         } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            Run(kRollback, true);
             throw;
         }
-        if (durable)
-            Durable(false);
     } catch (const std::exception&) {
         Fail("record steps in");
     }
@@ -617,6 +604,18 @@ std::vector<int64_t> HistoryStore::EntriesInState(const std::string& state)
             ids.push_back(s.Int(0));
     });
     return ids;
+}
+
+bool HistoryStore::AnyUnfinishedBesides(int64_t id)
+{
+    bool any = false;
+    PARVANE_READ("read", {
+        Statement s(db_,
+            "SELECT 1 FROM entries WHERE state IN ('interrupted','running') AND id<>? LIMIT 1");
+        s.Bind(1, id);
+        any = s.Next();
+    });
+    return any;
 }
 
 std::vector<HistoryStore::Held> HistoryStore::Finished()

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -113,10 +114,8 @@ public:
     void SetState(int64_t id, const std::string& state);
     void RemoveEntry(int64_t id);
 
-    // Adds a step and applies the states of steps done meanwhile, in one transaction; durable
-    // asks for the disk to have it before returning (an in-place write depends on it).
-    void AddStep(
-        const StepRecord& step, const std::vector<StepRecord>& doneMeanwhile, bool durable);
+    // Adds or replaces these steps in one transaction; durable asks for the disk to have them
+    // before returning (an in-place write depends on it).
     void UpdateSteps(const std::vector<StepRecord>& steps, bool durable = false);
     void RemoveStep(int64_t entry, int64_t seq);
     void AddRenames(const std::vector<RenameRecord>& renames);
@@ -128,6 +127,9 @@ public:
     std::vector<StepRecord> Steps(int64_t entry);
     std::vector<RenameRecord> Renames(int64_t entry);
     std::vector<int64_t> EntriesInState(const std::string& state);
+    // Whether an entry other than this one is interrupted or running (and so may have left
+    // temporary files behind).
+    bool AnyUnfinishedBesides(int64_t id);
     // Entries that are not running, oldest first: id, started, kept bytes.
     struct Held {
         int64_t id;
@@ -140,14 +142,26 @@ private:
     void Open();
     void Fail(const char* what); // throws
     void Exec(const char* sql);
-    void Durable(bool on);
-    struct sqlite3_stmt* InsertStep();
+    // A statement prepared once for the connection's life.
+    sqlite3_stmt* Prepared(const char* sql);
+    void Run(const char* sql, bool quiet = false); // a prepared statement without values
+    // synchronous=FULL for its length.
+    class DurableScope {
+    public:
+        DurableScope(HistoryStore& store, bool on);
+        ~DurableScope();
+        DurableScope(const DurableScope&) = delete;
+        DurableScope& operator=(const DurableScope&) = delete;
+
+    private:
+        HistoryStore* store_;
+    };
 
     std::string path_;
     StoreState state_ = StoreState::CannotOpen;
     std::string problem_;
     sqlite3* db_ = nullptr;
-    struct sqlite3_stmt* insertStep_ = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> prepared_;
     std::mutex mutex_;
 };
 
