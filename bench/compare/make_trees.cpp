@@ -5,6 +5,8 @@
 //
 //   parvane_bench_make_trees ROOT [FILES]
 
+#include "TreeMaking.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,20 +19,11 @@
 
 namespace {
 
+using tree_making::Die;
+using tree_making::MakeFolder;
+
 constexpr int64_t kBaseTime = 1'600'000'000;
 constexpr long kFanOut = 10;
-
-[[noreturn]] void Die(const std::string& what)
-{
-    std::fprintf(stderr, "make_trees: %s: %s\n", what.c_str(), std::strerror(errno));
-    std::exit(1);
-}
-
-void MakeFolder(const std::string& path)
-{
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        Die("cannot create " + path);
-}
 
 void MakeFile(const std::string& path, off_t size, int64_t mtime)
 {
@@ -98,6 +91,7 @@ void MakeTree(const std::string& root, long files, long folders, Side side)
 
 int main(int argc, char** argv)
 {
+    tree_making::gProgram = "make_trees";
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s ROOT [FILES]\n", argv[0]);
         return 2;

@@ -24,10 +24,15 @@ namespace {
 const char* const kCompareUsage
     = "Usage: parvane-cli compare SOURCE TARGET [--flags BITS] [--subfolders 0|1]\n"
       "        [--full-path 0|1] [--exclude-ext TEXT] [--exclude-prefix TEXT]\n"
+      "        [--content] [--time-tolerance SECS] [--ignore-hour-shift]\n"
       "        [--fix source|target] [--report FILE] [--threads N] [--no-history]\n"
       "\n"
       "BITS: seven digits 0/1 for SRC_NOT_TGT, TGT_NOT_SRC, SRC_NEWER, TGT_NEWER, SRC_SIZE,\n"
       "DIR_IN_SRC, DIR_IN_TGT.\n"
+      "\n"
+      "--content: files of equal size are read and compared byte by byte; their contents, not\n"
+      "their dates, decide. --time-tolerance SECS: times that many seconds apart (0 to 86400)\n"
+      "count as equal. --ignore-hour-shift: times exactly an hour apart count as equal.\n"
       "\n"
       "--threads N: the comparison runs on N threads (default: one a core it may use); the\n"
       "output is the same for every N.\n"
@@ -74,6 +79,16 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
             (name == "--subfolders" ? request.compare.options.compareSubfolders
                                     : request.compare.options.showFullPath)
                 = *on;
+        } else if (name == "--content") {
+            request.compare.options.compareContents = true;
+        } else if (name == "--ignore-hour-shift") {
+            request.compare.options.ignoreHourShift = true;
+        } else if (name == "--time-tolerance") {
+            const std::optional<int64_t> seconds = ParseTimeTolerance(value);
+            if (!seconds)
+                return "--time-tolerance needs a whole number of seconds from 0 to "
+                    + std::to_string(kLongestTimeTolerance) + ", not '" + value + "'";
+            request.compare.options.timeToleranceSeconds = *seconds;
         } else if (name == "--exclude-ext") {
             request.compare.options.extensionList = value;
         } else if (name == "--exclude-prefix") {
@@ -185,9 +200,10 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
 int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
 {
     ParsedArgs parsed;
-    KnownOptions known {{kNoHistoryOption, OptionKind::Switch}};
+    KnownOptions known {{kNoHistoryOption, OptionKind::Switch}, {"--content", OptionKind::Switch},
+        {"--ignore-hour-shift", OptionKind::Switch}};
     for (const char* name : {"--flags", "--subfolders", "--full-path", "--exclude-ext",
-             "--exclude-prefix", "--fix", "--report", "--threads"})
+             "--exclude-prefix", "--fix", "--report", "--threads", "--time-tolerance"})
         known.emplace(name, OptionKind::Value);
     std::string usage = ParseArgs(args, known, parsed);
     if (usage.empty() && parsed.help) {
@@ -236,8 +252,9 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
 
     if (request.reportFile) {
         try {
-            WriteTextFile(
-                *request.reportFile, true, BuildCompareReport(rows, DefaultCompareReportLayout()));
+            WriteTextFile(*request.reportFile, true,
+                BuildCompareReport(rows, DefaultCompareReportLayout(),
+                    CompareOptionsLine(request.compare.options)));
         } catch (const FsError& error) {
             err << "parvane-cli compare: " << error.what() << '\n';
             status = 1;

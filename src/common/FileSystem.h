@@ -241,6 +241,16 @@ public:
     // FsFault::NotRegular. The plain-path form follows links. Throws FsError.
     virtual std::unique_ptr<ReadHandle> OpenRead(const std::string& path) = 0;
     virtual std::unique_ptr<ReadHandle> OpenReadAt(const TreePath& file, FinalLink link) = 0;
+    // A file a listing has just given as a regular file of `size` bytes, opened to be read
+    // through once: as OpenReadAt, without stating it again. Info() holds only name and size;
+    // a file that changed since shows in what the reads give (fewer or more bytes, an error).
+    // A layer that watches reads need not override it: here it is OpenReadAt.
+    virtual std::unique_ptr<ReadHandle> OpenListedAt(
+        const TreePath& file, FinalLink link, int64_t size)
+    {
+        (void)size;
+        return OpenReadAt(file, link);
+    }
 
     // Starts rewriting the file read earlier as `expected` (ReadHandle::Identity()); a file that
     // no longer matches fails with FsFault::Changed right away. The plain-path form rewrites

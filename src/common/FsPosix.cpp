@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <linux/openat2.h>
 #include <mutex>
 #include <random>
@@ -183,7 +184,8 @@ Fd OpenNamesBelow(
             piece.append(names[to]);
             ++to;
         }
-        const int fd = OpenBeneath(base, piece);
+        // One name needs no resolution rules: O_NOFOLLOW alone refuses a link there.
+        const int fd = to == from + 1 ? -2 : OpenBeneath(base, piece);
         if (fd == -1) {
             const int err = errno;
             Fail(err, "open folder", shown, FsStep::Read,
@@ -335,6 +337,25 @@ struct OpenFolders::Kept {
         return fs::OpenFolderBelow(root, relative, shown);
     }
 
+    static size_t ParentHashOf(const std::string& root, const std::string& relative)
+    {
+        const size_t end = ParentEnd(relative);
+        return end == std::string::npos ? 0
+                                        : HashOf(root, std::string_view(relative).substr(0, end));
+    }
+
+    // Called with the lock held.
+    const Folder& Add(unsigned worker, const std::string& root, std::string relative, size_t hash,
+        std::shared_ptr<const fs::Fd> fd)
+    {
+        const size_t parentHash = ParentHashOf(root, relative);
+        if (folders.size() == kMost)
+            folders.erase(folders.begin());
+        folders.push_back({root, std::move(relative), hash, parentHash, std::move(fd)});
+        lastOf.at(worker) = folders.back();
+        return folders.back();
+    }
+
     std::shared_ptr<const fs::Fd> Get(
         unsigned worker, const std::string& root, std::string relative, const std::string& shown)
     {
@@ -348,16 +369,33 @@ struct OpenFolders::Kept {
             last = *found;
             return last.fd;
         }
-        const size_t end = ParentEnd(relative);
-        const size_t parentHash = end == std::string::npos
-            ? 0
-            : HashOf(root, std::string_view(relative).substr(0, end));
-        auto fd = std::make_shared<const fs::Fd>(Open(root, relative, hash, parentHash, shown));
-        if (folders.size() == kMost)
-            folders.erase(folders.begin());
-        folders.push_back({root, std::move(relative), hash, parentHash, std::move(fd)});
-        last = folders.back();
-        return last.fd;
+        auto fd = std::make_shared<const fs::Fd>(
+            Open(root, relative, hash, ParentHashOf(root, relative), shown));
+        return Add(worker, root, std::move(relative), hash, std::move(fd)).fd;
+    }
+
+    // A descriptor of the folder's own (to be read), opened from a kept neighbour.
+    fs::Fd OpenOwn(const std::string& root, const std::string& relative, const std::string& shown)
+    {
+        const size_t hash = HashOf(root, relative);
+        std::lock_guard lock(mutex);
+        if (const Folder* found = Find(root, relative, hash)) {
+            fs::Fd own(::openat(found->fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!own.ok())
+                fs::Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
+            return own;
+        }
+        return Open(root, relative, hash, ParentHashOf(root, relative), shown);
+    }
+
+    // Keeps a descriptor that has been read to its end (only *at calls use it from now on).
+    void Adopt(unsigned worker, const std::string& root, std::string relative, fs::Fd fd)
+    {
+        const size_t hash = HashOf(root, relative);
+        std::lock_guard lock(mutex);
+        if (!Find(root, relative, hash))
+            Add(worker, root, std::move(relative), hash,
+                std::make_shared<const fs::Fd>(std::move(fd)));
     }
 
     // Drops the folder and those below it (and this worker's last one, when it is among them).
@@ -378,7 +416,7 @@ struct OpenFolders::Kept {
 
     std::vector<Folder> lastOf; // by worker
     std::mutex mutex;
-    std::vector<Folder> folders;
+    std::deque<Folder> folders;
 };
 
 namespace {
@@ -442,6 +480,26 @@ Place PlaceOf(const TreePath& path)
     place.kept = kept->Get(worker, path.root, std::move(folder), folderShown);
     place.dir = place.kept->get();
     return place;
+}
+
+Fd OpenFolderToList(const TreePath& folder, const std::string& shown, bool& keep)
+{
+    const std::vector<std::string_view> names = Components(folder.relative, shown);
+    unsigned worker = 0;
+    OpenFolders::Kept* kept = OpenFolders::Current(worker);
+    keep = kept != nullptr;
+    if (!kept)
+        return OpenFolderBelow(folder.root, folder.relative, shown);
+    return kept->OpenOwn(folder.root, Joined(names, names.size()), shown);
+}
+
+void KeepListedFolder(const TreePath& folder, Fd fd)
+{
+    const std::string shown = folder.Full();
+    const std::vector<std::string_view> names = Components(folder.relative, shown);
+    unsigned worker = 0;
+    if (OpenFolders::Kept* kept = OpenFolders::Current(worker))
+        kept->Adopt(worker, folder.root, Joined(names, names.size()), std::move(fd));
 }
 
 std::shared_ptr<const Fd> FolderAt(const TreePath& folder)

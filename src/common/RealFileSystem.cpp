@@ -17,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <optional>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -29,10 +30,22 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// Sorts positions, then moves each entry once: an entry is large, and a folder's entries come
+// in the file system's own order, far from sorted.
 void SortByName(std::vector<EntryInfo>& entries)
 {
-    std::sort(entries.begin(), entries.end(),
-        [](const EntryInfo& a, const EntryInfo& b) { return NameLess(a.name, b.name); });
+    if (entries.size() < 2)
+        return;
+    std::vector<uint32_t> order(entries.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+        [&](uint32_t a, uint32_t b) { return NameLess(entries[a].name, entries[b].name); });
+    std::vector<EntryInfo> sorted;
+    sorted.reserve(entries.size());
+    for (const uint32_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries.swap(sorted);
 }
 
 [[noreturn]] void NotRegular(const std::string& verb, const std::string& shown, mode_t mode)
@@ -106,54 +119,63 @@ void AddStatted(FolderListing& listing, int dirFd, const char* name, unsigned ch
     FillFromStat(entry, st);
 }
 
-FolderListing ListOpenFolder(Fd folder, const std::string& shown, ListDetail detail)
-{
-    DIR* dir = ::fdopendir(folder.get());
-    if (!dir)
-        Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
-    const int dirFd = folder.Release();
-    struct DirCloser {
-        DIR* dir;
-        ~DirCloser() { ::closedir(dir); }
-    } closer {dir};
+// One entry as getdents64 gives it.
+struct LinuxDirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
 
+// Lists the open folder from its start, straight from getdents64 (no stream around it, so no
+// other call a folder).
+FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
+{
     FolderListing listing;
     listing.files.reserve(64);
     listing.folders.reserve(16);
     const bool full = detail == ListDetail::Full;
+    alignas(LinuxDirent64) char buffer[32 * 1024];
     while (true) {
-        errno = 0;
-        const struct dirent* de = ::readdir(dir);
-        if (!de) {
-            if (errno != 0)
-                Fail(errno, "read folder", shown, FsStep::Read, FsFault::System, shown);
+        const long got = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno, "read folder", shown, FsStep::Read, FsFault::System, shown);
+        }
+        if (got == 0)
             break;
-        }
-        if (IsDotOrDotDot(de->d_name))
-            continue;
-        const unsigned char type = de->d_type;
-        const bool other = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
-        if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
-            EntryInfo& entry = listing.others.emplace_back();
-            entry.name = de->d_name;
-            entry.mode = DTTOIF(type);
-            entry.inode = de->d_ino;
-            continue;
-        }
-        if (!full && type != DT_LNK && type != DT_UNKNOWN) {
-            if (type == DT_REG) {
-                EntryInfo& entry = listing.files.emplace_back();
+        for (long at = 0; at < got;) {
+            const auto* de = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+            at += de->d_reclen;
+            if (IsDotOrDotDot(de->d_name))
+                continue;
+            const unsigned char type = de->d_type;
+            const bool other
+                = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+            if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
+                EntryInfo& entry = listing.others.emplace_back();
                 entry.name = de->d_name;
+                entry.mode = DTTOIF(type);
                 entry.inode = de->d_ino;
-            } else {
-                EntryInfo& entry = listing.folders.emplace_back();
-                entry.name = de->d_name;
-                entry.isFolder = true;
-                entry.inode = de->d_ino;
+                continue;
             }
-            continue;
+            if (!full && type != DT_LNK && type != DT_UNKNOWN) {
+                if (type == DT_REG) {
+                    EntryInfo& entry = listing.files.emplace_back();
+                    entry.name = de->d_name;
+                    entry.inode = de->d_ino;
+                } else {
+                    EntryInfo& entry = listing.folders.emplace_back();
+                    entry.name = de->d_name;
+                    entry.isFolder = true;
+                    entry.inode = de->d_ino;
+                }
+                continue;
+            }
+            AddStatted(listing, dirFd, de->d_name, type);
         }
-        AddStatted(listing, dirFd, de->d_name, type);
     }
     SortByName(listing.files);
     SortByName(listing.folders);
@@ -187,7 +209,7 @@ private:
     std::string shown_;
 };
 
-std::unique_ptr<ReadHandle> OpenReadOn(const Place& place, bool followFinal)
+Fd OpenToRead(const Place& place, bool followFinal)
 {
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followFinal ? 0 : O_NOFOLLOW);
     Fd fd(::openat(place.dir, place.name.c_str(), flags));
@@ -197,6 +219,12 @@ std::unique_ptr<ReadHandle> OpenReadOn(const Place& place, bool followFinal)
             = followFinal ? FsFault::System : NoFollowFault(err, place.dir, place.name);
         Fail(err, "open file", place.shown, FsStep::Read, fault, place.shown);
     }
+    return fd;
+}
+
+std::unique_ptr<ReadHandle> OpenReadOn(const Place& place, bool followFinal)
+{
+    Fd fd = OpenToRead(place, followFinal);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         Fail(errno, "read file", place.shown, FsStep::Read, FsFault::System, place.shown);
@@ -493,22 +521,20 @@ public:
         Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder.ok())
             Fail(errno, "open folder", path, FsStep::Read, FsFault::System, path);
-        return ListOpenFolder(std::move(folder), path, detail);
+        return ListOpenFolder(folder.get(), path, detail);
     }
 
     FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override
     {
         const std::string shown = folder.Full();
-        unsigned worker = 0;
-        if (!OpenFolders::Current(worker))
-            return ListOpenFolder(
-                OpenFolderBelow(folder.root, folder.relative, shown), shown, detail);
-        // A listing reads from a descriptor of its own, so the kept one stays at its start.
-        const std::shared_ptr<const Fd> kept = FolderAt(folder);
-        Fd own(::openat(kept->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!own.ok())
-            Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
-        return ListOpenFolder(std::move(own), shown, detail);
+        // Listed from a descriptor of its own, which is then kept for the entries inside (they
+        // only ever use it as a folder to work in, never read it again).
+        bool keep = false;
+        Fd own = OpenFolderToList(folder, shown, keep);
+        FolderListing listing = ListOpenFolder(own.get(), shown, detail);
+        if (keep)
+            KeepListedFolder(folder, std::move(own));
+        return listing;
     }
 
     std::string ReadFile(const std::string& path) override
@@ -526,6 +552,17 @@ public:
     std::unique_ptr<ReadHandle> OpenReadAt(const TreePath& file, FinalLink link) override
     {
         return OpenReadOn(PlaceOf(file), link == FinalLink::Follow);
+    }
+
+    std::unique_ptr<ReadHandle> OpenListedAt(
+        const TreePath& file, FinalLink link, int64_t size) override
+    {
+        const Place place = PlaceOf(file);
+        EntryInfo info;
+        info.name = BaseName(place.shown);
+        info.size = size;
+        return std::make_unique<RealReadHandle>(
+            OpenToRead(place, link == FinalLink::Follow), std::move(info), place.shown);
     }
 
     void WriteFile(const std::string& path, std::string_view bytes, bool overwrite) override

@@ -1,5 +1,7 @@
 #include "common/TextCase.h"
 
+#include <cstring>
+
 #include <QChar>
 
 #include <algorithm>
@@ -156,6 +158,15 @@ int CompareNoCase(std::string_view a, std::string_view b)
     // where they first differ, moved back to where a character begins in both texts.
     const size_t common = std::min(a.size(), b.size());
     size_t start = 0;
+    while (start + 8 <= common) { // eight bytes at a time, then the rest one by one
+        uint64_t wa;
+        uint64_t wb;
+        std::memcpy(&wa, pa + start, 8);
+        std::memcpy(&wb, pb + start, 8);
+        if (wa != wb)
+            break;
+        start += 8;
+    }
     while (start < common && pa[start] == pb[start])
         ++start;
     while (start > 0

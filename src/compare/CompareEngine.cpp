@@ -3,6 +3,7 @@
 #include "common/Cores.h"
 #include "common/ErrorText.h"
 
+#include "compare/CompareContent.h"
 #include "compare/CompareSort.h"
 #include "compare/CompareWalk.h"
 
@@ -78,6 +79,12 @@ std::string UnreadableText(const ComparisonRow& row)
     case ReadFailure::CounterpartProperties:
         text = std::string("Could not read the ") + other + " file's properties";
         break;
+    case ReadFailure::Content:
+        text = "Could not read this file";
+        break;
+    case ReadFailure::CounterpartContent:
+        text = std::string("Could not read the ") + other + " file";
+        break;
     }
     text += ": ";
     // A folder is never listed through a link: ELOOP is the link itself, not a loop of them.
@@ -129,6 +136,15 @@ std::string ComparisonRow::resultText() const
         text = targetSide ? "The source is not a regular file: not compared"
                           : "The target is not a regular file: not compared";
         break;
+    case ResultKind::DifferentContent:
+        text = "Source and target files have different content";
+        break;
+    case ResultKind::SameContentDifferentDates:
+        text = "Same content, different dates";
+        break;
+    case ResultKind::ChangedDuringComparison:
+        text = "The file changed during the comparison: compare again";
+        break;
     }
     if (fixed)
         text += " (FIXED)";
@@ -148,6 +164,27 @@ std::string NormaliseCompareList(std::string_view text)
     return normalised;
 }
 
+Newer NewerOf(int64_t sourceNs, int64_t targetNs, const CompareOptions& options)
+{
+    constexpr int64_t kSecond = 1'000'000'000;
+    constexpr int64_t kHour = 3600 * kSecond;
+    constexpr int64_t kLongest = int64_t {1} << 32; // seconds: over a century
+    const int64_t tolerance
+        = std::clamp<int64_t>(options.timeToleranceSeconds, 0, kLongest) * kSecond;
+    // Without a tolerance or a shift the times are compared exactly as the file system keeps
+    // them; the difference is only taken once one of those asks for it.
+    if (sourceNs == targetNs)
+        return Newer::Neither;
+    if (tolerance > 0 || options.ignoreHourShift) {
+        const int64_t apart = sourceNs > targetNs ? sourceNs - targetNs : targetNs - sourceNs;
+        if (apart <= tolerance)
+            return Newer::Neither;
+        if (options.ignoreHourShift && apart >= kHour - tolerance && apart <= kHour + tolerance)
+            return Newer::Neither;
+    }
+    return sourceNs > targetNs ? Newer::Source : Newer::Target;
+}
+
 unsigned CompareThreadCount(unsigned requested)
 {
     return requested > 0 ? requested : UsableCores();
@@ -164,7 +201,12 @@ CompareResult CompareFolders(const std::string& sourceRoot, const std::string& t
     normalised.extensionList = result.extensionList;
     normalised.prefixList = result.prefixList;
     const unsigned threads = CompareThreadCount(options.threads);
-    result.cancelled = !WalkTrees(sourceRoot, targetRoot, normalised, threads, hooks, result.rows);
+    std::vector<ContentCheck> checks;
+    result.cancelled
+        = !WalkTrees(sourceRoot, targetRoot, normalised, threads, hooks, result.rows, checks);
+    if (!result.cancelled)
+        result.cancelled = !CompareContents(
+            result.rows, checks, sourceRoot, targetRoot, normalised, threads, hooks);
 
     SortComparisonRows(result.rows, threads);
     hooks.Report({});

@@ -13,6 +13,9 @@
 
 namespace parvane {
 
+// Which side's file is newer, with the comparison's time tolerance (CompareOptions).
+enum class Newer : uint8_t { Neither, Source, Target };
+
 // Icon keys of the image store used by the comparison rows.
 enum class IconKey : uint8_t {
     File,
@@ -42,6 +45,10 @@ enum class ResultKind : uint8_t {
     Unreadable, // an item or folder that could not be read; text names the reason
     NotRegular, // a named pipe, socket or device (or a link to one): never opened
     CounterpartNotRegular, // a file whose counterpart on the other side is one of those
+    // With the contents compared (CompareOptions::compareContents), for files of equal size:
+    DifferentContent, // "Source and target files have different content"
+    SameContentDifferentDates, // "Same content, different dates": the dates alone would flag it
+    ChangedDuringComparison, // a file's size changed between the walk and the read
 };
 
 // What an Unreadable row could not read.
@@ -50,6 +57,8 @@ enum class ReadFailure : uint8_t {
     Properties, // the item's properties could not be read
     CounterpartFolder, // the same folder on the other side could not be listed
     CounterpartProperties, // the other side's file could not be read
+    Content, // the file could not be read for the comparison of contents
+    CounterpartContent, // the other side's file could not be read for it
 };
 // A folder facing a link to a folder on the other side, or a link swapped in during the run,
 // is a Folder or CounterpartFolder failure with errorNumber ELOOP ("it is a symbolic link").
@@ -66,6 +75,7 @@ struct ComparisonRow {
     int32_t errorNumber = 0; // the errno of an Unreadable row
     ReadFailure readFailure = ReadFailure::Folder; // what an Unreadable row could not read
     bool targetSide = false; // made by the target walk: the name refers to the target tree
+    Newer newer = Newer::Neither; // a file on both sides: which one is newer
 
     std::string resultText() const;
 };
@@ -77,6 +87,14 @@ struct CompareOptions {
     bool showFullPath = false;
     std::string extensionList; // extensions to exclude, ";"-separated
     std::string prefixList; // name beginnings to exclude, ";"-separated
+    // Files of equal size on both sides are read and compared byte by byte: their contents,
+    // not their dates, decide the row (off: the rules above alone).
+    bool compareContents = false;
+    // Modification times this many seconds apart or closer count as equal for the newer rules.
+    int64_t timeToleranceSeconds = 0;
+    // Times exactly an hour apart (within the tolerance) count as equal: a daylight-saving
+    // change, or a file system that keeps local time.
+    bool ignoreHourShift = false;
     // Threads of the comparison: the walk's own, and workers listing folders ahead of it and
     // sorting the rows; 0: one per core this process may run on. The rows, their order, the
     // progress texts and where a stop leaves the walk are the same for every count.
@@ -85,6 +103,9 @@ struct CompareOptions {
 
 // The threads a comparison uses for options.threads.
 unsigned CompareThreadCount(unsigned requested);
+
+// Which of two modification times is newer under the options' tolerance and hour shift.
+Newer NewerOf(int64_t sourceNs, int64_t targetNs, const CompareOptions& options);
 
 // The settings keys of the seven flags, in flag order.
 extern const std::array<const char*, 7> kCompareFlagKeys;

@@ -62,11 +62,31 @@ std::string TextCell(std::string_view text)
 
 } // namespace
 
-std::string BuildCompareReport(
-    const std::vector<ComparisonRow>& rows, const CompareReportLayout& layout)
+std::string CompareOptionsLine(const CompareOptions& options)
+{
+    std::string line;
+    const auto add = [&](const std::string& part) {
+        line += line.empty() ? "Options in force: " : "; ";
+        line += part;
+    };
+    if (options.compareContents)
+        add("Compare file contents");
+    if (options.timeToleranceSeconds > 0)
+        add("Time tolerance: " + std::to_string(options.timeToleranceSeconds)
+            + (options.timeToleranceSeconds == 1 ? " second" : " seconds"));
+    if (options.ignoreHourShift)
+        add("Ignore one-hour shifts");
+    return line;
+}
+
+std::string BuildCompareReport(const std::vector<ComparisonRow>& rows,
+    const CompareReportLayout& layout, std::string_view optionsLine)
 {
     const std::array<ColumnCell, 4> cells = ColumnCells(layout);
-    std::string content = HtmlReportTableTag();
+    std::string content;
+    if (!optionsLine.empty())
+        content += "<p>" + EscapeHtml(optionsLine) + "</p>";
+    content += HtmlReportTableTag();
     content.reserve(content.size() + 400 * (rows.size() + 2));
 
     AppendRow(content, cells, "silver",

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parvane {
@@ -17,9 +18,14 @@ struct CompareReportLayout {
 };
 
 // The document for dir_compare.htm, titled "Directory Comparison". No rows gives the header row
-// and one empty data row.
-std::string BuildCompareReport(
-    const std::vector<ComparisonRow>& rows, const CompareReportLayout& layout);
+// and one empty data row. A non-empty options line (CompareOptionsLine) stands above the table.
+std::string BuildCompareReport(const std::vector<ComparisonRow>& rows,
+    const CompareReportLayout& layout, std::string_view optionsLine = {});
+
+// The options beyond the seven rules that a comparison ran with, as one line: "Options in force:
+// Compare file contents; Time tolerance: 2 seconds; Ignore one-hour shifts". Empty when none of
+// them was on, so a report of the rules alone stays as it always was.
+std::string CompareOptionsLine(const CompareOptions& options);
 
 // The layout the window starts with (the column rule over a grid of the given width in twips),
 // for callers without a window, such as the command line.

@@ -100,7 +100,20 @@ CompareRequest CompareRequest::FromSettings()
     options.showFullPath = ShowFullPathSetting();
     options.extensionList = ReadText("Extensions");
     options.prefixList = ReadText("Prefix");
+    options.compareContents = SettingCheckState(Read("CompareContents", 0)) == 1;
+    options.timeToleranceSeconds = ParseTimeTolerance(ReadText("TimeTolerance")).value_or(0);
+    options.ignoreHourShift = SettingCheckState(Read("IgnoreHourShift", 0)) == 1;
     return request;
+}
+
+std::optional<int64_t> ParseTimeTolerance(const std::string& text)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != text.npos)
+        return std::nullopt;
+    const int64_t seconds = std::stoll(text);
+    if (seconds > kLongestTimeTolerance)
+        return std::nullopt;
+    return seconds;
 }
 
 CheckResult CompareRequest::Check(const AskQuestion& ask) const
@@ -142,6 +155,21 @@ void SaveCompareExtensions(const std::string& typed)
 void SaveComparePrefix(const std::string& typed)
 {
     Write("Prefix", typed);
+}
+
+void SaveCompareContents(bool on)
+{
+    Write("CompareContents", FlagText(on));
+}
+
+void SaveTimeTolerance(int64_t seconds)
+{
+    Write("TimeTolerance", std::to_string(seconds));
+}
+
+void SaveIgnoreHourShift(bool on)
+{
+    Write("IgnoreHourShift", FlagText(on));
 }
 
 void SaveCompareFolders(const std::string& source, const std::string& target)

@@ -6,6 +6,8 @@
 #include "common/ToolRequest.h"
 #include "compare/CompareEngine.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace parvane {
@@ -33,6 +35,14 @@ void SaveCompareFlag(size_t flag, bool on); // under the flag's key (kCompareFla
 void SaveCompareSubfolders(bool on);
 void SaveCompareExtensions(const std::string& typed);
 void SaveComparePrefix(const std::string& typed);
+void SaveCompareContents(bool on); // "CompareContents"
+void SaveTimeTolerance(int64_t seconds); // "TimeTolerance"
+void SaveIgnoreHourShift(bool on); // "IgnoreHourShift"
+
+// A time tolerance as typed or stored: whole seconds, 0 to kLongestTimeTolerance; nothing for
+// anything else (the stored value then counts as 0).
+inline constexpr int64_t kLongestTimeTolerance = 86'400;
+std::optional<int64_t> ParseTimeTolerance(const std::string& text);
 // When the window closes: the folders are kept while "SaveFolders" is on, else removed.
 void SaveCompareFolders(const std::string& source, const std::string& target);
 

@@ -84,6 +84,8 @@ public:
     explicit Rules(const CompareOptions& options)
         : flags(options.flags)
         , subfolders(options.compareSubfolders)
+        , contents(options.compareContents)
+        , times_(options)
         , extensions_(UpperEntries(options.extensionList))
         , prefixes_(UpperEntries(options.prefixList))
     { }
@@ -104,10 +106,17 @@ public:
         return false;
     }
 
+    Newer NewerOf(const EntryInfo& source, const EntryInfo& target) const
+    {
+        return parvane::NewerOf(source.modifiedNs, target.modifiedNs, times_);
+    }
+
     const std::array<bool, 7> flags;
     const bool subfolders;
+    const bool contents;
 
 private:
+    const CompareOptions times_; // the tolerance and the hour shift
     std::vector<std::string> extensions_;
     std::vector<std::string> prefixes_;
 };
@@ -326,10 +335,12 @@ ComparisonRow NotRegularRow(std::string name, bool targetSide)
         FixMark::None, FixMark::None, targetSide);
 }
 
-// The row of a source file, given the target's file of that name.
-ComparisonRow SourceFileRow(
-    std::string name, const EntryInfo& file, const EntryInfo* target, const Rules& rules)
+// The row of a source file, given the target's file of that name. With the contents compared,
+// a pair of equal size is left pending (a green row for now, pending set): the reading decides.
+ComparisonRow SourceFileRow(std::string name, const EntryInfo& file, const EntryInfo* target,
+    const Rules& rules, bool& pending)
 {
+    pending = false;
     const auto& flags = rules.flags;
     const IconKey kFile = IconKey::File;
     if (file.error)
@@ -344,17 +355,22 @@ ComparisonRow SourceFileRow(
     if (target->error)
         return UnreadableRow(
             std::move(name), kFile, ReadFailure::CounterpartProperties, target->error, false);
+    const Newer newer = rules.NewerOf(file, *target);
     ResultKind differs = ResultKind::Same;
-    if (flags[kSrcNewer] && file.modifiedNs > target->modifiedNs)
+    if (rules.contents && file.size == target->size)
+        pending = true;
+    else if (flags[kSrcNewer] && newer == Newer::Source)
         differs = ResultKind::SourceNewer;
-    else if (flags[kTgtNewer] && target->modifiedNs > file.modifiedNs)
+    else if (flags[kTgtNewer] && newer == Newer::Target)
         differs = ResultKind::TargetNewer;
     else if (flags[kSrcSize] && file.size != target->size)
         differs = ResultKind::SizeDiffers;
-    if (differs == ResultKind::Same)
-        return SameRow(std::move(name), kFile);
-    return Row(std::move(name), kFile, IconKey::ArrowYellowDbl, differs, FixMark::Off, FixMark::Off,
-        false);
+    ComparisonRow row = differs == ResultKind::Same
+        ? SameRow(std::move(name), kFile)
+        : Row(std::move(name), kFile, IconKey::ArrowYellowDbl, differs, FixMark::Off, FixMark::Off,
+            false);
+    row.newer = newer;
+    return row;
 }
 
 ComparisonRow SourceFolderRow(std::string name, SourceFolderStep step, const EntryInfo& folder)
@@ -391,6 +407,7 @@ struct SourceListing {
     int sourceError = 0;
     int targetError = 0;
     std::vector<ComparisonRow> rows; // files, then folders, each in listing order; none excluded
+    std::vector<ContentCheck> pending; // rows whose contents are to be read; row = in `rows`
     std::vector<uint32_t> entered; // the rows of the folders the walk enters, in order
     std::unique_ptr<TargetPlan> plan; // when the target has the folder
 };
@@ -411,7 +428,7 @@ class Comparison {
 public:
     Comparison(const std::string& sourceRoot, const std::string& targetRoot,
         const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-        std::vector<ComparisonRow>& rows)
+        std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks)
         : sourceRoot_(sourceRoot)
         , targetRoot_(targetRoot)
         , showFullPath_(options.showFullPath)
@@ -420,6 +437,7 @@ public:
         , folders_(threads)
         , hooks_(hooks)
         , rows_(rows)
+        , checks_(checks)
     { }
 
     bool Run()
@@ -503,9 +521,13 @@ private:
                 out.rows.push_back(
                     Row(Named(names, file.name), IconKey::File, IconKey::ArrowYellowDbl,
                         ResultKind::CounterpartNotRegular, FixMark::None, FixMark::None, false));
-            else
+            else {
+                bool pending = false;
                 out.rows.push_back(
-                    SourceFileRow(Named(names, file.name), file, counterpart, rules_));
+                    SourceFileRow(Named(names, file.name), file, counterpart, rules_, pending));
+                if (pending)
+                    out.pending.push_back({out.rows.size() - 1, file.size});
+            }
         }
         for (const EntryInfo& other : source.others) {
             if (!rules_.IsExcluded(other.name))
@@ -610,8 +632,11 @@ private:
             }
         } else {
             size_t entered = 0;
+            size_t pending = 0;
             for (size_t i = 0; i < here.rows.size(); ++i) {
                 ReportSource(here.rows[i].displayName);
+                if (pending < here.pending.size() && here.pending[pending].row == i)
+                    checks_.push_back({rows_.size(), here.pending[pending++].size});
                 rows_.push_back(std::move(here.rows[i]));
                 if (entered < here.entered.size() && here.entered[entered] == i) {
                     SourcePrefetch::Node& child = ChildOf(node, entered++);
@@ -722,6 +747,7 @@ private:
     OpenFolders folders_;
     const RunHooks& hooks_;
     std::vector<ComparisonRow>& rows_;
+    std::vector<ContentCheck>& checks_;
 
     std::string line_; // a progress text: "Checking " + a path
     bool stopped_ = false;
@@ -732,9 +758,9 @@ private:
 
 bool WalkTrees(const std::string& sourceRoot, const std::string& targetRoot,
     const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-    std::vector<ComparisonRow>& rows)
+    std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks)
 {
-    Comparison comparison(sourceRoot, targetRoot, options, threads, hooks, rows);
+    Comparison comparison(sourceRoot, targetRoot, options, threads, hooks, rows, checks);
     return comparison.Run();
 }
 

@@ -10,9 +10,17 @@
 
 namespace parvane {
 
-// Appends the rows of both walks, in walk order (not sorted). False when a stop ended the walk.
+// A file on both sides whose contents are still to be compared (CompareOptions::compareContents):
+// its row, a green one for now, and the size both sides had in the walk.
+struct ContentCheck {
+    size_t row;
+    int64_t size;
+};
+
+// Appends the rows of both walks, in walk order (not sorted), and the files whose contents are
+// to be compared, in the same order. False when a stop ended the walk.
 bool WalkTrees(const std::string& sourceRoot, const std::string& targetRoot,
     const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-    std::vector<ComparisonRow>& rows);
+    std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks);
 
 } // namespace parvane

@@ -9,6 +9,7 @@
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "WindowActions.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "common/FormStuff.h"
 #include "common/Settings.h"
@@ -160,11 +161,11 @@ class DirDisplayWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::ScopedScriptedMessages> messages_;
-    std::unique_ptr<TestDir> dir_;
+    std::unique_ptr<test::WindowFixture> fixture_;
+    TestDir* dir_ = nullptr; // the fixture's tree
     std::unique_ptr<frmDirDisplay> window_;
 
-    test::ScriptedMessages& Asked() { return **messages_; }
+    test::ScriptedMessages& Asked() { return fixture_->Messages(); }
 
     frmDirDisplay* OpenWindow()
     {
@@ -211,12 +212,11 @@ private:
 private Q_SLOTS:
     void init()
     {
-        test::ClearSettings();
+        fixture_ = std::make_unique<test::WindowFixture>();
+        dir_ = &fixture_->Dir();
         QFile::remove(Q(test::OpenedFilesLog()));
         for (const char* name : {"dir_display.txt", "dir_display.html", "dir_display.xml"})
             QFile::remove(Q(GetTempFolder() + name));
-        messages_ = std::make_unique<test::ScopedScriptedMessages>();
-        dir_ = std::make_unique<TestDir>();
         dir_->MakeFile("root/a.txt", "hello");
         dir_->MakeFile("root/sub/b.md", "mark");
     }
@@ -226,8 +226,8 @@ private Q_SLOTS:
         window_.reset();
         ToolWorkers().waitForDone();
         test::WaitForOpeners();
-        dir_.reset();
-        messages_.reset();
+        fixture_.reset();
+        dir_ = nullptr;
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -572,12 +572,7 @@ private Q_SLOTS:
     {
         for (int i = 0; i < 30; ++i)
             dir_->MakeFile("root/f" + std::to_string(i) + "/x.txt", "x");
-        QMdiArea area;
-        auto* window = new frmDirDisplay;
-        area.addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
-        area.resize(1000, 700);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto* window = fixture_->OpenInArea<frmDirDisplay>();
         PrepareDisplay(window, (*dir_)("root"), 0);
 
         auto gate = std::make_unique<test::GateFileSystem>();
@@ -636,12 +631,7 @@ private Q_SLOTS:
 
     void inTheFrameItsButtonOpensANewWindowEachTimeWithItsAccessKeys()
     {
-        ClearToolRegistry();
-        RegisterDirDisplayTools();
-        frmMain frame;
-        frame.Start();
-        QApplication::setActiveWindow(&frame);
-        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frmMain& frame = fixture_->Frame(RegisterDirDisplayTools);
         QVERIFY(Child<QAction>(&frame, "mnuTools_DirDisplay")->isEnabled());
         Child<QAction>(&frame, "mnuTools_DirDisplay")->trigger();
         frame.tlbMain_ButtonClick(QStringLiteral("DirDisplay"));

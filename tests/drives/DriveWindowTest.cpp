@@ -7,6 +7,7 @@
 #include "OpenedFiles.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include "common/FormStuff.h"
@@ -192,7 +193,8 @@ private Q_SLOTS:
     // second Print replaces it.
     void printsTheReport()
     {
-        test::ScopedScriptedMessages messages;
+        test::WindowFixture f;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window(RequestFor(*machine, std::chrono::milliseconds(100)));
         QVERIFY(window.Listed());
         window.form->PrintData();
@@ -224,11 +226,8 @@ private Q_SLOTS:
     // opens the report.
     void oneSharedWindowInTheFrame()
     {
-        ClearToolRegistry();
-        RegisterDriveTools();
-        frmMain frame;
-        frame.Start();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        test::WindowFixture f;
+        frmMain& frame = f.Frame(RegisterDriveTools);
         auto* item = frame.findChild<QAction*>(QStringLiteral("mnuTools_DriveInfo"));
         QVERIFY(item->isEnabled());
         item->trigger();
@@ -248,13 +247,10 @@ private Q_SLOTS:
     // read stops and nothing of the window is touched afterwards.
     void closedWhileAMountHangs()
     {
-        QMdiArea area;
-        area.show();
+        test::WindowFixture f;
         QPointer<frmDrives> form
-            = new frmDrives(nullptr, RequestFor(*machine, std::chrono::minutes(10)));
-        QPointer<QMdiSubWindow> sub = area.addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
+            = f.OpenInArea<frmDrives>(nullptr, RequestFor(*machine, std::chrono::minutes(10)));
+        QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
         QTRY_COMPARE(machine->space->Calls("/net/archive"), 1);
         QVERIFY(form->IsReading());
         QVERIFY(QGuiApplication::overrideCursor());

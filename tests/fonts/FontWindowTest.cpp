@@ -10,6 +10,7 @@
 #include "OpenedFiles.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include "common/FormStuff.h"
@@ -232,13 +233,14 @@ private Q_SLOTS:
     }
     void sampleChecks()
     {
+        test::WindowFixture f;
         QFETCH(QString, text);
         QFETCH(QString, size);
         QFETCH(bool, uncheckAll);
         QFETCH(QString, message);
         QFETCH(QString, focus);
 
-        ScopedScriptedMessages messages;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         QVERIFY(window.Loaded());
         window.TypeText(text);
@@ -269,7 +271,8 @@ private Q_SLOTS:
     // escaped, and shows it; Print hands the shell what is shown: the blank page before.
     void sampleShowsAndPrintsThePage()
     {
-        ScopedScriptedMessages messages;
+        test::WindowFixture f;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         QVERIFY(window.Loaded());
         window.form->PrintData();
@@ -513,7 +516,8 @@ private Q_SLOTS:
     // A page that cannot be written is said so; the window stays as it was and usable.
     void pageNotWritten()
     {
-        ScopedScriptedMessages messages;
+        test::WindowFixture f;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         QVERIFY(window.Loaded());
         {
@@ -566,12 +570,9 @@ private Q_SLOTS:
     // ChildMaximized is 1, and Print there hands the page shown to the shell.
     void oneSharedWindowInTheFrame()
     {
+        test::WindowFixture f;
         WriteSetting("General", "ChildMaximized", "1");
-        ClearToolRegistry();
-        RegisterFontTools();
-        frmMain frame;
-        frame.Start();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frmMain& frame = f.Frame(RegisterFontTools);
         auto* item = frame.findChild<QAction*>(QStringLiteral("mnuTools_FontDisplay"));
         QVERIFY(item->isEnabled());
         item->trigger();
@@ -598,13 +599,10 @@ private Q_SLOTS:
     void closedWhileLoading()
     {
         auto held = std::make_shared<HeldLoad>();
-        QMdiArea area;
-        area.show();
+        test::WindowFixture f;
         QPointer<frmFontDisplay> form
-            = new frmFontDisplay(nullptr, [held] { return held->Load(); });
-        QPointer<QMdiSubWindow> sub = area.addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
+            = f.OpenInArea<frmFontDisplay>(nullptr, [held] { return held->Load(); });
+        QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
         QTRY_VERIFY(held->Started());
         QVERIFY(form->IsLoading());
         QVERIFY(!test::Child<QPushButton>(form, "cmdSample")->isEnabled());

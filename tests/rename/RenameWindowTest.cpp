@@ -9,6 +9,7 @@
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "WindowActions.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "common/FormStuff.h"
 #include "common/Settings.h"
@@ -140,12 +141,12 @@ class RenameWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::ScopedScriptedMessages> messages_;
-    std::unique_ptr<TestDir> dir_;
+    std::unique_ptr<test::WindowFixture> fixture_;
+    TestDir* dir_ = nullptr; // the fixture's tree
     std::unique_ptr<frmRename> window_;
 
-    test::ScriptedMessages& Asked() { return **messages_; }
-    QStringList Conversation() const { return (*messages_)->Conversation(); }
+    test::ScriptedMessages& Asked() { return fixture_->Messages(); }
+    QStringList Conversation() const { return fixture_->Messages().Conversation(); }
 
     frmRename* OpenWindow()
     {
@@ -188,17 +189,15 @@ private:
 private Q_SLOTS:
     void init()
     {
-        test::ClearSettings();
-        messages_ = std::make_unique<test::ScopedScriptedMessages>();
-        dir_ = std::make_unique<TestDir>();
+        fixture_ = std::make_unique<test::WindowFixture>();
+        dir_ = &fixture_->Dir();
     }
 
     void cleanup()
     {
         window_.reset();
-        ToolWorkers().waitForDone();
-        dir_.reset();
-        messages_.reset();
+        fixture_.reset();
+        dir_ = nullptr;
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -584,14 +583,8 @@ private Q_SLOTS:
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
             dir_->MakeFile(std::string("photos/") + name, name);
         WriteSetting(QStringLiteral("Rename"), QStringLiteral("JPG"), QStringLiteral("1"));
-        QMdiArea area;
-        area.resize(1000, 700);
-        area.show();
-        auto* window = new frmRename;
-        QPointer<QMdiSubWindow> sub = area.addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto* window = fixture_->OpenInArea<frmRename>();
+        QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         ChooseFolder(window, (*dir_)("photos"));
         Type(Child<QLineEdit>(window, "txtPrefix"), QStringLiteral("H"));
         Click(window, "cmdSetNames");
@@ -675,12 +668,7 @@ private Q_SLOTS:
     {
         WriteSetting(
             QStringLiteral("General"), QStringLiteral("ChildMaximized"), QStringLiteral("1"));
-        ClearToolRegistry();
-        RegisterRenameTools();
-        frmMain frame;
-        frame.Start();
-        QApplication::setActiveWindow(&frame);
-        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frmMain& frame = fixture_->Frame(RegisterRenameTools);
         auto* item = Child<QAction>(&frame, "mnuTools_RenameImages");
         QVERIFY(item->isEnabled());
         item->trigger();

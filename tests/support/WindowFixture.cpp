@@ -25,6 +25,7 @@ WindowFixture::~WindowFixture()
 {
     for (const QPointer<QWidget>& window : alone_)
         delete window.data();
+    area_.reset();
     frame_.reset();
     // Nothing of a run outlives the test: its work has ended before the services go back.
     ToolWorkers().waitForDone();
@@ -49,6 +50,25 @@ void WindowFixture::ShowAlone(QWidget* window)
     QApplication::setActiveWindow(window);
     if (!QTest::qWaitForWindowExposed(window))
         qFatal("window not exposed");
+}
+
+QMdiArea& WindowFixture::Area()
+{
+    if (!area_) {
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1000, 700);
+        area_->show();
+        if (!QTest::qWaitForWindowExposed(area_.get()))
+            qFatal("workspace not exposed");
+    }
+    return *area_;
+}
+
+void WindowFixture::ShowInArea(QWidget* window)
+{
+    QMdiSubWindow* sub = Area().addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
 }
 
 frmMain& WindowFixture::Frame(const std::function<void()>& registerTools)

@@ -7,6 +7,7 @@
 //     test::WindowFixture f;
 //     f.Dir().MakeFile("src/a.txt", "a");
 //     auto* window = f.Open<frmCompare>();                 // alone, shown, exposed
+//     auto* inArea = f.OpenInArea<frmCompare>();             // in a workspace, as in the frame
 //     auto* inFrame = f.OpenInFrame<frmCompare>("DirCompare", RegisterCompareTools);
 //     f.Faults().Fail(test::FsOp::CopyFile, f.Dir()("tgt/a.txt"), ENOSPC);
 //     QCOMPARE(f.Messages().Conversation(), (QStringList {"information/ok: ..."}));
@@ -24,6 +25,8 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+class QMdiArea;
 
 namespace parvane {
 class frmMain;
@@ -53,6 +56,16 @@ public:
         return window;
     }
 
+    // A window in a bare workspace (1000 by 700, shown) that deletes it when it closes, as the
+    // frame does; its sub-window is the window's parent.
+    template<class Window, class... Args> Window* OpenInArea(Args&&... args)
+    {
+        auto* window = new Window(std::forward<Args>(args)...);
+        ShowInArea(window);
+        return window;
+    }
+    QMdiArea& Area();
+
     // The frame with the tools that register() registers (none: those registered already),
     // started, shown and active.
     frmMain& Frame(const std::function<void()>& registerTools = {});
@@ -69,11 +82,13 @@ public:
 
 private:
     void ShowAlone(QWidget* window);
+    void ShowInArea(QWidget* window);
 
     std::unique_ptr<TestDir> dir_;
     std::unique_ptr<ScopedScriptedMessages> messages_;
     std::unique_ptr<ScopedScriptedChooser> chooser_;
     std::optional<ScopedFaultyFileSystem> faults_;
+    std::unique_ptr<QMdiArea> area_;
     std::unique_ptr<frmMain> frame_;
     QList<QPointer<QWidget>> alone_;
 };

@@ -58,6 +58,8 @@ TEST_F(CliCompare, RefusesWithTheWindowsChecksAndBadUsage)
         {{"-src", Q(t.target)}, "unknown option -src"},
         {{Q(t.source), Q(t.target), "--threads", "0"}, "--threads needs a whole number"},
         {{Q(t.source), Q(t.target), "--threads", "many"}, "--threads needs a whole number"},
+        {{Q(t.source), Q(t.target), "--time-tolerance", "1.5"},
+            "--time-tolerance needs a whole number of seconds from 0 to 86400"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.args);
@@ -81,6 +83,29 @@ TEST_F(CliCompare, APipeOrADeviceIsARowAndExitsOne)
                     "File\t/zero\tArrowYellowDbl\tNot a regular file: not compared\tNone\tNone"}));
     }
     EXPECT_TRUE(std::filesystem::is_empty(t.target));
+}
+
+TEST_F(CliCompare, ContentsToleranceAndHourShiftFromTheCommandLine)
+{
+    TwoTrees t;
+    t.Make("src/shifted.txt", "same", 1000 + 3600);
+    t.Make("tgt/shifted.txt", "same", 1000);
+    t.Make("src/edited.txt", "abc", 1000);
+    t.Make("tgt/edited.txt", "abd", 1000);
+    EXPECT_THAT(RunCli({Q(t.source), Q(t.target)}).lines,
+        ElementsAre("File\t/edited.txt\tArrowGreenDbl\t\tNone\tNone",
+            "File\t/shifted.txt\tArrowYellowDbl\tSource file is newer than target "
+            "file\tOff\tOff"));
+    const CliRun content = RunCli({Q(t.source), Q(t.target), "--content", "--threads", "2"});
+    EXPECT_EQ(content.status, 1);
+    EXPECT_THAT(content.lines,
+        ElementsAre("File\t/edited.txt\tArrowYellowDbl\tSource and target files have different "
+                    "content\tOff\tOff",
+            "File\t/shifted.txt\tArrowGreenDbl\tSame content, different dates\tNone\tNone"));
+    const CliRun shift = RunCli({Q(t.source), Q(t.target), "--ignore-hour-shift"});
+    EXPECT_EQ(shift.status, 0) << shift.err;
+    const CliRun tolerance = RunCli({Q(t.source), Q(t.target), "--time-tolerance", "3600"});
+    EXPECT_EQ(tolerance.status, 0) << tolerance.err;
 }
 
 TEST_F(CliCompare, PrintsOneTabSeparatedLinePerRow)

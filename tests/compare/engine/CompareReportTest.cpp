@@ -87,6 +87,26 @@ TEST(CompareReport, ARepairedRowPrintsTheCheckmarkAndFixed)
         << report;
 }
 
+TEST(CompareReport, TheOptionsBeyondTheRulesStandAboveTheTable)
+{
+    CompareOptions options;
+    EXPECT_EQ(CompareOptionsLine(options), "");
+    EXPECT_EQ(BuildCompareReport({}, Layout(), CompareOptionsLine(options)),
+        BuildCompareReport({}, Layout()));
+    options.compareContents = true;
+    options.timeToleranceSeconds = 2;
+    options.ignoreHourShift = true;
+    const std::string line = CompareOptionsLine(options);
+    EXPECT_EQ(line,
+        "Options in force: Compare file contents; Time tolerance: 2 seconds; Ignore one-hour "
+        "shifts");
+    EXPECT_NE(BuildCompareReport({}, Layout(), line).find("<body><p>" + line + "</p>" + kTable),
+        std::string::npos);
+    options = {};
+    options.timeToleranceSeconds = 1;
+    EXPECT_EQ(CompareOptionsLine(options), "Options in force: Time tolerance: 1 second");
+}
+
 TEST(CompareReport, TheDefaultLayoutLeavesRoomForTheFixColumns)
 {
     const CompareReportLayout layout = DefaultCompareReportLayout(9000);

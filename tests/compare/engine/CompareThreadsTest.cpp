@@ -98,9 +98,12 @@ CompareOptions Options(const char* flags, bool subfolders)
 TEST(CompareThreads, EveryThreadCountGivesTheOneThreadRowsProgressAndReport)
 {
     MixedTrees t;
-    // All rules; the folder rules off (whole target-only folders are walked); no sub-folders.
+    // All rules; the folder rules off (whole target-only folders are walked); no sub-folders;
+    // the contents compared.
+    CompareOptions contents = Options("1111111", true);
+    contents.compareContents = true;
     for (const CompareOptions& options :
-        {Options("1111111", true), Options("1111100", true), Options("1111111", false)}) {
+        {Options("1111111", true), Options("1111100", true), Options("1111111", false), contents}) {
         const Outcome one = Compare(t, options, 1);
         ASSERT_GE(one.rows.size(), 3u);
         for (const unsigned threads : {2u, 3u, 8u}) {

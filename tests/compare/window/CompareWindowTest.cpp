@@ -7,6 +7,7 @@
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "common/AppPaths.h"
 #include "common/General.h"
@@ -235,11 +236,11 @@ class CompareWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::ScopedScriptedMessages> messages_;
-    std::unique_ptr<TestDir> dir_;
+    std::unique_ptr<test::WindowFixture> fixture_;
+    TestDir* dir_ = nullptr; // the fixture's tree
     std::unique_ptr<frmCompare> window_;
 
-    test::ScriptedMessages& Asked() { return **messages_; }
+    test::ScriptedMessages& Asked() { return fixture_->Messages(); }
 
     // A window over src/ and tgt/ of a fresh tree, shown at a usable size.
     frmCompare* OpenWindow()
@@ -253,16 +254,11 @@ private:
         return window_.get();
     }
 
-    // A window over src/ and tgt/ in an MDI area that deletes it when closed, as the frame does.
-    frmCompare* OpenInArea(QMdiArea& area)
+    // A window over src/ and tgt/ in a workspace that deletes it when closed, as the frame does.
+    frmCompare* OpenInArea()
     {
-        auto* window = new frmCompare;
-        area.addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
+        auto* window = fixture_->OpenInArea<frmCompare>();
         SetFolders(window, (*dir_)("src"), (*dir_)("tgt"));
-        area.resize(1000, 700);
-        area.show();
-        if (!QTest::qWaitForWindowExposed(&area))
-            qFatal("area not exposed");
         return window;
     }
 
@@ -286,18 +282,16 @@ private:
 private Q_SLOTS:
     void init()
     {
-        test::ClearSettings();
-        messages_ = std::make_unique<test::ScopedScriptedMessages>();
-        dir_ = std::make_unique<TestDir>();
+        fixture_ = std::make_unique<test::WindowFixture>();
+        dir_ = &fixture_->Dir();
         MakeTrees();
     }
 
     void cleanup()
     {
         window_.reset();
-        ToolWorkers().waitForDone();
-        dir_.reset();
-        messages_.reset();
+        fixture_.reset();
+        dir_ = nullptr;
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -1118,8 +1112,7 @@ private Q_SLOTS:
             dir_->MakeFile("src/f" + std::to_string(i) + "/x.txt", "x");
             dir_->MakeFile("tgt/f" + std::to_string(i) + "/x.txt", "x");
         }
-        QMdiArea area;
-        frmCompare* window = OpenInArea(area);
+        frmCompare* window = OpenInArea();
         auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         // Snaps back to the window's least size: 600 by 400, or what its controls need.
         subWindow->resize(200, 150);
@@ -1152,8 +1145,7 @@ private Q_SLOTS:
     {
         for (int i = 0; i < 20; ++i)
             dir_->MakeFile("src/only-" + std::to_string(i) + ".txt", "x", kOld);
-        QMdiArea area;
-        frmCompare* window = OpenInArea(area);
+        frmCompare* window = OpenInArea();
         auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         QVERIFY(RunCompare(window));
         auto* grid = Child<QTableView>(window, "grdCompare");
@@ -1204,12 +1196,7 @@ private Q_SLOTS:
     // Fix is offered, the frame's "&File" before; the frame's menus stay reachable with F10.
     void accessKeysInTheFrame()
     {
-        ClearToolRegistry();
-        RegisterCompareTools();
-        frmMain frame;
-        frame.Start();
-        QApplication::setActiveWindow(&frame);
-        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frmMain& frame = fixture_->Frame(RegisterCompareTools);
         frame.tlbMain_ButtonClick(QStringLiteral("DirCompare"));
         QTRY_VERIFY(frame.mdiArea()->activeSubWindow());
         auto* window = qobject_cast<frmCompare*>(frame.mdiArea()->activeSubWindow()->widget());
@@ -1260,11 +1247,7 @@ private Q_SLOTS:
 
     void inTheFrameEachRequestOpensAWindowThatPrintsAndClosesMidWalk()
     {
-        ClearToolRegistry();
-        RegisterCompareTools();
-        frmMain frame;
-        frame.Start();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frmMain& frame = fixture_->Frame(RegisterCompareTools);
         frame.tlbMain_ButtonClick(QStringLiteral("DirCompare"));
         frame.tlbMain_ButtonClick(QStringLiteral("DirCompare"));
         QCOMPARE(frame.mdiArea()->subWindowList().size(), 2);

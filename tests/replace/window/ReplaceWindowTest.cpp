@@ -5,6 +5,7 @@
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include "common/Settings.h"
@@ -64,24 +65,6 @@ const QString kReplaceWithNothing
     = QStringLiteral("Are you sure you want to replace the 'find string' with nothing?");
 const QString kSame = QStringLiteral("Your find and replace text strings are the same.");
 const QString kVerify = QStringLiteral("Please verify that you want to do the replacement.");
-
-// "icon/buttons: text", so a whole conversation compares as one list.
-QString Describe(const MessageRequest& request)
-{
-    static const char* icons[] = {"none", "critical", "exclamation", "question", "information"};
-    static const char* buttons[] = {"ok", "okcancel", "yesno"};
-    return QStringLiteral("%1/%2: %3")
-        .arg(QLatin1String(icons[static_cast<int>(request.icon)]),
-            QLatin1String(buttons[static_cast<int>(request.buttons)]), request.text);
-}
-
-QStringList Conversation(const test::ScriptedMessages& service)
-{
-    QStringList asked;
-    for (const MessageRequest& request : service.asked)
-        asked << Describe(request);
-    return asked;
-}
 
 QString Utf8(const std::string& text)
 {
@@ -277,6 +260,7 @@ private Q_SLOTS:
     }
     void inputChecks()
     {
+        test::WindowFixture f;
         QFETCH(QString, folder);
         QFETCH(QString, extensions);
         QFETCH(QString, find);
@@ -287,10 +271,10 @@ private Q_SLOTS:
         QFETCH(QString, focus);
         QFETCH(QString, closing);
 
-        test::TestDir dir;
+        test::TestDir& dir = f.Dir();
         dir.MakeFile("a.txt", "foo Foo");
         dir.MakeFile("b.htm", "foo");
-        ScopedScriptedMessages messages;
+        test::ScriptedMessages* messages = &f.Messages();
         for (int answer : answers)
             messages->answers.push_back(static_cast<MsgAnswer>(answer));
 
@@ -307,7 +291,7 @@ private Q_SLOTS:
         window.Find<QPushButton>("cmdSelect")->setFocus();
         window.Click(button.toLatin1().constData());
 
-        QCOMPARE(Conversation(*messages), asked);
+        QCOMPARE(messages->Conversation(), asked);
         for (const MessageRequest& request : messages->asked)
             QCOMPARE(request.title, QStringLiteral("Find and Replace"));
         if (!focus.isEmpty())
@@ -323,14 +307,15 @@ private Q_SLOTS:
     // result caption of each mode, the status panels, and the files rewritten.
     void findThenReplace()
     {
-        test::TestDir dir;
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
         dir.MakeFile("a.txt", "Foo foo FOO");
         dir.MakeFile("B.TXT", "nothing here");
         dir.MakeFile("empty.txt", "");
         dir.MakeFile("page.htm", "foo");
         dir.MakeFile("sub/c.txt", "line foo\r\nend");
         dir.MakeFile("tmp/d.txt", "foo");
-        ScopedScriptedMessages messages;
+        test::ScriptedMessages* messages = &f.Messages();
 
         Window window;
         window.form->show();
@@ -356,7 +341,7 @@ private Q_SLOTS:
 
         window.Type("txtReplace", QStringLiteral("Bar"));
         window.Click("cmdReplace");
-        QCOMPARE(Conversation(*messages), QStringList {"question/okcancel: " + kVerify});
+        QCOMPARE(messages->Conversation(), QStringList {"question/okcancel: " + kVerify});
         QCOMPARE(window.ResultCaption(), QStringLiteral("Replaces"));
         QCOMPARE(window.Rows().size(), 4); // the first run's rows are gone
         QCOMPARE(window.Rows().first(), root + "a.txt | 3 matches replaced");
@@ -375,16 +360,17 @@ private Q_SLOTS:
     // that could not be listed in a message at the end.
     void problemsAreReported()
     {
-        test::TestDir dir;
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
         dir.MakeFile("a.txt", "foo");
         dir.MakeFile("b.txt", "foo");
         dir.MakeFile("c.txt", "foo");
         dir.MakeFile("locked/d.txt", "foo");
-        test::ScopedFaultyFileSystem fs;
+        test::FaultyFileSystem* fs = &f.Faults();
         fs->Fail(test::FsOp::RewriteFile, dir("a.txt"), EACCES);
         fs->Fail(test::FsOp::ReadFile, dir("c.txt"), EACCES);
         fs->Fail(test::FsOp::ListFolder, dir("locked"), EACCES);
-        ScopedScriptedMessages messages;
+        test::ScriptedMessages* messages = &f.Messages();
 
         Window window;
         window.SetFolder(dir.path());
@@ -393,7 +379,7 @@ private Q_SLOTS:
         window.Type("txtReplace", QStringLiteral("bar"));
         window.Click("cmdReplace");
 
-        const QStringList asked = Conversation(*messages);
+        const QStringList asked = messages->Conversation();
         QCOMPARE(asked.size(), 3);
         QCOMPARE(asked[1],
             "exclamation/ok: Can't open " + Utf8(dir("a.txt"))
@@ -423,11 +409,12 @@ private Q_SLOTS:
     }
     void formValues()
     {
+        test::WindowFixture f;
         QFETCH(QString, saveFormValues);
         QFETCH(bool, stored);
         if (!saveFormValues.isEmpty())
             WriteSetting("Replace", "SaveFormValues", saveFormValues);
-        test::TestDir dir;
+        test::TestDir& dir = f.Dir();
         {
             Window window;
             window.form->show();
@@ -459,9 +446,9 @@ private Q_SLOTS:
     // listed file, written to the temporary folder and handed to the opener.
     void printedReport()
     {
-        test::TestDir dir;
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
         dir.MakeFile("a<1>.txt", "x a<b y A<B");
-        ScopedScriptedMessages messages;
 
         Window window;
         window.form->show();
@@ -551,15 +538,15 @@ private Q_SLOTS:
     // of files without one (those that could not be read stay) and the report keeps them all.
     void enterFindsAndOnlyFilesWithMatchesShow()
     {
-        test::TestDir dir;
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
         dir.MakeFile("a.txt", "foo");
         dir.MakeFile("b.txt", "nothing");
         dir.MakeFile("c.txt", "");
         dir.MakeFile("d.txt", "foo foo");
         dir.MakeFile("e.txt", "foo");
-        test::ScopedFaultyFileSystem fs;
+        test::FaultyFileSystem* fs = &f.Faults();
         fs->Fail(test::FsOp::ReadFile, dir("e.txt"), EACCES);
-        ScopedScriptedMessages messages;
 
         Window window;
         window.form->show();
@@ -591,9 +578,10 @@ private Q_SLOTS:
     // only the exact bytes count and foo by Foo is a real change.
     void matchCaseOnAndOff()
     {
-        test::TestDir dir;
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
         dir.MakeFile("a.txt", "foo Foo FOO");
-        ScopedScriptedMessages messages;
+        test::ScriptedMessages* messages = &f.Messages();
         Window window;
         window.form->show();
         window.SetFolder(dir.path());
@@ -607,7 +595,7 @@ private Q_SLOTS:
 
         window.Type("txtReplace", QStringLiteral("Foo"));
         window.Click("cmdReplace");
-        QCOMPARE(Conversation(*messages).last(), "exclamation/ok: " + kSame);
+        QCOMPARE(messages->Conversation().last(), "exclamation/ok: " + kSame);
         QCOMPARE(dir.Read("a.txt"), std::string("foo Foo FOO"));
 
         QTest::mouseClick(matchCase, Qt::LeftButton);
@@ -616,16 +604,16 @@ private Q_SLOTS:
         QCOMPARE(window.Rows().first().section(QStringLiteral(" | "), 1),
             QStringLiteral("1 matches found"));
         window.Click("cmdReplace");
-        QCOMPARE(Conversation(*messages), QStringList {"question/okcancel: " + kVerify});
+        QCOMPARE(messages->Conversation(), QStringList {"question/okcancel: " + kVerify});
         QCOMPARE(dir.Read("a.txt"), std::string("Foo Foo FOO"));
     }
 
     // A double-click on a row shows that file's matching lines with their numbers.
     void aRowShowsItsMatchingLines()
     {
-        test::TestDir dir;
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
         dir.MakeFile("a.txt", "first line\r\nthe FOO <here>\nnothing\nfoo and foo\n");
-        ScopedScriptedMessages messages;
         Window window;
         window.form->show();
         window.SetFolder(dir.path());
@@ -654,12 +642,12 @@ private Q_SLOTS:
     // files done.
     void stopEndsTheRunAfterTheFilesInHand()
     {
-        test::TestDir dir;
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
         constexpr int count = 300; // more than the run's threads keep in hand
         const auto name = [](int i) { return "f" + std::to_string(1000 + i) + ".txt"; };
         for (int i = 0; i < count; ++i)
             dir.MakeFile(name(i), "foo");
-        ScopedScriptedMessages messages;
         test::ScopedFake<HeldRewrites, FileSystem> fs(SetFileSystem);
 
         Window window;
@@ -699,26 +687,22 @@ private Q_SLOTS:
     // "Find and &Replace"; Alt+T, which the window does not use, opens the frame's Tools menu.
     void accessKeysInTheFrame()
     {
-        ClearToolRegistry();
-        RegisterReplaceTools();
-        frmMain frame;
-        frame.Start();
-        QApplication::setActiveWindow(&frame);
-        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        test::WindowFixture f;
+        frmMain& frame = f.Frame(RegisterReplaceTools);
         frame.tlbMain_ButtonClick(QStringLiteral("Replace"));
         QTRY_VERIFY(frame.mdiArea()->activeSubWindow());
         auto* form = qobject_cast<frmReplace*>(frame.mdiArea()->activeSubWindow()->widget());
         QVERIFY(form);
-        ScopedScriptedMessages messages;
+        test::ScriptedMessages* messages = &f.Messages();
         auto* find = form->findChild<QLineEdit*>(QStringLiteral("txtFind"));
         find->setFocus();
 
         QTest::keyClick(find, Qt::Key_F, Qt::AltModifier);
-        QTRY_COMPARE(Conversation(*messages), QStringList {"exclamation/ok: " + kNoFolder});
+        QTRY_COMPARE(messages->Conversation(), QStringList {"exclamation/ok: " + kNoFolder});
         QVERIFY(!frame.findChild<QMenu*>(QStringLiteral("mnuFile"))->isVisible());
         find->setFocus();
         QTest::keyClick(find, Qt::Key_R, Qt::AltModifier);
-        QTRY_COMPARE(Conversation(*messages),
+        QTRY_COMPARE(messages->Conversation(),
             (QStringList {"exclamation/ok: " + kNoFolder, "exclamation/ok: " + kNoFolder}));
 
         auto* tools = frame.findChild<QMenu*>(QStringLiteral("mnuTools"));
@@ -733,11 +717,11 @@ private Q_SLOTS:
     // hand are finished, none is left half done, and no file is started afterwards.
     void closedDuringRun()
     {
-        test::TestDir dir;
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
         constexpr int count = 300; // more than the run's threads keep in hand
         for (int i = 0; i < count; ++i)
             dir.MakeFile("f" + std::to_string(1000 + i) + ".txt", "foo and foo");
-        ScopedScriptedMessages messages;
         test::ScopedFake<HeldRewrites, FileSystem> fs(SetFileSystem);
 
         QMdiArea area;
