@@ -21,7 +21,12 @@ CREATE TABLE IF NOT EXISTS entries(
   options BLOB NOT NULL,
   undoes INTEGER NOT NULL DEFAULT 0,
   state TEXT NOT NULL,
-  kept_bytes INTEGER NOT NULL DEFAULT 0
+  kept_bytes INTEGER NOT NULL DEFAULT 0,
+  files INTEGER NOT NULL DEFAULT 0,
+  undone INTEGER NOT NULL DEFAULT 0,
+  not_kept INTEGER NOT NULL DEFAULT 0,
+  renamed INTEGER NOT NULL DEFAULT 0,
+  renamed_back INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS steps(
   entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
@@ -51,7 +56,35 @@ CREATE TABLE IF NOT EXISTS renames(
   PRIMARY KEY(entry, seq)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS entries_by_state ON entries(state);
+CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
 )";
+
+// Version 1 counted an entry's files each time the entries were listed, and found the undo of
+// each entry by a walk through all of them.
+const char* const kFromVersion1 = R"(
+ALTER TABLE entries ADD COLUMN files INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN undone INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN not_kept INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN renamed INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN renamed_back INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
+)";
+
+// The counts an entry row keeps of its steps and renames (the files changed, those put back,
+// those whose original was not kept; the renames made, those given back).
+#define PARVANE_COUNTS                                                                             \
+    "UPDATE entries SET "                                                                          \
+    "files=(SELECT count(*) FROM steps s WHERE s.entry=entries.id AND s.kind IN (0,1,2) "          \
+    "AND s.state<>0), "                                                                            \
+    "undone=(SELECT count(*) FROM steps s WHERE s.entry=entries.id AND s.kind IN (0,1,2) "         \
+    "AND s.state=3), "                                                                             \
+    "not_kept=(SELECT count(*) FROM steps s WHERE s.entry=entries.id AND s.kind IN (0,2) "         \
+    "AND s.state<>0 AND length(s.kept)=0), "                                                       \
+    "renamed=(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state<>0), "           \
+    "renamed_back=(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state=2)"
+const char* const kCountAll = PARVANE_COUNTS;
+const char* const kCountOne = PARVANE_COUNTS " WHERE id=?";
+#undef PARVANE_COUNTS
 
 // One prepared statement, finalized on every path out.
 class Statement {
@@ -260,9 +293,22 @@ void HistoryStore::Open()
         Exec("PRAGMA foreign_keys=ON");
         if (version < kHistorySchemaVersion) {
             Exec("BEGIN IMMEDIATE");
-            Exec(kSchema);
-            Exec(("PRAGMA user_version=" + std::to_string(kHistorySchemaVersion)).c_str());
-            Exec("COMMIT");
+            try {
+                // Read again under the write lock: another process may have done it meanwhile.
+                Statement again(db_, "SELECT user_version FROM pragma_user_version");
+                version = again.Next() ? again.Int(0) : 0;
+                if (version == 1) {
+                    Exec(kFromVersion1);
+                    Exec(kCountAll);
+                } else if (version == 0) {
+                    Exec(kSchema);
+                }
+                Exec(("PRAGMA user_version=" + std::to_string(kHistorySchemaVersion)).c_str());
+                Exec("COMMIT");
+            } catch (...) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
         }
         state_ = StoreState::Ready;
     } catch (const std::exception& error) {
@@ -376,6 +422,18 @@ void HistoryStore::FinishEntry(
         Statement s(db_, "UPDATE entries SET state=?, finished=?, kept_bytes=? WHERE id=?");
         s.Text(1, state).Bind(2, finishedMs).Bind(3, keptBytes).Bind(4, id);
         s.Run();
+        Statement count(db_, kCountOne);
+        count.Bind(1, id);
+        count.Run();
+    });
+}
+
+void HistoryStore::Recount(int64_t id)
+{
+    PARVANE_TRANSACTION("count the files of an entry of", {
+        Statement count(db_, kCountOne);
+        count.Bind(1, id);
+        count.Run();
     });
 }
 
@@ -484,11 +542,8 @@ namespace {
 
 const char* const kEntryColumns
     = "SELECT e.id, e.started, e.finished, e.tool, e.folder, e.roots, e.options, e.undoes, "
-      "e.state, e.kept_bytes, "
-      "(SELECT count(*) FROM steps s WHERE s.entry=e.id AND s.kind IN (0,1,2) AND s.state<>0), "
-      "(SELECT count(*) FROM steps s WHERE s.entry=e.id AND s.kind IN (0,1,2) AND s.state=3), "
-      "(SELECT count(*) FROM renames r WHERE r.entry=e.id), "
-      "(SELECT max(u.id) FROM entries u WHERE u.undoes=e.id) "
+      "e.state, e.kept_bytes, e.files, e.undone, e.renamed, "
+      "(SELECT max(u.id) FROM entries u WHERE u.undoes=e.id), e.not_kept, e.renamed_back "
       "FROM entries e ";
 
 EntryRecord ReadEntry(Statement& s)
@@ -508,6 +563,8 @@ EntryRecord ReadEntry(Statement& s)
     e.undone = s.Int(11);
     e.renames = s.Int(12);
     e.undoneBy = s.Int(13);
+    e.notKept = s.Int(14);
+    e.renamedBack = s.Int(15);
     return e;
 }
 

@@ -21,7 +21,7 @@ struct sqlite3_stmt;
 
 namespace parvane {
 
-inline constexpr int kHistorySchemaVersion = 1;
+inline constexpr int kHistorySchemaVersion = 2;
 
 enum class StoreState { Ready, Damaged, Newer, CannotOpen };
 
@@ -76,9 +76,12 @@ struct EntryRecord {
     int64_t undoes = 0; // undo: the entry it undoes
     std::string state; // "running", "done", "stopped", "interrupted"
     int64_t keptBytes = 0;
+    // Counted when the entry ends (and again after an undo of it); 0 while it runs.
     int64_t files = 0; // steps that changed a file
     int64_t undone = 0; // of those, put back
-    int64_t renames = 0;
+    int64_t notKept = 0; // of those, replaced or removed without their original kept
+    int64_t renames = 0; // renames made
+    int64_t renamedBack = 0; // of those, given back by an undo
     int64_t undoneBy = 0; // the newest undo of this entry
 };
 
@@ -109,8 +112,11 @@ public:
     // only now closes the store).
     // A new entry; prepare(id) runs before anyone else can see it (a throw undoes the entry).
     int64_t BeginEntry(const EntryRecord& entry, const std::function<void(int64_t id)>& prepare);
-    // The entry's end: its state, when, and the bytes its kept originals take.
+    // The entry's end: its state, when, and the bytes its kept originals take; its counts are
+    // taken.
     void FinishEntry(int64_t id, const std::string& state, int64_t finishedMs, int64_t keptBytes);
+    // Takes the entry's counts again (an undo has put some of it back).
+    void Recount(int64_t id);
     void SetState(int64_t id, const std::string& state);
     void RemoveEntry(int64_t id);
 

@@ -403,7 +403,7 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
             result.refused = "History entry " + std::to_string(id) + " is still running.";
             return result;
         }
-        if (!HasSomethingToUndo(history, *entry)) {
+        if (!HasSomethingToUndo(*entry)) {
             result.refused = "History entry " + std::to_string(id) + " has nothing left to undo.";
             return result;
         }
@@ -414,7 +414,13 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
             return result;
         }
         result.undoEntry = journal->Id();
-        result.stopped = !EntryUndo(history, *entry, journal.get(), result).Run(hooks);
+        try {
+            result.stopped = !EntryUndo(history, *entry, journal.get(), result).Run(hooks);
+        } catch (...) {
+            history.Store().Recount(id);
+            throw;
+        }
+        history.Store().Recount(id);
         journal->Finish(result.stopped);
         result.notices = journal->Notices();
     } catch (const std::exception& error) {
@@ -423,15 +429,9 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
     return result;
 }
 
-bool HasSomethingToUndo(History& history, const EntryRecord& entry)
+bool HasSomethingToUndo(const EntryRecord& entry)
 {
-    if (entry.files > entry.undone)
-        return true;
-    if (entry.renames > 0)
-        for (const RenameRecord& r : history.Store().Renames(entry.id))
-            if (r.state == 1)
-                return true;
-    return false;
+    return entry.files > entry.undone || entry.renames > entry.renamedBack;
 }
 
 int64_t NewestUndoable(History& history)
@@ -441,7 +441,7 @@ int64_t NewestUndoable(History& history)
     for (const EntryRecord& entry : history.Store().Entries()) {
         if (entry.tool == "undo" || entry.state == "running")
             continue;
-        if (HasSomethingToUndo(history, entry))
+        if (HasSomethingToUndo(entry))
             return entry.id;
     }
     return 0;

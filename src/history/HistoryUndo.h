@@ -38,7 +38,7 @@ UndoResult PreviewUndo(History& history, int64_t id);
 UndoResult Undo(History& history, int64_t id, const RunHooks& hooks = {});
 
 // Whether some file or rename of the entry is not put back yet.
-bool HasSomethingToUndo(History& history, const EntryRecord& entry);
+bool HasSomethingToUndo(const EntryRecord& entry);
 
 // The newest entry that is not an undo and still has something to put back, or 0.
 int64_t NewestUndoable(History& history);
