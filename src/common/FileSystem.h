@@ -252,11 +252,19 @@ public:
         return OpenReadAt(file, link);
     }
 
+    // The bytes this user may still write on the file system that holds path (statvfs: the
+    // blocks available to an ordinary user). Throws FsError.
+    virtual uint64_t FreeBytes(const std::string& path);
+
     // Starts rewriting the file read earlier as `expected` (ReadHandle::Identity()); a file that
     // no longer matches fails with FsFault::Changed right away. The plain-path form rewrites
     // the file a final link names; the TreePath form refuses a link (resolve one first with
     // LinkTargetInside). A file the user may not write is refused (EACCES, FsStep::File).
-    // Throws FsError.
+    // From here to the commit the file is held under a lease where the system gives one (the
+    // user's own files, on local file systems): a file another program has open for writing
+    // is refused (EBUSY, FsStep::File), and one that another program opens for writing
+    // meanwhile is left as it is then (FsFault::Changed; that program waits until the rewrite
+    // lets go). Throws FsError.
     virtual std::unique_ptr<RewriteHandle> OpenRewrite(
         const std::string& path, const FileIdentity& expected)
         = 0;

@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <optional>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace parvane::fs {
@@ -244,12 +247,61 @@ bool AllZero(const char* data, size_t size)
     return size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
 }
 
+// While a file is read and rewritten, a lease keeps other programs' writes out: one that opens
+// the file for writing breaks it and waits (up to the system's lease break time) until the
+// rewrite lets go, and the rewrite, seeing the break, leaves the file as it now is. Only the
+// file's owner (or a process allowed to) may take one, and not on every file system; without
+// one the file's identity is compared, as always.
+enum class Lease {
+    Held,
+    Busy, // someone has the file open for writing: no lease, and the file is not rewritten
+    None, // no lease here (not the owner, a file system without them)
+};
+
+// A read lease on a descriptor open for reading only.
+Lease TakeReadLease(int fd)
+{
+    // A break is noticed by asking; its signal goes to one that is ignored unless handled.
+    ::fcntl(fd, F_SETSIG, SIGURG);
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
+        return Lease::Held;
+    return errno == EAGAIN ? Lease::Busy : Lease::None;
+}
+
+// A write lease on a descriptor open for writing: no one else may have the file open at all.
+Lease TakeWriteLease(int fd)
+{
+    ::fcntl(fd, F_SETSIG, SIGURG);
+    return ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? Lease::Held : Lease::None;
+}
+
+// Whether another program asked to open the file since the lease was taken (or the system
+// took the lease back after its break time).
+bool LeaseBroken(int fd, int type)
+{
+    return ::fcntl(fd, F_GETLEASE) != type;
+}
+
+// How long a program that looked the file up just before it was replaced may take to reach
+// its lease (the rest of an open call, or a moment without the processor).
+constexpr std::chrono::microseconds kLateOpeners {1000};
+// How long such a program may take to write what it came for.
+constexpr int kLateWritersMs = 2000;
+
+[[noreturn]] void ChangedDuringRun(const std::string& shown)
+{
+    throw FsError(EAGAIN, "cannot rewrite file " + shown + ": it was changed during the run",
+        FsFault::Changed, FsStep::File);
+}
+
 class RealRewrite final : public RewriteHandle {
 public:
-    RealRewrite(Place place, Fd original, const struct stat& st, const FileIdentity& expected,
-        const RealLayerSeams* seams)
+    // `reader` is open for reading only, with a read lease when `lease` is Held.
+    RealRewrite(Place place, Fd reader, Lease lease, const struct stat& st,
+        const FileIdentity& expected, const RealLayerSeams* seams)
         : place_(std::move(place))
-        , original_(std::move(original))
+        , original_(std::move(reader))
+        , lease_(lease)
         , st_(st)
         , expected_(expected)
         , sparse_(st.st_blocks * 512 < st.st_size)
@@ -275,6 +327,10 @@ public:
     {
         if (done_)
             throw std::logic_error("write after the end of a rewrite");
+        if (lease_ == Lease::Held && LeaseBroken(original_.get(), F_RDLCK)) {
+            Abort(); // lets the other program go on at once
+            ChangedDuringRun(place_.shown);
+        }
         if (hasher_)
             hasher_->Add(bytes);
         while (!bytes.empty()) {
@@ -316,8 +372,8 @@ public:
             Fail(err, "rewrite file", place_.shown, WriteStep(err));
         }
         try {
-            CheckUnchanged();
             if (way_ == RewriteWay::Rename) {
+                CheckUnchanged(original_.get(), F_RDLCK);
                 struct stat made;
                 if (change_.journal() && ::fstat(out_.get(), &made) == 0)
                     change_.BeforeRename(place_, &st_, made, hasher_->Digest());
@@ -344,6 +400,7 @@ public:
             ::unlinkat(place_.dir, outName_.c_str(), 0);
         else
             ::unlink(outName_.c_str());
+        original_ = Fd(); // and with it the lease
     }
 
 private:
@@ -359,12 +416,15 @@ private:
         Fail(err, "rewrite file", place_.shown, WriteStep(err));
     }
 
-    // The file must still be the one read, under the same name.
-    void CheckUnchanged()
+    // The file must still be the one read, under the same name, and nobody may have asked to
+    // write to it meanwhile.
+    void CheckUnchanged(int fd, int leaseType)
     {
+        if (lease_ == Lease::Held && LeaseBroken(fd, leaseType))
+            ChangedDuringRun(place_.shown);
         struct stat now;
         struct stat named;
-        const bool same = ::fstat(original_.get(), &now) == 0
+        const bool same = ::fstat(fd, &now) == 0
             && ::fstatat(place_.dir, place_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_ino == now.st_ino && named.st_dev == now.st_dev;
         FileIdentity identity;
@@ -374,39 +434,116 @@ private:
             identity = IdentityOf(info);
         }
         if (!same || !(identity == expected_))
-            throw FsError(EAGAIN,
-                "cannot rewrite file " + place_.shown + ": it was changed during the run",
-                FsFault::Changed, FsStep::File);
+            ChangedDuringRun(place_.shown);
     }
 
+    // The commit point of the rename way: before it the file is the original, after it the new
+    // content. Under a lease the two are exchanged, and both are held under leases for a
+    // moment: a program that found the original by its name just before the exchange reaches
+    // the original's lease then, and the original is put back for it; one that opens the new
+    // content meanwhile waits on the new one's lease, and keeps it.
     void PlaceTemp()
     {
         if (const int err = out_.Close())
             Fail(err, "rewrite file", place_.shown, WriteStep(err));
-        if (::renameat(place_.dir, outName_.c_str(), place_.dir, place_.name.c_str()) != 0)
+        const int dir = place_.dir;
+        const char* temp = outName_.c_str();
+        const char* name = place_.name.c_str();
+        Fd fresh;
+        if (lease_ == Lease::Held)
+            fresh = Fd(::openat(dir, temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fresh.ok() && TakeReadLease(fresh.get()) == Lease::Held
+            && ::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) == 0) {
+            std::this_thread::sleep_for(kLateOpeners);
+            const bool originalWanted = LeaseBroken(original_.get(), F_RDLCK);
+            if (!originalWanted) {
+                ::unlinkat(dir, temp, 0); // the original, now under the temporary name
+                return;
+            }
+            if (LeaseBroken(fresh.get(), F_RDLCK)) {
+                // Both are wanted: the new content stays, and what the others append to the
+                // original follows it.
+                fresh = Fd();
+                CarryLateAppends();
+                ::unlinkat(dir, temp, 0);
+                return;
+            }
+            if (::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) != 0)
+                throw FsError(errno,
+                    "cannot rewrite file " + place_.shown
+                        + ": it was opened for writing as it was replaced; its original is kept as "
+                        + JoinPath(place_.Folder(), BaseName(outName_)),
+                    FsFault::System, FsStep::Folder, place_.Folder());
+            ChangedDuringRun(place_.shown); // Abort removes the new content
+        }
+        if (::renameat(dir, temp, dir, name) != 0)
             Fail(errno, "rewrite file", place_.shown, FsStep::Folder, FsFault::System,
                 place_.Folder());
     }
 
+    // Lets the programs that opened the original at the last moment write to it, waits (a
+    // while) until they are done, and appends what they added to the file under its name.
+    void CarryLateAppends()
+    {
+        const int original = original_.get();
+        ::fcntl(original, F_SETLEASE, F_UNLCK);
+        for (int waited = 0; waited < kLateWritersMs && TakeReadLease(original) == Lease::Busy;
+             ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::fcntl(original, F_SETLEASE, F_UNLCK);
+        struct stat now;
+        if (::fstat(original, &now) != 0 || now.st_size <= st_.st_size)
+            return;
+        const Fd named(::openat(place_.dir, place_.name.c_str(),
+            O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        std::array<char, 64 * 1024> buffer;
+        for (off_t at = st_.st_size; named.ok() && at < now.st_size;) {
+            const ssize_t n = ::pread(original, buffer.data(),
+                static_cast<size_t>(std::min<off_t>(now.st_size - at, buffer.size())), at);
+            if (n <= 0 || ::write(named.get(), buffer.data(), static_cast<size_t>(n)) != n)
+                break;
+            at += n;
+        }
+    }
+
+    // In place, the file is opened for writing only now, once the new content is whole in the
+    // spool: the read lease goes, and a write lease (no other program may even read a file
+    // half written) is taken where no one else has the file open.
     void ReplaceInPlace()
     {
+        const bool leased = lease_ == Lease::Held;
+        if (leased) {
+            if (LeaseBroken(original_.get(), F_RDLCK))
+                ChangedDuringRun(place_.shown);
+            // Our own opening for writing would break it; what happens meanwhile, the identity
+            // shows.
+            ::fcntl(original_.get(), F_SETLEASE, F_UNLCK);
+        }
+        struct stat st;
+        Fd writer = OpenForReplace(place_, st, "rewrite file");
+        if (st.st_ino != st_.st_ino || st.st_dev != st_.st_dev)
+            ChangedDuringRun(place_.shown);
+        original_ = Fd(); // closed, so that the write lease can be had
+        lease_ = leased ? TakeWriteLease(writer.get()) : Lease::None;
+        const int fd = writer.get();
         const int spool = out_.get();
         const int64_t size = written_;
         const ContentDigest hash = hasher_ ? hasher_->Digest() : ContentDigest {};
         const InPlaceRecord record {change_, place_, hash};
         WriteInPlace(
-            Existing {original_.get(), st_}, [this] { CheckUnchanged(); },
-            [spool, size](int fd) { return CopyContent(spool, fd, size, true); }, size,
+            Existing {fd, st_}, [this, fd] { CheckUnchanged(fd, F_WRLCK); },
+            [spool, size](int to) { return CopyContent(spool, to, size, true); }, size,
             place_.shown, "rewrite file", change_.journal() ? &record : nullptr);
         // Writing cleared the set-ID bits unless we are the owner, who may put them back.
-        ::fchmod(original_.get(), st_.st_mode & 07777);
-        change_.Done(original_.get(), &hash);
+        ::fchmod(fd, st_.st_mode & 07777);
+        change_.Done(fd, &hash);
         out_ = Fd();
         ::unlink(outName_.c_str());
     }
 
     Place place_;
-    Fd original_;
+    Fd original_; // open for reading (with the read lease) until the commit
+    Lease lease_;
     struct stat st_;
     FileIdentity expected_;
     bool sparse_;
@@ -755,18 +892,23 @@ private:
         }
     }
 
+    // The file is opened for reading only, and its lease taken, before it is compared with what
+    // was read: a write after the comparison breaks the lease.
     std::unique_ptr<RewriteHandle> StartRewrite(Place place, const FileIdentity& expected)
     {
         struct stat st;
-        Fd original = OpenForReplace(place, st, "rewrite file");
+        Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
+        const Lease lease = TakeReadLease(reader.get());
+        if (lease == Lease::Busy)
+            Fail(EBUSY, "rewrite file", place.shown, FsStep::File);
+        if (::fstat(reader.get(), &st) != 0)
+            Fail(errno, "rewrite file", place.shown, FsStep::File);
         EntryInfo info;
         FillFromStat(info, st);
         if (!(IdentityOf(info) == expected))
-            throw FsError(EAGAIN,
-                "cannot rewrite file " + place.shown + ": it was changed during the run",
-                FsFault::Changed, FsStep::File);
+            ChangedDuringRun(place.shown);
         return std::make_unique<RealRewrite>(
-            std::move(place), std::move(original), st, expected, seams_.get());
+            std::move(place), std::move(reader), lease, st, expected, seams_.get());
     }
 
     void Write(const Place& place, std::string_view bytes, bool overwrite)
@@ -916,13 +1058,36 @@ private:
             if (!err)
                 change.BeforeRename(to, replacing, made, hash);
         }
-        const int closeErr = prepared.temp.Close();
-        if (!err)
-            err = closeErr;
+        // An unnamed temporary stays open until it is named; a named one is closed first, so
+        // that a late write-back error is told before it takes the real name.
+        if (!prepared.tempName.empty()) {
+            const int closeErr = prepared.temp.Close();
+            if (!err)
+                err = closeErr;
+        }
         if (err) {
-            ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
+            if (!prepared.tempName.empty())
+                ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
             Fail2(err, "copy", from.shown, to.shown, WriteStep(err));
         }
+    }
+
+    // Gives a filled temporary the entry's name: a named one by a rename (over what is there
+    // with overwrite), an unnamed one by a link that never replaces anything.
+    static void PlaceCopy(
+        const Place& to, Prepared& prepared, bool overwrite, const std::string& from)
+    {
+        if (!prepared.tempName.empty())
+            return PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+        int err = LinkUnnamed(prepared.temp.get(), to);
+        const int closeErr = prepared.temp.Close();
+        if (!err && closeErr) {
+            ::unlinkat(to.dir, to.name.c_str(), 0);
+            err = closeErr;
+        }
+        if (err)
+            Fail2(err, "copy", from, to.shown, err == EEXIST ? FsStep::File : FsStep::Folder,
+                FsFault::System, to.Folder());
     }
 
     bool CopyAsNew(const Place& from, const Place& to)
@@ -944,10 +1109,13 @@ private:
         if (exists)
             if (const int denied = MayReplace(to, there))
                 Fail2(denied, "copy", from.shown, to.shown, FsStep::File);
-        Prepared prepared = Prepare(to, nullptr, Model {in.get(), st}, seams_.get(), "copy to");
+        // A copy under a new name is made without a name and linked in: one entry made in the
+        // folder, and nothing left under any name if the program is killed on the way.
+        Prepared prepared
+            = Prepare(to, nullptr, Model {in.get(), st}, seams_.get(), "copy to", !exists);
         JournaledChange change;
         FillCopy(in.get(), st, prepared, from, to, exists ? &there : nullptr, change);
-        PlaceNew(to, prepared.tempName, exists, "copy to", to.shown);
+        PlaceCopy(to, prepared, exists, from.shown);
         change.Done();
         return exists;
     }

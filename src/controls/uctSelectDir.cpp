@@ -1,6 +1,7 @@
 #include "controls/uctSelectDir.h"
 
 #include "common/FileSystem.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/FolderChooser.h"
 
@@ -85,6 +86,11 @@ uctSelectDir::uctSelectDir(QWidget* parent)
     layout->addWidget(cmdSelect_, 1, 1);
     layout->setColumnStretch(0, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+uctSelectDir::~uctSelectDir()
+{
+    DisconnectChildren(this); // the field reports the end of typing when the focus goes
 }
 
 QString uctSelectDir::Caption() const

@@ -17,6 +17,7 @@ class uctSelectDir : public QWidget {
     Q_OBJECT
 public:
     explicit uctSelectDir(QWidget* parent = nullptr);
+    ~uctSelectDir() override;
 
     QString Caption() const;
     void SetCaption(const QString& caption);

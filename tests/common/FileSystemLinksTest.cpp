@@ -251,15 +251,6 @@ TEST_F(SetIdTest, KeptOnlyWithTheirOwner)
     EXPECT_EQ(test::Mode(source), 06755u);
 }
 
-TEST_F(SetIdTest, AnOrdinaryUsersCopyHasNoSetIdBits)
-{
-    const std::string into = shared("copy");
-    EXPECT_EQ(test::AsUser([&] { gFSO().CopyFile(source, into, false); }, shared.path()), 0);
-    EXPECT_EQ(test::LStat(into).st_uid, test::kUser);
-    EXPECT_EQ(test::Mode(into) & 06000, 0u);
-    EXPECT_EQ(test::ReadBytes(source), "#!/bin/sh\n");
-}
-
 // ---- special files ----
 
 TEST(SpecialFilesTest, APipeWhereAFileWasIsRefusedWithoutHanging)

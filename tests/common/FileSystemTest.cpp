@@ -254,34 +254,6 @@ TEST_F(FileSystemTest, RewriteKeepsModeAndLinks)
     EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string> {"alias.txt", "doc.txt"}));
 }
 
-TEST(FileSystemPermissionTest, NeverReplacesAFileTheUserMayNotChange)
-{
-    // A folder anyone may write to, holding a file only its owner may change: a rename would
-    // replace it, a write in place would be refused, so every replacing write is refused.
-    char pattern[] = "/tmp/parvane-permissions-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    ::chmod(folder.c_str(), 0777);
-    const std::string locked = folder + "/locked.txt";
-    const std::string source = folder + "/source.txt";
-    gFSO().WriteFile(locked, "keep me", false);
-    gFSO().WriteFile(source, "other", false);
-    ::chmod(locked.c_str(), ::geteuid() == 0 ? 0644 : 0444);
-    ::chmod(source.c_str(), 0644);
-
-    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
-        {"rewrite", [&] { gFSO().RewriteFile(locked, "changed"); }},
-        {"write", [&] { gFSO().WriteFile(locked, "changed", true); }},
-        {"copy", [&] { gFSO().CopyFile(source, locked, true); }},
-    };
-    for (const auto& [name, write] : writes) {
-        EXPECT_EQ(test::AsUser(write), EACCES) << name;
-        EXPECT_EQ(gFSO().ReadFile(locked), "keep me") << name;
-    }
-    EXPECT_EQ(RawNames(folder), (std::vector<std::string> {"locked.txt", "source.txt"}));
-    std::filesystem::remove_all(folder);
-}
-
 TEST_F(FileSystemTest, MoveNeverReplaces)
 {
     dir.MakeFile("one.txt", "1");

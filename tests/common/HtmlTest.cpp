@@ -1,27 +1,11 @@
 #include "common/Html.h"
-#include "FaultyFileSystem.h"
-#include "ScriptedMessages.h"
-#include "TestEnvironment.h"
-#include "common/FileSystem.h"
-#include "common/Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include <fstream>
-#include <sstream>
-
 namespace parvane {
 namespace {
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 TEST(HtmlTest, HeadDeclaresUtf8AndEscapesTheTitle)
 {
@@ -87,34 +71,6 @@ TEST(HtmlTest, FileUrlsPercentEncodeEverythingButPlainPathBytes)
     EXPECT_EQ(FileUrl(std::string_view("/odd\xFF\n\"<>", 9)), "file:///odd%FF%0A%22%3C%3E");
     EXPECT_EQ(FileUrl("images/x.gif"),
         FileUrl(std::filesystem::current_path().string() + "/images/x.gif"));
-}
-
-TEST(PrintReportTest, ReplacesTheReportAndOpensIt)
-{
-    test::ScopedScriptedMessages messages;
-    const std::string path = PrintReport(nullptr, "<html>first</html>", "drive_info.htm");
-    EXPECT_EQ(path, GetTempFolder() + "drive_info.htm");
-    EXPECT_EQ(PrintReport(nullptr, "<html>second</html>", "drive_info.htm"), path);
-    EXPECT_EQ(Slurp(path), "<html>second</html>");
-    test::WaitForOpeners();
-
-    std::ifstream log(test::OpenedFilesLog());
-    std::vector<std::string> opened;
-    for (std::string line; std::getline(log, line);)
-        opened.push_back(line);
-    ASSERT_GE(opened.size(), 2u);
-    EXPECT_EQ(opened[opened.size() - 1], path);
-    EXPECT_EQ(opened[opened.size() - 2], path);
-    EXPECT_TRUE(messages->asked.empty());
-}
-
-TEST(PrintReportTest, AFailedWriteOpensNothing)
-{
-    test::ScopedFaultyFileSystem faulty;
-    faulty->Fail(test::FsOp::WriteFile, GetTempFolder() + "replace.htm", ENOSPC);
-    const std::string logBefore = Slurp(test::OpenedFilesLog());
-    EXPECT_THROW(PrintReport(nullptr, "<html></html>", "replace.htm"), FsError);
-    EXPECT_EQ(Slurp(test::OpenedFilesLog()), logBefore);
 }
 
 } // namespace

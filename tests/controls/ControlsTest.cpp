@@ -287,6 +287,24 @@ private Q_SLOTS:
         QCOMPARE(selected[2][0].toString(), only);
     }
 
+    // Closing a window while the user is typing a folder: the field loses the focus as the
+    // selector goes, and the selector must not take the half-typed folder then.
+    void aSelectorGoingAwayWhileTypedInSaysNothing()
+    {
+        QWidget host;
+        auto* selector = new uctSelectDir(&host);
+        (new QVBoxLayout(&host))->addWidget(selector);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        auto* field = selector->findChild<QLineEdit*>(QStringLiteral("lblDirectory"));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("/half/typ"));
+        QSignalSpy changed(selector, &uctSelectDir::FolderChanged);
+        delete selector;
+        QCOMPARE(changed.count(), 0);
+    }
+
     void buttonStaysAtTheRightEdge()
     {
         uctSelectDir selector;

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ inline CliRun RunCli(const QString& program, const QStringList& args,
         start = end + 1;
     }
     run.err = process.readAllStandardError().toStdString();
+    if (run.status == -1) // a crash or a sanitizer's report: its words are on standard error
+        std::fprintf(stderr, "%s crashed; its standard error:\n%s\n",
+            program.toLocal8Bit().constData(), run.err.c_str());
     return run;
 }
 

@@ -54,7 +54,8 @@ enum class FsOp {
 std::function<void()> SwapForFifo(const std::string& path);
 // The entry at path moves aside (to path + ".swapped") and a link with this text takes its name.
 std::function<void()> SwapForLink(const std::string& path, const std::string& linkText);
-// Appends the bytes to the file, as another program writing to it would.
+// Appends the bytes to the file, as another program writing to it would: when a rewrite holds
+// the file under a lease, the open breaks it and the bytes follow once that rewrite is over.
 std::function<void()> AppendTo(const std::string& path, const std::string& bytes);
 
 class FaultyFileSystem : public FileSystem {
