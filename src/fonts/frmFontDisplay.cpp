@@ -2,8 +2,8 @@
 
 #include "common/FileSystem.h"
 #include "common/FormStuff.h"
-#include "common/Teardown.h"
 #include "common/Shell.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
 #include "controls/frmImages.h"
