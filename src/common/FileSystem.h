@@ -252,6 +252,10 @@ public:
         return OpenReadAt(file, link);
     }
 
+    // The bytes this user may still write on the file system that holds path (statvfs: the
+    // blocks available to an ordinary user). Throws FsError.
+    virtual uint64_t FreeBytes(const std::string& path);
+
     // Starts rewriting the file read earlier as `expected` (ReadHandle::Identity()); a file that
     // no longer matches fails with FsFault::Changed right away. The plain-path form rewrites
     // the file a final link names; the TreePath form refuses a link (resolve one first with

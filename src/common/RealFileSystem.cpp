@@ -1058,13 +1058,36 @@ private:
             if (!err)
                 change.BeforeRename(to, replacing, made, hash);
         }
-        const int closeErr = prepared.temp.Close();
-        if (!err)
-            err = closeErr;
+        // An unnamed temporary stays open until it is named; a named one is closed first, so
+        // that a late write-back error is told before it takes the real name.
+        if (!prepared.tempName.empty()) {
+            const int closeErr = prepared.temp.Close();
+            if (!err)
+                err = closeErr;
+        }
         if (err) {
-            ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
+            if (!prepared.tempName.empty())
+                ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
             Fail2(err, "copy", from.shown, to.shown, WriteStep(err));
         }
+    }
+
+    // Gives a filled temporary the entry's name: a named one by a rename (over what is there
+    // with overwrite), an unnamed one by a link that never replaces anything.
+    static void PlaceCopy(
+        const Place& to, Prepared& prepared, bool overwrite, const std::string& from)
+    {
+        if (!prepared.tempName.empty())
+            return PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+        int err = LinkUnnamed(prepared.temp.get(), to);
+        const int closeErr = prepared.temp.Close();
+        if (!err && closeErr) {
+            ::unlinkat(to.dir, to.name.c_str(), 0);
+            err = closeErr;
+        }
+        if (err)
+            Fail2(err, "copy", from, to.shown, err == EEXIST ? FsStep::File : FsStep::Folder,
+                FsFault::System, to.Folder());
     }
 
     bool CopyAsNew(const Place& from, const Place& to)
@@ -1086,10 +1109,13 @@ private:
         if (exists)
             if (const int denied = MayReplace(to, there))
                 Fail2(denied, "copy", from.shown, to.shown, FsStep::File);
-        Prepared prepared = Prepare(to, nullptr, Model {in.get(), st}, seams_.get(), "copy to");
+        // A copy under a new name is made without a name and linked in: one entry made in the
+        // folder, and nothing left under any name if the program is killed on the way.
+        Prepared prepared
+            = Prepare(to, nullptr, Model {in.get(), st}, seams_.get(), "copy to", !exists);
         JournaledChange change;
         FillCopy(in.get(), st, prepared, from, to, exists ? &there : nullptr, change);
-        PlaceNew(to, prepared.tempName, exists, "copy to", to.shown);
+        PlaceCopy(to, prepared, exists, from.shown);
         change.Done();
         return exists;
     }
