@@ -144,7 +144,7 @@ Kept ApplyMetadata(int fd, const Model& model, const RealLayerSeams* seams, int&
 }
 
 Prepared Prepare(const Place& place, const Existing* existing, const Model& model,
-    const RealLayerSeams* seams, std::string_view verb)
+    const RealLayerSeams* seams, std::string_view verb, bool unnamed)
 {
     Prepared prepared;
     // Another name of the same file would keep the old content after a rename.
@@ -152,7 +152,16 @@ Prepared Prepare(const Place& place, const Existing* existing, const Model& mode
         prepared.way = RewriteWay::InPlace;
         return prepared;
     }
-    prepared.temp = Fd(CreateTempBeside(place, 0600, prepared.tempName));
+    if (unnamed && !existing) {
+        prepared.temp = Fd(CreateUnnamedBeside(place, 0600));
+        const int err = errno;
+        if (!prepared.temp.ok() && err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
+            Fail(err, verb, place.shown,
+                err == ENOSPC || err == EDQUOT ? FsStep::Disk : FsStep::Folder, FsFault::System,
+                place.Folder());
+    }
+    if (!prepared.temp.ok())
+        prepared.temp = Fd(CreateTempBeside(place, 0600, prepared.tempName));
     if (!prepared.temp.ok()) {
         const int err = errno;
         if (existing && (err == EACCES || err == EPERM)) {
@@ -166,7 +175,8 @@ Prepared Prepare(const Place& place, const Existing* existing, const Model& mode
     const Kept kept = ApplyMetadata(prepared.temp.get(), model, seams, chmodError);
     if (!existing) {
         if (chmodError) {
-            ::unlinkat(place.dir, prepared.tempName.c_str(), 0);
+            if (!prepared.tempName.empty())
+                ::unlinkat(place.dir, prepared.tempName.c_str(), 0);
             Fail(chmodError, verb, place.shown, FsStep::File);
         }
         return prepared;
