@@ -103,6 +103,16 @@ TEST(CliDocs, OneVersionInTheProgramTheMetainfoAndThePages)
 {
     const std::string version = PARVANE_PROJECT_VERSION;
     EXPECT_EQ(Cli({"--version"}).out, "parvane-cli " + version + "\n");
+    // The window program answers without a display.
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(QLatin1String(variable));
+    QProcess program;
+    program.setProcessEnvironment(noDisplay);
+    program.start(QStringLiteral(PARVANE_PROGRAM_PATH), {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "Parvane " + version + "\n");
     EXPECT_THAT(ReadAll(PARVANE_METAINFO_PATH),
         ::testing::HasSubstr("<release version=\"" + version + "\""));
     for (const char* page : {PARVANE_MAN_PAGE, PARVANE_CLI_MAN_PAGE})
