@@ -23,7 +23,7 @@ const char* const kUsage
       "          [--no-history]\n"
       "  dirdisplay FOLDER --format text|html|xml|json [--folders 0|1] [--subfolders 0|1]\n"
       "          [--files 0|1] [--folder-props KEYS] [--file-props KEYS] [--xml-type 0|1]\n"
-      "          [--delimiter TEXT] [-o FILE]\n"
+      "          [--delimiter TEXT] [--threads N] [-o FILE]\n"
       "  drives [--report FILE]\n"
       "  fonts\n"
       "  font-sample [--text TEXT] [--size TEXT] [--bold] [--italic] [--underline] [--strike]\n"

@@ -84,6 +84,10 @@ public:
     {
         return inner_->LinkTargetInside(p);
     }
+    std::unique_ptr<RewriteHandle> OpenWrite(const std::string& p, bool o) override
+    {
+        return inner_->OpenWrite(p, o);
+    }
 
 protected:
     FileSystem& inner() { return *inner_; }
