@@ -2,11 +2,38 @@
 
 #include "common/Utf8.h"
 #include "controls/ToolWindow.h"
+#include "controls/WaitCursor.h"
+#include "history/HistoryRecovery.h"
+#include "history/HistoryRun.h"
 
 #include <QPushButton>
 #include <QShortcut>
 
 namespace parvane {
+
+void RecoverAtStart(QWidget* parent)
+{
+    const QString title = QStringLiteral("Parvane");
+    History& history = History::Mine();
+    if (!history.Available()) {
+        if (history.FirstToTell())
+            ShowMessage(parent, title, FromUtf8(history.UnavailableText()), MsgIcon::Exclamation);
+        return;
+    }
+    std::vector<std::string> told;
+    {
+        const WaitCursor busy;
+        told = RecoverInterrupted(history);
+    }
+    if (!told.empty())
+        ShowMessage(parent, title, WithNotes({}, told), MsgIcon::Information);
+}
+
+void HistoryNotes::Take(HistoryRun& history, bool stopped)
+{
+    told = history.End(stopped);
+    entry = history.EntryId();
+}
 
 bool GoOnDespite(
     RunContext& context, const QPointer<ToolWindow>& window, const RoomShortfall& shortfall)
@@ -30,11 +57,11 @@ QString WithNotes(const QString& closing, const std::vector<std::string>& notes)
 
 QString UndoQuestion(const QString& undoWhat, const UndoResult& preview)
 {
-    QString question = QStringLiteral("%1? It puts back %2.")
-                           .arg(undoWhat,
-                               preview.putBack == 1
-                                   ? QStringLiteral("1 file")
-                                   : QStringLiteral("%1 files").arg(preview.putBack));
+    QString question
+        = QStringLiteral("%1? It puts back %2.")
+              .arg(undoWhat,
+                  preview.putBack == 1 ? QStringLiteral("1 file")
+                                       : QStringLiteral("%1 files").arg(preview.putBack));
     if (preview.left == 1)
         question += QStringLiteral(" 1 file will be left as it is (the list says why).");
     else if (preview.left > 1)
@@ -97,9 +124,8 @@ void UndoLastRun::Start()
     // First a look at the files, so that the question says how many go back.
     BackgroundRun* run = RunInBackground<UndoResult>(
         window_, run_, RunCursor::Busy,
-        [id = entry_](RunContext& context) {
-            return PreviewUndo(History::Mine(), id, context.Hooks());
-        },
+        [id = entry_](
+            RunContext& context) { return PreviewUndo(History::Mine(), id, context.Hooks()); },
         [this](RunEnd<UndoResult>& end) {
             UpdateButton();
             Q_EMIT BusyChanged(false);
@@ -132,8 +158,8 @@ void UndoLastRun::Ask(const UndoResult& preview)
             Q_EMIT Finished();
         return;
     }
-    if (window_->Tell(UndoQuestion(QStringLiteral("Undo the last run"), preview),
-            MsgIcon::Question, MsgButtons::YesNo)
+    if (window_->Tell(UndoQuestion(QStringLiteral("Undo the last run"), preview), MsgIcon::Question,
+            MsgButtons::YesNo)
         != MsgAnswer::Yes) {
         if (alive)
             Q_EMIT Finished();
@@ -153,6 +179,10 @@ void UndoLastRun::Ask(const UndoResult& preview)
                 window_->Tell(UndoClosing(result),
                     result.left > 0 || !result.refused.empty() ? MsgIcon::Exclamation
                                                                : MsgIcon::Information);
+                if (!alive)
+                    return;
+                if (result.refused.empty())
+                    Q_EMIT Undone();
                 if (!alive)
                     return;
             }

@@ -7,10 +7,10 @@
 //         return declined;                        // "This run cannot be undone in full: ..."
 //     history.Begin({"replace", folder, {folder}, options, 0});
 //     result = Engine(...);                       // every write recorded
-//     result.notes = history.End(stopped);        // for the closing message: WithNotes
-//     result.entry = history.EntryId();           // for Undo last run
+//     notes->Take(history, stopped);              // for the closing message and Undo last run
 //
-// and on the window an UndoLastRun over its "Undo last run" button.
+// (notes: a shared HistoryNotes the window reads once the run has ended), and on the window an
+// UndoLastRun over its "Undo last run" button.
 
 #include "controls/BackgroundRun.h"
 #include "history/History.h"
@@ -24,14 +24,30 @@
 
 class QPushButton;
 class QShortcut;
+class QWidget;
 
 namespace parvane {
 
+class HistoryRun;
 class ToolWindow;
 
+// What a window's run leaves for the window from the history: the notes for its closing
+// message, and its entry (0: none).
+struct HistoryNotes {
+    std::vector<std::string> told;
+    int64_t entry = 0;
+    bool declined = false; // the user did not go on without some originals: nothing changed
+    // Ends the run's entry (on the thread that began it) and keeps what it says.
+    void Take(HistoryRun& history, bool stopped);
+};
+
+// At the program's start: the runs a kill interrupted are finished or rolled back, and the user
+// is told what was done; a history that cannot be used is told once.
+void RecoverAtStart(QWidget* parent);
+
 // True when every original can be kept, or the user, asked in the window, goes on without some.
-bool GoOnDespite(RunContext& context, const QPointer<ToolWindow>& window,
-    const RoomShortfall& shortfall);
+bool GoOnDespite(
+    RunContext& context, const QPointer<ToolWindow>& window, const RoomShortfall& shortfall);
 
 // The closing text of a run with the history's notes after it, a line each.
 QString WithNotes(const QString& closing, const std::vector<std::string>& notes);
@@ -64,6 +80,9 @@ public:
 Q_SIGNALS:
     void BusyChanged(bool busy);
     void Progress(const QString& text);
+    // An undo has put back what it could, and its closing message has been seen (the window may
+    // show its folders afresh).
+    void Undone();
     // The undo has ended and its closing message has been seen (or it was not wanted).
     void Finished();
 
