@@ -3,6 +3,8 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliArgs.h"
+#include "cli/CliFields.h"
+#include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -118,10 +120,7 @@ std::string ReadRequest(
         return "more than one folder given ('" + parsed.positional[1] + "')";
     if (!parsed.positional.empty())
         request.folder = parsed.positional.front();
-    std::set<std::string> seen;
     for (const auto& [name, value] : parsed.options) {
-        if (!seen.insert(name).second)
-            return "the option " + name + " is given twice";
         if (name == "--format") {
             const std::optional<DisplayFormat> format = FormatNamed(value);
             if (!format)
@@ -150,6 +149,8 @@ std::string ReadRequest(
         } else if (name == "--delimiter") {
             request.textDelimiter = value;
         } else if (name == "--output") {
+            if (std::string refused = CheckOutputFile("-o", value); !refused.empty())
+                return refused;
             outputFile = value;
         }
     }
@@ -183,7 +184,7 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
     if (usage.empty() && !parsed.help)
         usage = ReadRequest(parsed, request, outputFile);
     if (!usage.empty()) {
-        err << "parvane-cli dirdisplay: " << usage << "\n\n" << kDirDisplayUsage;
+        err << "parvane-cli dirdisplay: " << CliMessage(usage) << "\n\n" << kDirDisplayUsage;
         return 2;
     }
     if (parsed.help) {
@@ -191,7 +192,7 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
         return 0;
     }
     if (const CheckResult refusal = request.Check(AgreeToEverything)) {
-        err << refusal->text << "\n";
+        err << CliMessage(refusal->text) << "\n";
         return 2;
     }
 
@@ -203,15 +204,15 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
         request.Options(), request.Format(), request.xmlType, request.Delimiter());
     bool failed = false;
     if (output.xslFailure) {
-        err << AsLines(XslFailureText(*output.xslFailure));
+        err << CliMessage(AsLines(XslFailureText(*output.xslFailure)));
         failed = true;
     }
     if (outputFile) {
         try {
             WriteTextFile(*outputFile, true, output.bytes);
         } catch (const FsError& error) {
-            err << "parvane-cli dirdisplay: the output was not written: " << error.description()
-                << "\n";
+            err << "parvane-cli dirdisplay: the output was not written: "
+                << CliMessage(error.description()) << "\n";
             failed = true;
         }
     } else {
@@ -219,7 +220,7 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
         out.flush();
     }
     for (const std::string& problem : output.unreadable)
-        err << problem << "\n";
+        err << CliMessage(problem) << "\n";
     return failed || !output.unreadable.empty() ? 1 : 0;
 }
 
