@@ -3,7 +3,7 @@
 # taken from outside the process, and one table row of the medians.
 #
 # Sections call bench_row with the names of two arrays holding the commands (names other than
-# bench_row's own: job, peer, s, k, i and ours_* / peer_*), e.g.
+# bench_row's own: job, peer, s, k, i, no_setup and ours_* / peer_*), e.g.
 #   ours=("$CLI" compare "$src" "$tgt"); peer=(rsync -rn "$src/" "$tgt/")
 #   bench_row "compare, every core, 100,000 files a tree" rsync ours peer
 
@@ -29,19 +29,24 @@ largest() {
   printf '%s\n' "$@" | sort -g | tail -n 1
 }
 
-# bench_row JOB PEER OURS_ARRAY PEER_ARRAY: prints
+# bench_row JOB PEER OURS_ARRAY PEER_ARRAY [OURS_SETUP PEER_SETUP]: prints
 # | job | peer | ours (median s) | peer (median s) | ratio (median of the pairs' ratios) | peaks |
+# The two setup arrays, when given, are commands run untimed before each run of their side (a
+# run that leaves work behind it, as copies made, is made ready for the next).
 bench_row() {
   local job=$1 peer=$2
   local -n ours_cmd=$3 peer_cmd=$4
+  local no_setup=(true)
+  local -n ours_setup=${5:-no_setup} peer_setup=${6:-no_setup}
   local s k i
   local ours_s=() ours_k=() peer_s=() peer_k=() ratios=()
-  run_once s k "${ours_cmd[@]}"
-  run_once s k "${peer_cmd[@]}"
-  for ((i = 0; i < RUNS; i++)); do
+  for ((i = 0; i <= RUNS; i++)); do # the first of each side is the warm-up
+    "${ours_setup[@]}"
     run_once s k "${ours_cmd[@]}"
-    ours_s+=("$s") ours_k+=("$k")
+    [ "$i" -gt 0 ] && ours_s+=("$s") ours_k+=("$k")
+    "${peer_setup[@]}"
     run_once s k "${peer_cmd[@]}"
+    [ "$i" -gt 0 ] || continue
     peer_s+=("$s") peer_k+=("$k")
     ratios+=("$(awk -v a="${ours_s[-1]}" -v b="$s" 'BEGIN { printf "%.4f", a / b }')")
   done

@@ -91,8 +91,18 @@ int main(int argc, char** argv)
                     "longest stall %.1f ms\n",
             written, inView, stalls.Stop());
 
-        // A page down at a time to the end, each screenful drawn whole before the next.
+        // A jump to the end, where no face is open yet, then back to the top.
         QScrollBar* bar = view->verticalScrollBar();
+        timer.restart();
+        stalls.Start();
+        bar->setValue(bar->maximum());
+        drawn();
+        std::printf("a jump to the end: %.1f ms, longest stall %.1f ms\n", Milliseconds(timer),
+            stalls.Stop());
+        bar->setValue(0);
+        drawn();
+
+        // A page down at a time to the end, each screenful drawn whole before the next.
         timer.restart();
         stalls.Start();
         int pages = 0;
@@ -102,16 +112,6 @@ int main(int argc, char** argv)
             ++pages;
         }
         std::printf("paged to the end: %d pages in %.1f ms, longest stall %.1f ms\n", pages,
-            Milliseconds(timer), stalls.Stop());
-
-        // Back to the top, then a jump to the end.
-        bar->setValue(0);
-        drawn();
-        timer.restart();
-        stalls.Start();
-        bar->setValue(bar->maximum());
-        drawn();
-        std::printf("a jump from the top to the end: %.1f ms, longest stall %.1f ms\n",
             Milliseconds(timer), stalls.Stop());
 
         // A wider window lays the rows out again.

@@ -10,9 +10,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/statvfs.h>
 #include <system_error>
 
 namespace parvane {
+
+uint64_t FileSystem::FreeBytes(const std::string& path)
+{
+    struct statvfs fs { };
+    if (::statvfs(path.c_str(), &fs) != 0)
+        fs::Fail(errno, "read the free space of", path, FsStep::Read, FsFault::System, path);
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
 
 FsError::FsError(
     int number, const std::string& description, FsFault fault, FsStep step, std::string folder)
@@ -59,6 +68,10 @@ std::string FsCause(const FsError& error)
         return "The disk reported an input/output error.";
     case ETXTBSY:
         return "The file is a program that is running.";
+    case EBUSY:
+        if (error.step() == FsStep::File)
+            return "Another program has it open for writing.";
+        break;
     case EACCES:
     case EPERM:
         if (error.step() == FsStep::Folder)

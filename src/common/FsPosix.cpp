@@ -565,6 +565,28 @@ int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName)
     return -1;
 }
 
+int CreateUnnamedBeside(const Place& place, mode_t mode)
+{
+    if (CurrentJournal())
+        EnteringFolder(place);
+    if (place.dir == AT_FDCWD)
+        return ::open(ParentFolder(place.name).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    return ::openat(place.dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
+
+int LinkUnnamed(int fd, const Place& place)
+{
+    // Naming a descriptor needs a capability; through /proc it needs none.
+    if (::linkat(fd, "", place.dir, place.name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno != ENOENT && errno != EPERM)
+        return errno;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), place.dir, place.name.c_str(), AT_SYMLINK_FOLLOW) == 0
+        ? 0
+        : errno;
+}
+
 Fd CreatePrivateFile(const char* purpose, std::string& path)
 {
     std::string folder;

@@ -98,6 +98,13 @@ FsFault NoFollowFault(int err, int dir, const std::string& name);
 // mode, so nothing that exists is ever opened. Returns the descriptor (or -1, errno set) and
 // its name in place.dir.
 int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName);
+// A new file without a name in the entry's folder (O_TMPFILE): nothing shows until
+// LinkUnnamed gives it the entry's name, and nothing is left when the process dies first.
+// Returns the descriptor, or -1 with errno set (EOPNOTSUPP and the like where the file system
+// has no such files: make a named temporary instead).
+int CreateUnnamedBeside(const Place& place, mode_t mode);
+// Gives the unnamed file fd the entry's name; never replaces anything (EEXIST). 0 or an errno.
+int LinkUnnamed(int fd, const Place& place);
 // A fresh file in the user's private folder, for a copy kept while a file is written in
 // place. Throws FsError (FsStep::Backup).
 Fd CreatePrivateFile(const char* purpose, std::string& path);

@@ -144,7 +144,7 @@ Kept ApplyMetadata(int fd, const Model& model, const RealLayerSeams* seams, int&
 }
 
 Prepared Prepare(const Place& place, const Existing* existing, const Model& model,
-    const RealLayerSeams* seams, std::string_view verb)
+    const RealLayerSeams* seams, std::string_view verb, bool unnamed)
 {
     Prepared prepared;
     // Another name of the same file would keep the old content after a rename.
@@ -152,7 +152,16 @@ Prepared Prepare(const Place& place, const Existing* existing, const Model& mode
         prepared.way = RewriteWay::InPlace;
         return prepared;
     }
-    prepared.temp = Fd(CreateTempBeside(place, 0600, prepared.tempName));
+    if (unnamed && !existing) {
+        prepared.temp = Fd(CreateUnnamedBeside(place, 0600));
+        const int err = errno;
+        if (!prepared.temp.ok() && err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
+            Fail(err, verb, place.shown,
+                err == ENOSPC || err == EDQUOT ? FsStep::Disk : FsStep::Folder, FsFault::System,
+                place.Folder());
+    }
+    if (!prepared.temp.ok())
+        prepared.temp = Fd(CreateTempBeside(place, 0600, prepared.tempName));
     if (!prepared.temp.ok()) {
         const int err = errno;
         if (existing && (err == EACCES || err == EPERM)) {
@@ -166,7 +175,8 @@ Prepared Prepare(const Place& place, const Existing* existing, const Model& mode
     const Kept kept = ApplyMetadata(prepared.temp.get(), model, seams, chmodError);
     if (!existing) {
         if (chmodError) {
-            ::unlinkat(place.dir, prepared.tempName.c_str(), 0);
+            if (!prepared.tempName.empty())
+                ::unlinkat(place.dir, prepared.tempName.c_str(), 0);
             Fail(chmodError, verb, place.shown, FsStep::File);
         }
         return prepared;
@@ -258,7 +268,7 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
         FsFault::System, WriteStep(err));
 }
 
-Fd OpenForReplace(const Place& place, struct stat& st, std::string_view verb)
+Fd OpenForReplace(const Place& place, struct stat& st, std::string_view verb, Opened opened)
 {
     struct stat before;
     if (::fstatat(place.dir, place.name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0)
@@ -270,12 +280,17 @@ Fd OpenForReplace(const Place& place, struct stat& st, std::string_view verb)
             "cannot " + std::string(verb) + " " + place.shown + ": it is "
                 + KindText(before.st_mode) + ", not a regular file",
             FsFault::NotRegular, FsStep::File);
-    Fd fd(::openat(
-        place.dir, place.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const bool reading = opened == Opened::ForReading;
+    Fd fd(::openat(place.dir, place.name.c_str(),
+        (reading ? O_RDONLY : O_RDWR) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.ok()) {
         const int err = errno;
         Fail(err, verb, place.shown, FsStep::File, NoFollowFault(err, place.dir, place.name));
     }
+    // Opened for reading, the right to write is asked for on its own.
+    if (reading
+        && ::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        Fail(errno, verb, place.shown, FsStep::File);
     if (::fstat(fd.get(), &st) != 0)
         Fail(errno, verb, place.shown, FsStep::File);
     if (!S_ISREG(st.st_mode) || st.st_ino != before.st_ino || st.st_dev != before.st_dev)

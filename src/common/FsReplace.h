@@ -45,13 +45,15 @@ struct Existing {
 struct Prepared {
     RewriteWay way = RewriteWay::Rename;
     Fd temp;
-    std::string tempName; // in place.dir
+    std::string tempName; // in place.dir; empty for an unnamed temporary (LinkUnnamed names it)
 };
 
-// Chooses the way. With no existing file, always a temporary (its properties best effort).
-// Throws FsError when no temporary can be made for a new file.
+// Chooses the way. With no existing file, always a temporary (its properties best effort):
+// with `unnamed` one without a name where the file system has them (CreateUnnamedBeside), so
+// that placing it makes one entry of the folder instead of two. Throws FsError when no
+// temporary can be made for a new file.
 Prepared Prepare(const Place& place, const Existing* existing, const Model& model,
-    const RealLayerSeams* seams, std::string_view verb);
+    const RealLayerSeams* seams, std::string_view verb, bool unnamed = false);
 
 // Writes the file's new content in place: keeps a copy of the original in the private
 // folder, calls `verify` (which throws to stop before anything is written), then `write`
@@ -73,7 +75,10 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
 
 // Opens the existing regular file at place for replacing its content: no link (LinkRefused),
 // nothing but a regular file (NotRegular), and only when the user may write it (EACCES,
-// FsStep::File). Throws FsError.
-Fd OpenForReplace(const Place& place, struct stat& st, std::string_view verb);
+// FsStep::File). Opened for reading only, it can hold a read lease until the commit, when the
+// new content comes by rename. Throws FsError.
+enum class Opened { ForWriting, ForReading };
+Fd OpenForReplace(
+    const Place& place, struct stat& st, std::string_view verb, Opened opened = Opened::ForWriting);
 
 } // namespace parvane::fs

@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <optional>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace parvane::fs {
@@ -55,6 +58,25 @@ void SortByName(std::vector<EntryInfo>& entries)
         FsFault::NotRegular, FsStep::File);
 }
 
+// The properties of one statx (the kind flags are the caller's).
+void FillFromStatx(EntryInfo& info, const struct statx& sx)
+{
+    const auto ns = [](const struct statx_timestamp& t) {
+        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    info.size = static_cast<int64_t>(sx.stx_size);
+    info.modifiedNs = ns(sx.stx_mtime);
+    info.accessedNs = ns(sx.stx_atime);
+    info.changedNs = ns(sx.stx_ctime);
+    info.createdNs = (sx.stx_mask & STATX_BTIME) ? ns(sx.stx_btime) : 0;
+    info.mode = sx.stx_mode;
+    info.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    info.inode = sx.stx_ino;
+    info.links = sx.stx_nlink;
+    info.owner = sx.stx_uid;
+    info.group = sx.stx_gid;
+}
+
 // One stat of an entry; a final link is followed for the properties and marked.
 EntryInfo StatEntry(int dir, const std::string& name, const std::string& shown)
 {
@@ -69,21 +91,8 @@ EntryInfo StatEntry(int dir, const std::string& name, const std::string& shown)
         if (::statx(dir, name.c_str(), 0, mask, &sx) != 0)
             Fail(errno, "read the properties of", shown, FsStep::File);
     }
-    const auto ns = [](const struct statx_timestamp& t) {
-        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-    };
     info.isFolder = S_ISDIR(sx.stx_mode);
-    info.size = static_cast<int64_t>(sx.stx_size);
-    info.modifiedNs = ns(sx.stx_mtime);
-    info.accessedNs = ns(sx.stx_atime);
-    info.changedNs = ns(sx.stx_ctime);
-    info.createdNs = (sx.stx_mask & STATX_BTIME) ? ns(sx.stx_btime) : 0;
-    info.mode = sx.stx_mode;
-    info.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    info.inode = sx.stx_ino;
-    info.links = sx.stx_nlink;
-    info.owner = sx.stx_uid;
-    info.group = sx.stx_gid;
+    FillFromStatx(info, sx);
     return info;
 }
 
@@ -119,6 +128,26 @@ void AddStatted(FolderListing& listing, int dirFd, const char* name, unsigned ch
     FillFromStat(entry, st);
 }
 
+// One entry of an Own listing: a single stat that does not follow a link, with the birth time.
+void AddOwn(FolderListing& listing, int dirFd, const char* name, unsigned char type)
+{
+    struct statx sx;
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        EntryInfo& entry = (type == DT_DIR ? listing.folders : listing.files).emplace_back();
+        entry.name = name;
+        entry.isFolder = type == DT_DIR;
+        entry.isLink = type == DT_LNK;
+        entry.error = errno;
+        return;
+    }
+    const bool folder = S_ISDIR(sx.stx_mode);
+    EntryInfo& entry = (folder ? listing.folders : listing.files).emplace_back();
+    entry.name = name;
+    entry.isFolder = folder;
+    entry.isLink = S_ISLNK(sx.stx_mode);
+    FillFromStatx(entry, sx);
+}
+
 // One entry as getdents64 gives it.
 struct LinuxDirent64 {
     uint64_t d_ino;
@@ -152,6 +181,10 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
             if (IsDotOrDotDot(de->d_name))
                 continue;
             const unsigned char type = de->d_type;
+            if (detail == ListDetail::Own) {
+                AddOwn(listing, dirFd, de->d_name, type);
+                continue;
+            }
             const bool other
                 = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
             if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
@@ -244,12 +277,61 @@ bool AllZero(const char* data, size_t size)
     return size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
 }
 
+// While a file is read and rewritten, a lease keeps other programs' writes out: one that opens
+// the file for writing breaks it and waits (up to the system's lease break time) until the
+// rewrite lets go, and the rewrite, seeing the break, leaves the file as it now is. Only the
+// file's owner (or a process allowed to) may take one, and not on every file system; without
+// one the file's identity is compared, as always.
+enum class Lease {
+    Held,
+    Busy, // someone has the file open for writing: no lease, and the file is not rewritten
+    None, // no lease here (not the owner, a file system without them)
+};
+
+// A read lease on a descriptor open for reading only.
+Lease TakeReadLease(int fd)
+{
+    // A break is noticed by asking; its signal goes to one that is ignored unless handled.
+    ::fcntl(fd, F_SETSIG, SIGURG);
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
+        return Lease::Held;
+    return errno == EAGAIN ? Lease::Busy : Lease::None;
+}
+
+// A write lease on a descriptor open for writing: no one else may have the file open at all.
+Lease TakeWriteLease(int fd)
+{
+    ::fcntl(fd, F_SETSIG, SIGURG);
+    return ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? Lease::Held : Lease::None;
+}
+
+// Whether another program asked to open the file since the lease was taken (or the system
+// took the lease back after its break time).
+bool LeaseBroken(int fd, int type)
+{
+    return ::fcntl(fd, F_GETLEASE) != type;
+}
+
+// How long a program that looked the file up just before it was replaced may take to reach
+// its lease (the rest of an open call, or a moment without the processor).
+constexpr std::chrono::microseconds kLateOpeners {1000};
+// How long such a program may take to write what it came for.
+constexpr int kLateWritersMs = 2000;
+
+[[noreturn]] void ChangedDuringRun(const std::string& shown)
+{
+    throw FsError(EAGAIN, "cannot rewrite file " + shown + ": it was changed during the run",
+        FsFault::Changed, FsStep::File);
+}
+
 class RealRewrite final : public RewriteHandle {
 public:
-    RealRewrite(Place place, Fd original, const struct stat& st, const FileIdentity& expected,
-        const RealLayerSeams* seams)
+    // `reader` is open for reading only, with a read lease when `lease` is Held.
+    RealRewrite(Place place, Fd reader, Lease lease, const struct stat& st,
+        const FileIdentity& expected, const RealLayerSeams* seams)
         : place_(std::move(place))
-        , original_(std::move(original))
+        , original_(std::move(reader))
+        , lease_(lease)
         , st_(st)
         , expected_(expected)
         , sparse_(st.st_blocks * 512 < st.st_size)
@@ -275,6 +357,10 @@ public:
     {
         if (done_)
             throw std::logic_error("write after the end of a rewrite");
+        if (lease_ == Lease::Held && LeaseBroken(original_.get(), F_RDLCK)) {
+            Abort(); // lets the other program go on at once
+            ChangedDuringRun(place_.shown);
+        }
         if (hasher_)
             hasher_->Add(bytes);
         while (!bytes.empty()) {
@@ -316,8 +402,8 @@ public:
             Fail(err, "rewrite file", place_.shown, WriteStep(err));
         }
         try {
-            CheckUnchanged();
             if (way_ == RewriteWay::Rename) {
+                CheckUnchanged(original_.get(), F_RDLCK);
                 struct stat made;
                 if (change_.journal() && ::fstat(out_.get(), &made) == 0)
                     change_.BeforeRename(place_, &st_, made, hasher_->Digest());
@@ -344,6 +430,7 @@ public:
             ::unlinkat(place_.dir, outName_.c_str(), 0);
         else
             ::unlink(outName_.c_str());
+        original_ = Fd(); // and with it the lease
     }
 
 private:
@@ -359,12 +446,15 @@ private:
         Fail(err, "rewrite file", place_.shown, WriteStep(err));
     }
 
-    // The file must still be the one read, under the same name.
-    void CheckUnchanged()
+    // The file must still be the one read, under the same name, and nobody may have asked to
+    // write to it meanwhile.
+    void CheckUnchanged(int fd, int leaseType)
     {
+        if (lease_ == Lease::Held && LeaseBroken(fd, leaseType))
+            ChangedDuringRun(place_.shown);
         struct stat now;
         struct stat named;
-        const bool same = ::fstat(original_.get(), &now) == 0
+        const bool same = ::fstat(fd, &now) == 0
             && ::fstatat(place_.dir, place_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_ino == now.st_ino && named.st_dev == now.st_dev;
         FileIdentity identity;
@@ -374,39 +464,116 @@ private:
             identity = IdentityOf(info);
         }
         if (!same || !(identity == expected_))
-            throw FsError(EAGAIN,
-                "cannot rewrite file " + place_.shown + ": it was changed during the run",
-                FsFault::Changed, FsStep::File);
+            ChangedDuringRun(place_.shown);
     }
 
+    // The commit point of the rename way: before it the file is the original, after it the new
+    // content. Under a lease the two are exchanged, and both are held under leases for a
+    // moment: a program that found the original by its name just before the exchange reaches
+    // the original's lease then, and the original is put back for it; one that opens the new
+    // content meanwhile waits on the new one's lease, and keeps it.
     void PlaceTemp()
     {
         if (const int err = out_.Close())
             Fail(err, "rewrite file", place_.shown, WriteStep(err));
-        if (::renameat(place_.dir, outName_.c_str(), place_.dir, place_.name.c_str()) != 0)
+        const int dir = place_.dir;
+        const char* temp = outName_.c_str();
+        const char* name = place_.name.c_str();
+        Fd fresh;
+        if (lease_ == Lease::Held)
+            fresh = Fd(::openat(dir, temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fresh.ok() && TakeReadLease(fresh.get()) == Lease::Held
+            && ::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) == 0) {
+            std::this_thread::sleep_for(kLateOpeners);
+            const bool originalWanted = LeaseBroken(original_.get(), F_RDLCK);
+            if (!originalWanted) {
+                ::unlinkat(dir, temp, 0); // the original, now under the temporary name
+                return;
+            }
+            if (LeaseBroken(fresh.get(), F_RDLCK)) {
+                // Both are wanted: the new content stays, and what the others append to the
+                // original follows it.
+                fresh = Fd();
+                CarryLateAppends();
+                ::unlinkat(dir, temp, 0);
+                return;
+            }
+            if (::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) != 0)
+                throw FsError(errno,
+                    "cannot rewrite file " + place_.shown
+                        + ": it was opened for writing as it was replaced; its original is kept as "
+                        + JoinPath(place_.Folder(), BaseName(outName_)),
+                    FsFault::System, FsStep::Folder, place_.Folder());
+            ChangedDuringRun(place_.shown); // Abort removes the new content
+        }
+        if (::renameat(dir, temp, dir, name) != 0)
             Fail(errno, "rewrite file", place_.shown, FsStep::Folder, FsFault::System,
                 place_.Folder());
     }
 
+    // Lets the programs that opened the original at the last moment write to it, waits (a
+    // while) until they are done, and appends what they added to the file under its name.
+    void CarryLateAppends()
+    {
+        const int original = original_.get();
+        ::fcntl(original, F_SETLEASE, F_UNLCK);
+        for (int waited = 0; waited < kLateWritersMs && TakeReadLease(original) == Lease::Busy;
+             ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::fcntl(original, F_SETLEASE, F_UNLCK);
+        struct stat now;
+        if (::fstat(original, &now) != 0 || now.st_size <= st_.st_size)
+            return;
+        const Fd named(::openat(place_.dir, place_.name.c_str(),
+            O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        std::array<char, 64 * 1024> buffer;
+        for (off_t at = st_.st_size; named.ok() && at < now.st_size;) {
+            const ssize_t n = ::pread(original, buffer.data(),
+                static_cast<size_t>(std::min<off_t>(now.st_size - at, buffer.size())), at);
+            if (n <= 0 || ::write(named.get(), buffer.data(), static_cast<size_t>(n)) != n)
+                break;
+            at += n;
+        }
+    }
+
+    // In place, the file is opened for writing only now, once the new content is whole in the
+    // spool: the read lease goes, and a write lease (no other program may even read a file
+    // half written) is taken where no one else has the file open.
     void ReplaceInPlace()
     {
+        const bool leased = lease_ == Lease::Held;
+        if (leased) {
+            if (LeaseBroken(original_.get(), F_RDLCK))
+                ChangedDuringRun(place_.shown);
+            // Our own opening for writing would break it; what happens meanwhile, the identity
+            // shows.
+            ::fcntl(original_.get(), F_SETLEASE, F_UNLCK);
+        }
+        struct stat st;
+        Fd writer = OpenForReplace(place_, st, "rewrite file");
+        if (st.st_ino != st_.st_ino || st.st_dev != st_.st_dev)
+            ChangedDuringRun(place_.shown);
+        original_ = Fd(); // closed, so that the write lease can be had
+        lease_ = leased ? TakeWriteLease(writer.get()) : Lease::None;
+        const int fd = writer.get();
         const int spool = out_.get();
         const int64_t size = written_;
         const ContentDigest hash = hasher_ ? hasher_->Digest() : ContentDigest {};
         const InPlaceRecord record {change_, place_, hash};
         WriteInPlace(
-            Existing {original_.get(), st_}, [this] { CheckUnchanged(); },
-            [spool, size](int fd) { return CopyContent(spool, fd, size, true); }, size,
+            Existing {fd, st_}, [this, fd] { CheckUnchanged(fd, F_WRLCK); },
+            [spool, size](int to) { return CopyContent(spool, to, size, true); }, size,
             place_.shown, "rewrite file", change_.journal() ? &record : nullptr);
         // Writing cleared the set-ID bits unless we are the owner, who may put them back.
-        ::fchmod(original_.get(), st_.st_mode & 07777);
-        change_.Done(original_.get(), &hash);
+        ::fchmod(fd, st_.st_mode & 07777);
+        change_.Done(fd, &hash);
         out_ = Fd();
         ::unlink(outName_.c_str());
     }
 
     Place place_;
-    Fd original_;
+    Fd original_; // open for reading (with the read lease) until the commit
+    Lease lease_;
     struct stat st_;
     FileIdentity expected_;
     bool sparse_;
@@ -488,6 +655,98 @@ int MayReplace(const Place& place, const struct stat& st)
     return errno == ENOENT ? 0 : errno;
 }
 
+// Moves a finished temporary file to its real name; removes it when that fails.
+void PlaceNew(const Place& place, const std::string& temp, bool overwrite, std::string_view verb,
+    const std::string& shown)
+{
+    const int err = overwrite
+        ? (::renameat(place.dir, temp.c_str(), place.dir, place.name.c_str()) == 0 ? 0 : errno)
+        : RenameNoReplace(place.dir, temp, place.dir, place.name);
+    if (err) {
+        ::unlinkat(place.dir, temp.c_str(), 0);
+        Fail(err, verb, shown, err == EEXIST ? FsStep::File : FsStep::Folder, FsFault::System,
+            place.Folder());
+    }
+}
+
+// A new file written in pieces into a temporary file beside its name, which takes the name on
+// Commit; without Commit the temporary file goes.
+class NewFileHandle final : public RewriteHandle {
+public:
+    NewFileHandle(Place place, bool overwrite)
+        : place_(std::move(place))
+        , overwrite_(overwrite)
+    {
+        struct stat st;
+        const bool exists
+            = ::fstatat(place_.dir, place_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && !overwrite)
+            Fail(EEXIST, "create file", place_.shown, FsStep::File);
+        if (exists && S_ISDIR(st.st_mode))
+            NotRegular("write", place_.shown, st.st_mode);
+        if (exists)
+            if (const int denied = MayReplace(place_, st))
+                Fail(denied, "write file", place_.shown, FsStep::File);
+        fd_ = Fd(CreateTempBeside(place_, 0666, temp_));
+        if (!fd_.ok()) {
+            const int err = errno;
+            temp_.clear();
+            Fail(err, "create file", place_.shown,
+                WriteStep(err) == FsStep::Disk ? FsStep::Disk : FsStep::Folder, FsFault::System,
+                place_.Folder());
+        }
+    }
+    ~NewFileHandle() override { Abort(); }
+    NewFileHandle(const NewFileHandle&) = delete;
+    NewFileHandle& operator=(const NewFileHandle&) = delete;
+
+    RewriteWay Way() const override { return RewriteWay::Rename; }
+
+    void Write(std::string_view bytes) override
+    {
+        if (temp_.empty())
+            Fail(EBADF, "write file", place_.shown, FsStep::File);
+        if (const int err = WriteAll(fd_.get(), bytes, written_)) {
+            Abort();
+            Fail(err, "write file", place_.shown, WriteStep(err));
+        }
+        written_ += static_cast<int64_t>(bytes.size());
+    }
+
+    void Commit() override
+    {
+        if (temp_.empty())
+            Fail(EBADF, "write file", place_.shown, FsStep::File);
+        int err = ::fsync(fd_.get()) != 0 ? errno : 0;
+        const int closeErr = fd_.Close();
+        if (!err)
+            err = closeErr;
+        const std::string temp = std::move(temp_);
+        temp_.clear();
+        if (err) {
+            ::unlinkat(place_.dir, temp.c_str(), 0);
+            Fail(err, "write file", place_.shown, WriteStep(err));
+        }
+        PlaceNew(place_, temp, overwrite_, "write file", place_.shown);
+    }
+
+    void Abort() noexcept override
+    {
+        if (temp_.empty())
+            return;
+        fd_.Close();
+        ::unlinkat(place_.dir, temp_.c_str(), 0);
+        temp_.clear();
+    }
+
+private:
+    Place place_;
+    bool overwrite_;
+    Fd fd_;
+    std::string temp_; // empty once committed or aborted
+    int64_t written_ = 0;
+};
+
 } // namespace
 
 class RealFileSystem final : public FileSystem {
@@ -567,12 +826,21 @@ public:
 
     void WriteFile(const std::string& path, std::string_view bytes, bool overwrite) override
     {
-        Write(PlaceOf(path), bytes, overwrite);
+        NewFileHandle file(PlaceOf(path), overwrite);
+        file.Write(bytes);
+        file.Commit();
     }
 
     void WriteFileAt(const TreePath& file, std::string_view bytes, bool overwrite) override
     {
-        Write(PlaceOf(file), bytes, overwrite);
+        NewFileHandle handle(PlaceOf(file), overwrite);
+        handle.Write(bytes);
+        handle.Commit();
+    }
+
+    std::unique_ptr<RewriteHandle> OpenWrite(const std::string& path, bool overwrite) override
+    {
+        return std::make_unique<NewFileHandle>(PlaceOf(path), overwrite);
     }
 
     void RewriteFile(const std::string& path, std::string_view bytes) override
@@ -755,64 +1023,23 @@ private:
         }
     }
 
+    // The file is opened for reading only, and its lease taken, before it is compared with what
+    // was read: a write after the comparison breaks the lease.
     std::unique_ptr<RewriteHandle> StartRewrite(Place place, const FileIdentity& expected)
     {
         struct stat st;
-        Fd original = OpenForReplace(place, st, "rewrite file");
+        Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
+        const Lease lease = TakeReadLease(reader.get());
+        if (lease == Lease::Busy)
+            Fail(EBUSY, "rewrite file", place.shown, FsStep::File);
+        if (::fstat(reader.get(), &st) != 0)
+            Fail(errno, "rewrite file", place.shown, FsStep::File);
         EntryInfo info;
         FillFromStat(info, st);
         if (!(IdentityOf(info) == expected))
-            throw FsError(EAGAIN,
-                "cannot rewrite file " + place.shown + ": it was changed during the run",
-                FsFault::Changed, FsStep::File);
+            ChangedDuringRun(place.shown);
         return std::make_unique<RealRewrite>(
-            std::move(place), std::move(original), st, expected, seams_.get());
-    }
-
-    void Write(const Place& place, std::string_view bytes, bool overwrite)
-    {
-        struct stat st;
-        const bool exists = ::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (exists && !overwrite)
-            Fail(EEXIST, "create file", place.shown, FsStep::File);
-        if (exists && S_ISDIR(st.st_mode))
-            NotRegular("write", place.shown, st.st_mode);
-        if (exists)
-            if (const int denied = MayReplace(place, st))
-                Fail(denied, "write file", place.shown, FsStep::File);
-        std::string temp;
-        Fd fd(CreateTempBeside(place, 0666, temp));
-        if (!fd.ok()) {
-            const int err = errno;
-            Fail(err, "create file", place.shown,
-                WriteStep(err) == FsStep::Disk ? FsStep::Disk : FsStep::Folder, FsFault::System,
-                place.Folder());
-        }
-        int err = WriteAll(fd.get(), bytes, 0);
-        if (!err && ::fsync(fd.get()) != 0)
-            err = errno;
-        const int closeErr = fd.Close();
-        if (!err)
-            err = closeErr;
-        if (err) {
-            ::unlinkat(place.dir, temp.c_str(), 0);
-            Fail(err, "write file", place.shown, WriteStep(err));
-        }
-        PlaceNew(place, temp, overwrite, "write file", place.shown);
-    }
-
-    // Moves a finished temporary file to its real name; removes it when that fails.
-    static void PlaceNew(const Place& place, const std::string& temp, bool overwrite,
-        std::string_view verb, const std::string& shown)
-    {
-        const int err = overwrite
-            ? (::renameat(place.dir, temp.c_str(), place.dir, place.name.c_str()) == 0 ? 0 : errno)
-            : RenameNoReplace(place.dir, temp, place.dir, place.name);
-        if (err) {
-            ::unlinkat(place.dir, temp.c_str(), 0);
-            Fail(err, verb, shown, err == EEXIST ? FsStep::File : FsStep::Folder, FsFault::System,
-                place.Folder());
-        }
+            std::move(place), std::move(reader), lease, st, expected, seams_.get());
     }
 
     void Copy(const Place& from, const Place& to, bool overwrite)
@@ -916,13 +1143,36 @@ private:
             if (!err)
                 change.BeforeRename(to, replacing, made, hash);
         }
-        const int closeErr = prepared.temp.Close();
-        if (!err)
-            err = closeErr;
+        // An unnamed temporary stays open until it is named; a named one is closed first, so
+        // that a late write-back error is told before it takes the real name.
+        if (!prepared.tempName.empty()) {
+            const int closeErr = prepared.temp.Close();
+            if (!err)
+                err = closeErr;
+        }
         if (err) {
-            ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
+            if (!prepared.tempName.empty())
+                ::unlinkat(to.dir, prepared.tempName.c_str(), 0);
             Fail2(err, "copy", from.shown, to.shown, WriteStep(err));
         }
+    }
+
+    // Gives a filled temporary the entry's name: a named one by a rename (over what is there
+    // with overwrite), an unnamed one by a link that never replaces anything.
+    static void PlaceCopy(
+        const Place& to, Prepared& prepared, bool overwrite, const std::string& from)
+    {
+        if (!prepared.tempName.empty())
+            return PlaceNew(to, prepared.tempName, overwrite, "copy to", to.shown);
+        int err = LinkUnnamed(prepared.temp.get(), to);
+        const int closeErr = prepared.temp.Close();
+        if (!err && closeErr) {
+            ::unlinkat(to.dir, to.name.c_str(), 0);
+            err = closeErr;
+        }
+        if (err)
+            Fail2(err, "copy", from, to.shown, err == EEXIST ? FsStep::File : FsStep::Folder,
+                FsFault::System, to.Folder());
     }
 
     bool CopyAsNew(const Place& from, const Place& to)
@@ -944,10 +1194,13 @@ private:
         if (exists)
             if (const int denied = MayReplace(to, there))
                 Fail2(denied, "copy", from.shown, to.shown, FsStep::File);
-        Prepared prepared = Prepare(to, nullptr, Model {in.get(), st}, seams_.get(), "copy to");
+        // A copy under a new name is made without a name and linked in: one entry made in the
+        // folder, and nothing left under any name if the program is killed on the way.
+        Prepared prepared
+            = Prepare(to, nullptr, Model {in.get(), st}, seams_.get(), "copy to", !exists);
         JournaledChange change;
         FillCopy(in.get(), st, prepared, from, to, exists ? &there : nullptr, change);
-        PlaceNew(to, prepared.tempName, exists, "copy to", to.shown);
+        PlaceCopy(to, prepared, exists, from.shown);
         change.Done();
         return exists;
     }

@@ -19,21 +19,35 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace parvane {
 
 namespace {
 
+// getpwuid's answer lives in a buffer that a call on another thread overwrites, and the private
+// folder is asked for on every thread that rewrites files: the reentrant form, under a lock.
 std::string UserName()
 {
-    std::string name;
-    if (const struct passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
-        name = entry->pw_name;
+    static std::mutex mutex;
+    static uid_t known = static_cast<uid_t>(-1);
+    static std::string name;
+    std::lock_guard lock(mutex);
+    if (known == ::getuid())
+        return name;
+    known = ::getuid();
+    name.clear();
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(known, &entry, buffer.data(), buffer.size(), &found) == 0 && found
+        && found->pw_name)
+        name = found->pw_name;
     if (name.empty())
         if (const char* user = std::getenv("USER"))
             name = user;
     if (name.empty())
-        name = std::to_string(::getuid());
+        name = std::to_string(known);
     // It becomes one path component.
     for (char& c : name)
         if (c == '/')

@@ -238,4 +238,11 @@ DriveListResult DriveListRequest::Run(const RunHooks& hooks) const
     return result;
 }
 
+FillLevel FillLevelOf(double usedShare)
+{
+    if (usedShare < 0.75)
+        return FillLevel::Roomy;
+    return usedShare <= 0.90 ? FillLevel::Filling : FillLevel::Full;
+}
+
 } // namespace parvane

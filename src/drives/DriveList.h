@@ -35,6 +35,10 @@ struct DriveInfo {
     std::optional<double> UsedShare() const;
 };
 
+// How full a drive is, for the colour of its bar: below 75 per cent, to 90, above.
+enum class FillLevel { Roomy, Filling, Full };
+FillLevel FillLevelOf(double usedShare);
+
 enum class DriveListOutcome { Done, Stopped };
 
 struct DriveListResult {

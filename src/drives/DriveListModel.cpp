@@ -40,7 +40,9 @@ QVariant DriveListModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleDescriptionRole:
         // The bar, in words.
         if (const std::optional<double> share = drives_[row].UsedShare(); share && freeSpace)
-            return QStringLiteral("%1% in use").arg(std::lround(*share * 100));
+            return QStringLiteral("%1% in use, %2 free")
+                .arg(std::lround(*share * 100))
+                .arg(cells_[row][static_cast<size_t>(kFreeSpaceColumn)]);
         return {};
     default:
         return {};

@@ -1,5 +1,6 @@
 #include "drives/UsedShareDelegate.h"
 
+#include "drives/DriveList.h"
 #include "drives/DriveListModel.h"
 
 #include <QApplication>
@@ -8,11 +9,18 @@
 
 namespace parvane {
 
-QColor UsedShareDelegate::BarColor(const QPalette& palette, bool selected)
+QColor UsedShareDelegate::BarColor(double usedShare)
 {
-    QColor color = palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight);
-    color.setAlpha(selected ? 70 : 90);
-    return color;
+    // Light enough that the text drawn over the bar stays readable.
+    switch (FillLevelOf(usedShare)) {
+    case FillLevel::Roomy:
+        return QColor(0x7c, 0xcf, 0x7f);
+    case FillLevel::Filling:
+        return QColor(0xff, 0xc8, 0x4a);
+    case FillLevel::Full:
+        return QColor(0xf2, 0x7a, 0x72);
+    }
+    return {};
 }
 
 void UsedShareDelegate::paint(
@@ -31,10 +39,12 @@ void UsedShareDelegate::paint(
 
     // The cell's background (or selection), the bar, then the text on top.
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
-    QRect bar = item.rect.adjusted(1, 2, -1, -2);
-    bar.setWidth(qRound(bar.width() * std::clamp(share.toDouble(), 0.0, 1.0)));
+    const double used = std::clamp(share.toDouble(), 0.0, 1.0);
+    const int height = std::max((item.rect.height() + 1) / 2, item.rect.height() * 3 / 4);
+    QRect bar(item.rect.left() + 1, item.rect.top() + (item.rect.height() - height) / 2,
+        qRound((item.rect.width() - 2) * used), height);
     if (bar.width() > 0)
-        painter->fillRect(bar, BarColor(item.palette, selected));
+        painter->fillRect(bar, BarColor(used));
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
     const QString text
         = item.fontMetrics.elidedText(item.text, item.textElideMode, textRect.width());

@@ -1,6 +1,7 @@
 #pragma once
 // Paints a drive's used share as a bar behind the text of its cell (the cells whose model
-// gives DriveListModel::UsedShareRole); other cells are painted as usual.
+// gives DriveListModel::UsedShareRole), at least half the cell's height, green while the drive
+// is below 75 per cent full, amber to 90, red above; other cells are painted as usual.
 
 #include <QStyledItemDelegate>
 
@@ -14,8 +15,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override;
 
-    // The bar's colour over a cell that is (or is not) selected.
-    static QColor BarColor(const QPalette& palette, bool selected);
+    // The bar's colour for a drive this full.
+    static QColor BarColor(double usedShare);
 };
 
 } // namespace parvane

@@ -1,6 +1,7 @@
 #include "drives/frmDrives.h"
 
 #include "common/FormStuff.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
 #include "drives/DriveListModel.h"
@@ -29,14 +30,6 @@ ToolWindowDesign Design()
     return design;
 }
 
-// The column rule: 700 twips for the drive, then 9 per cent each of what is left.
-std::vector<double> ColumnWidths()
-{
-    std::vector<double> widths(kDriveColumns.size(), 0.09);
-    widths[0] = 700;
-    return widths;
-}
-
 // The controls in tab order.
 const ControlDesign kControls[] = {
     Control("lvwDrives").Named("Drives"),
@@ -47,12 +40,16 @@ const ControlDesign kControls[] = {
 
 frmDrives::frmDrives(QWidget* parent, DriveListRequest request)
     : ToolWindow(Design(), parent)
+    , request_(std::move(request))
 {
     BuildControls();
-    FillDriveList(request);
+    FillDriveList();
 }
 
-frmDrives::~frmDrives() = default;
+frmDrives::~frmDrives()
+{
+    DisconnectChildren(this);
+}
 
 void frmDrives::BuildControls()
 {
@@ -64,7 +61,15 @@ void frmDrives::BuildControls()
     ShapeAsList(lvwDrives_, ListRows::Whole);
     lvwDrives_->setModel(drives_);
     lvwDrives_->setItemDelegateForColumn(kFreeSpaceColumn, new UsedShareDelegate(lvwDrives_));
-    lvwDrives_->installEventFilter(this);
+    lvwDrives_->viewport()->installEventFilter(this); // its width is what the columns share
+    mnuRefresh_ = new QAction(QStringLiteral("&Refresh"), this);
+    mnuRefresh_->setObjectName(QStringLiteral("mnuRefresh"));
+    mnuRefresh_->setShortcut(QKeySequence::Refresh);
+    mnuRefresh_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(mnuRefresh_); // F5 anywhere in the window
+    lvwDrives_->addAction(mnuRefresh_);
+    lvwDrives_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(mnuRefresh_, &QAction::triggered, this, &frmDrives::Refresh);
 
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
@@ -81,12 +86,20 @@ void frmDrives::BuildControls()
     connect(cmdClose_, &QPushButton::clicked, this, &frmDrives::CloseWindow);
 }
 
-void frmDrives::FillDriveList(const DriveListRequest& request)
+void frmDrives::Refresh()
 {
+    if (!read_.IsBusy())
+        FillDriveList();
+}
+
+void frmDrives::FillDriveList()
+{
+    mnuRefresh_->setEnabled(false);
     BackgroundRun* run = RunInBackground<DriveListResult>(
         this, read_, RunCursor::Busy,
-        [request](RunContext& context) { return request.Run(context.Hooks()); },
+        [request = request_](RunContext& context) { return request.Run(context.Hooks()); },
         [this](RunEnd<DriveListResult>& end) {
+            mnuRefresh_->setEnabled(true);
             if (end.stopped || !end.error.empty())
                 return;
             ShowDrives(end.result);
@@ -98,6 +111,7 @@ void frmDrives::FillDriveList(const DriveListRequest& request)
 void frmDrives::ShowDrives(DriveListResult& result)
 {
     drives_->SetDrives(std::move(result.drives));
+    FitColumns();
     QStringList problems;
     for (const std::string& problem : result.problems)
         problems << FromUtf8(problem);
@@ -113,9 +127,29 @@ void frmDrives::Unload()
 
 bool frmDrives::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lvwDrives_ && event->type() == QEvent::Resize)
-        ListView_ColumnResize(lvwDrives_, ColumnWidths());
+    if (watched == lvwDrives_->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
     return ToolWindow::eventFilter(watched, event);
+}
+
+void frmDrives::FitColumns()
+{
+    QHeaderView* header = lvwDrives_->header();
+    const int columns = header->count();
+    std::vector<int> widths(static_cast<size_t>(columns));
+    int total = 0;
+    for (int column = 0; column < columns; ++column) {
+        // The widest of the heading and the texts, with the cell's own margins.
+        lvwDrives_->resizeColumnToContents(column);
+        const int width = header->sectionSize(column);
+        widths[static_cast<size_t>(column)] = width;
+        total += width;
+    }
+    // Room to spare goes to every column alike; without it the list scrolls sideways.
+    const int spare = std::max(0, lvwDrives_->viewport()->width() - total);
+    for (int column = 0; column < columns; ++column)
+        header->resizeSection(column,
+            widths[static_cast<size_t>(column)] + spare / columns + (column < spare % columns));
 }
 
 void frmDrives::PrintData()

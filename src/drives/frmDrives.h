@@ -1,7 +1,8 @@
 #pragma once
 // The drive information window: every drive of the machine with its eleven properties, one row
-// each, read in the background when the window opens (a mount that does not answer in time is
-// listed as not ready), and printable as a report of the list as shown.
+// each, read in the background when the window opens and again on Refresh (F5 or the list's
+// context menu; a mount that does not answer in time is listed as not ready), the columns as
+// wide as their headings and texts, and printable as a report of the list as shown.
 
 #include "controls/BackgroundRun.h"
 #include "controls/Printable.h"
@@ -10,6 +11,7 @@
 
 #include <optional>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QTreeView;
@@ -30,6 +32,8 @@ public:
     void PrintData() override;
 
     bool IsReading() const { return read_.IsBusy(); }
+    // Reads the drives again (nothing while a reading goes on).
+    void Refresh();
     DriveListModel* Model() const { return drives_; }
 
 Q_SIGNALS:
@@ -42,13 +46,17 @@ protected:
 
 private:
     void BuildControls();
-    void FillDriveList(const DriveListRequest& request);
+    void FillDriveList();
     void ShowDrives(DriveListResult& result);
+    // Each column as wide as its heading and its widest text, the room left over shared out.
+    void FitColumns();
 
     QTreeView* lvwDrives_;
     DriveListModel* drives_;
     QLabel* lblStatus_;
     QPushButton* cmdClose_;
+    QAction* mnuRefresh_;
+    DriveListRequest request_;
 
     RunSlot read_;
 };

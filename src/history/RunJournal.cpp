@@ -65,7 +65,14 @@ RunJournal::RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock)
     , tag_("h" + std::to_string(id) + "-")
     , folder_(std::move(folder))
     , lock_(std::move(lock))
-{ }
+{
+    // Only a run that never ended leaves temporaries: without one no folder needs a look.
+    try {
+        lookForLeftovers_ = history_.Store().AnyUnfinishedBesides(id_);
+    } catch (const std::exception&) {
+        lookForLeftovers_ = false;
+    }
+}
 
 RunJournal::~RunJournal()
 {
@@ -450,6 +457,8 @@ void RunJournal::MovesDone()
 
 void RunJournal::EnteringFolder(int dir, const std::string& folder)
 {
+    if (!lookForLeftovers_)
+        return;
     {
         std::lock_guard lock(mutex_);
         if (!folders_.insert(folder).second)

@@ -90,6 +90,7 @@ private:
     int64_t renameSeq_ = 0; // renames recorded
     std::unordered_map<Step, StepRecord> open_; // recorded, not yet done
     std::vector<StepRecord> doneMeanwhile_; // done, recorded with the next step
+    bool lookForLeftovers_ = false; // another run has not ended (killed, or going on)
     std::unordered_set<std::string> folders_; // looked at for leftovers
     std::vector<std::string> notices_;
 };

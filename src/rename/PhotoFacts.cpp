@@ -108,7 +108,7 @@ public:
     {
         while (bytes_.size() < end && !ended_) {
             const size_t have = bytes_.size();
-            const size_t want = std::max<size_t>(end - have, kPiece);
+            const size_t want = std::max<size_t>(end - have, have == 0 ? kFirstPiece : kPiece);
             bytes_.resize(have + want);
             const size_t got = file_.Read(bytes_.data() + have, want);
             bytes_.resize(have + got);
@@ -124,7 +124,10 @@ public:
     size_t Size() const { return bytes_.size(); }
 
 private:
-    static constexpr size_t kPiece = 16 * 1024; // a small photo whole, a camera's EXIF block
+    // The first read takes the markers at the start of most photos (an EXIF block without a
+    // thumbnail); a camera's larger block is read on in bigger pieces.
+    static constexpr size_t kFirstPiece = 4 * 1024;
+    static constexpr size_t kPiece = 16 * 1024;
     ReadHandle& file_;
     std::string& bytes_;
     bool ended_ = false;
@@ -272,20 +275,25 @@ bool ReadPhotoFacts(const std::string& folder, std::vector<RenameEntry>& list, u
         PrepareExiv2();
     threads = std::max(threads, 1u);
     std::vector<std::string> buffers(threads);
-    // Read on the workers; told in list order on this thread, now and then.
-    constexpr size_t kReportEvery = 256;
+    OpenFolders folders(threads); // the folder opened once a worker, not once a file
+    // Read on the workers a run of files at a time (a file is quick: handing each over alone
+    // would cost more than reading it); told in list order on this thread.
+    constexpr size_t kRun = 64;
+    const size_t runs = (rows.size() + kRun - 1) / kRun;
     const size_t done = RunInOrder<bool>(
-        rows.size(), threads,
-        [&](size_t item, unsigned worker) {
-            ReadOne(folder, list[rows[item]], needs, buffers[worker]);
+        runs, threads,
+        [&](size_t run, unsigned worker) {
+            const OpenFolders::Use use(folders, worker);
+            const size_t end = std::min(rows.size(), (run + 1) * kRun);
+            for (size_t item = run * kRun; item < end; ++item) {
+                if (hooks.StopRequested())
+                    return false;
+                ReadOne(folder, list[rows[item]], needs, buffers[worker]);
+            }
             return true;
         },
-        [&](size_t item, bool&) {
-            if (item % kReportEvery == 0)
-                hooks.Report(list[rows[item]].OriginalName);
-        },
-        hooks.stop);
-    return done == rows.size();
+        [&](size_t run, bool&) { hooks.Report(list[rows[run * kRun]].OriginalName); }, hooks.stop);
+    return done == runs && !hooks.StopRequested();
 }
 
 } // namespace parvane

@@ -48,8 +48,28 @@ public:
         return false;
     }
 
+    // The same for a file's name: its extension upper-cased as GetFileExtension does, in a
+    // buffer kept between names.
+    bool MatchesName(std::string_view name)
+    {
+        if (everything_)
+            return true;
+        const size_t dot = name.rfind('.');
+        const std::string_view extension
+            = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+        if (std::any_of(extension.begin(), extension.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return Matches(ToUpperUtf8(extension));
+        upper_.assign(extension);
+        for (char& c : upper_)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return Matches(upper_);
+    }
+
 private:
     const ExtensionSelection& selection_;
+    std::string upper_;
     bool everything_ = false;
     std::vector<std::string> otherUpper_;
 };
@@ -77,7 +97,7 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
         result.error = error.description();
         return result;
     }
-    const PreparedSelection prepared(selection);
+    PreparedSelection prepared(selection);
     list.reserve(listing.files.size());
     constexpr size_t kStopCheckEvery = 4096;
     for (size_t i = 0; i < listing.files.size(); ++i) {
@@ -87,7 +107,7 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
             return result;
         }
         EntryInfo& file = listing.files[i];
-        const bool selected = prepared.Matches(GetFileExtension(file.name));
+        const bool selected = prepared.MatchesName(file.name);
         // A link that points nowhere is still a name of the folder: renamed in place as the
         // link it is; a copy of it fails with that reason.
         if (selected && (file.error == 0 || file.isLink)) {

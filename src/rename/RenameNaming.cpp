@@ -231,22 +231,37 @@ std::optional<PreparedNaming> Prepare(const NamingInput& input, NamingCheck& che
     return prepared;
 }
 
-// The entry's extension as the new name carries it, without the ".".
-std::string NewExtension(std::string_view name, ExtensionCase extensionCase)
+// The extension of a name without its ".", empty when it has none.
+std::string_view ExtensionOf(std::string_view name)
 {
     const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == name.size())
-        return {};
-    const std::string_view extension = name.substr(dot + 1);
-    switch (extensionCase) {
-    case ExtensionCase::Lower:
-        return ToLowerUtf8(extension);
-    case ExtensionCase::Keep:
-        return std::string(extension);
-    case ExtensionCase::Upper:
-        break;
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+// ".extension" in the case chosen, appended to out (nothing for an empty one). ASCII is
+// changed in place; other text through the UTF-8 case mapping.
+void AppendExtension(std::string& out, std::string_view extension, ExtensionCase extensionCase)
+{
+    if (extension.empty())
+        return;
+    out += '.';
+    if (extensionCase == ExtensionCase::Keep)
+        return void(out.append(extension));
+    const bool ascii = std::all_of(extension.begin(), extension.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return void(out.append(extensionCase == ExtensionCase::Lower ? ToLowerUtf8(extension)
+                                                                     : ToUpperUtf8(extension)));
+    for (const char c : extension) {
+        const bool lower = c >= 'a' && c <= 'z';
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (extensionCase == ExtensionCase::Upper && lower)
+            out += static_cast<char>(c - 'a' + 'A');
+        else if (extensionCase == ExtensionCase::Lower && upper)
+            out += static_cast<char>(c - 'A' + 'a');
+        else
+            out += c;
     }
-    return ToUpperUtf8(extension);
 }
 
 // The new name of an entry with the number n into `name`; false when the entry lacks a fact the
@@ -255,7 +270,7 @@ bool Compose(const PreparedNaming& naming, const RenameEntry& entry, int64_t n, 
     NamingProblem* missing = nullptr)
 {
     name.clear();
-    const std::string extension = NewExtension(entry.OriginalName, naming.extensionCase);
+    const std::string_view extension = ExtensionOf(entry.OriginalName);
     for (const PatternPart& part : naming.pattern.parts) {
         switch (part.part) {
         case Part::Text:
@@ -265,7 +280,7 @@ bool Compose(const PreparedNaming& naming, const RenameEntry& entry, int64_t n, 
             name.append(naming.prefix);
             break;
         case Part::Number:
-            name.append(FormatSequenceNumber(n, naming.start.width));
+            AppendSequenceNumber(name, n, naming.start.width);
             break;
         case Part::Name:
             name.append(extension.empty()
@@ -294,8 +309,7 @@ bool Compose(const PreparedNaming& naming, const RenameEntry& entry, int64_t n, 
             break;
         }
     }
-    if (!extension.empty())
-        name.append(".").append(extension);
+    AppendExtension(name, extension, naming.extensionCase);
     return true;
 }
 
@@ -401,7 +415,7 @@ uint8_t FactsFor(const NamingInput& input)
     return needs;
 }
 
-std::string FormatSequenceNumber(int64_t n, int width)
+void AppendSequenceNumber(std::string& out, int64_t n, int width)
 {
     const uint64_t magnitude
         = n < 0 ? uint64_t {0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
@@ -409,12 +423,17 @@ std::string FormatSequenceNumber(int64_t n, int width)
     const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
     const int digitCount = static_cast<int>(end - digits);
     const int padding = width - digitCount - (n < 0 ? 1 : 0);
-    std::string text;
     if (n < 0)
-        text += '-';
+        out += '-';
     if (padding > 0)
-        text.append(static_cast<size_t>(padding), '0');
-    text.append(digits, end);
+        out.append(static_cast<size_t>(padding), '0');
+    out.append(digits, end);
+}
+
+std::string FormatSequenceNumber(int64_t n, int width)
+{
+    std::string text;
+    AppendSequenceNumber(text, n, width);
     return text;
 }
 

@@ -86,6 +86,7 @@ uint8_t FactsFor(const NamingInput& input);
 // n in decimal, padded on the left with zeros to width characters (a minus sign counts as one);
 // a number that needs more characters is written in full, so no two numbers look alike.
 std::string FormatSequenceNumber(int64_t n, int width);
+void AppendSequenceNumber(std::string& out, int64_t n, int width);
 
 // Rows first to last, counted from 0.
 struct RowSpan {

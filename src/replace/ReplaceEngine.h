@@ -147,6 +147,9 @@ inline constexpr const char* kLinkOutsideText
     = " matches found, but the file is a link to a file outside the folder; nothing was replaced";
 inline constexpr const char* kChangedText = " matches found, but the file was changed by another "
                                             "program during the run; nothing was replaced";
+// The tail of the result text of a file that another program had open for writing.
+inline constexpr const char* kOpenElsewhereText
+    = " matches found, but it is possibly open in another application; nothing was replaced";
 // The result text of a second name of one file (a hard link, a link to a file of the tree):
 // kSameFileText, the first name's path, kSameFileTail.
 inline constexpr const char* kSameFileText = "The same file as ";

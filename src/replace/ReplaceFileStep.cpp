@@ -3,6 +3,7 @@
 #include "common/ErrorText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <new>
 #include <system_error>
@@ -143,7 +144,10 @@ FileStepOutcome RewriteRefused(int64_t count)
     } catch (const FsError& error) {
         if (error.fault() == FsFault::Changed)
             return Outcome(FileOutcome::Changed, 0, CountText(count) + kChangedText);
-        return Failed(count, FsCause(error));
+        FileStepOutcome failed = Failed(count, FsCause(error));
+        if (error.number() == EBUSY && error.step() == FsStep::File)
+            failed.result.text = CountText(count) + kOpenElsewhereText;
+        return failed;
     } catch (const std::bad_alloc&) {
         return Failed(count, "There is not enough memory.");
     } catch (const std::exception& error) {

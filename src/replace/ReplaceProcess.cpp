@@ -197,8 +197,9 @@ public:
     }
 
 private:
-    // Flushes that may be outstanding at once: enough to keep a disk's queue busy.
-    static constexpr unsigned kFlushes = 8;
+    // Flushes that may be outstanding at once: enough to keep a disk's queue busy, and to
+    // cover the moment each rewrite waits for programs that opened the file as it was replaced.
+    static constexpr unsigned kFlushes = 16;
 
     // Whatever goes wrong, the file is marked finished (a later name of it may wait for it)
     // and comes back as its row.

@@ -505,7 +505,7 @@ private Q_SLOTS:
         QVERIFY(RunDisplay(window));
         const std::string text = GetTempFolder() + "dir_display.txt";
         QCOMPARE(Opened(), QStringList {Q(text)});
-        QCOMPARE(ReadAll(text), Q("full_name|name|size\n" + root + "||\n|a.txt|5\n"));
+        QCOMPARE(ReadAll(text), Q("Full Name|Name|Size\n" + root + "||\n|a.txt|5\n"));
     }
 
     void aMissingStylesheetIsReportedThenTheEmptyOutputIsOpened()

@@ -274,5 +274,15 @@ TEST(DriveList, TheRealMachineHasItsRootFileSystem)
     EXPECT_NE(Find(result, "/"), nullptr);
 }
 
+// The colour of a drive's bar: below three quarters full, to nine tenths, above.
+TEST(DriveList, HowFullADriveIs)
+{
+    const std::pair<double, FillLevel> cases[]
+        = {{0.0, FillLevel::Roomy}, {0.749, FillLevel::Roomy}, {0.75, FillLevel::Filling},
+            {0.90, FillLevel::Filling}, {0.901, FillLevel::Full}, {1.0, FillLevel::Full}};
+    for (const auto& [share, level] : cases)
+        EXPECT_EQ(FillLevelOf(share), level) << share;
+}
+
 } // namespace
 } // namespace parvane::test

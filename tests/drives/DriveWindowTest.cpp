@@ -1,6 +1,6 @@
-// The drive information window over a fabricated machine: the twelve columns, ready and
-// not-ready rows, what could not be read, the used share behind Free Space, the report, one
-// shared window in the frame, and closing while a mount hangs.
+// The drive information window over a fabricated machine: the twelve columns as wide as their
+// texts, ready and not-ready rows, what could not be read, the used share behind Free Space,
+// Refresh, the report, one shared window in the frame, and closing while a mount hangs.
 
 #include "FakeMachine.h"
 #include "FindChild.h"
@@ -154,15 +154,31 @@ private Q_SLOTS:
         QVERIFY2(status.contains(QStringLiteral("/net/archive did not answer within 0.3 seconds")),
             qPrintable(status));
 
-        // 700 twips for the drive, the same share of the rest for each property column.
+        // Every column as wide as its heading and its texts; the room left over shared out, so
+        // the columns fill the list.
         const QHeaderView* header = window.List()->header();
-        QCOMPARE(header->sectionSize(0), qRound(700 / TwipsPerPixel(window.List())));
-        for (int column = 2; column < 12; ++column)
-            QVERIFY(qAbs(header->sectionSize(column) - header->sectionSize(1)) <= 1);
+        const QFontMetrics metrics(window.List()->font());
+        int total = 0;
+        for (int column = 0; column < 12; ++column) {
+            int widest = metrics.horizontalAdvance(headers[column]);
+            for (int row = 0; row < 4; ++row)
+                widest = std::max(widest, metrics.horizontalAdvance(window.Row(row)[column]));
+            QVERIFY2(header->sectionSize(column) > widest, qPrintable(headers[column]));
+            total += header->sectionSize(column);
+        }
+        QVERIFY(total >= window.List()->viewport()->width());
+        // A wider window shares out its room: the columns fill the list.
+        window.form->resize(total + 600, window.form->height());
+        QTRY_VERIFY(window.List()->viewport()->width() > total);
+        int wide = 0;
+        for (int column = 0; column < 12; ++column)
+            wide += header->sectionSize(column);
+        QCOMPARE(wide, window.List()->viewport()->width());
     }
 
     // The used share is painted as a bar behind the Free Space text: across the used half of
-    // a half-full drive, not beyond it, and not at all on a drive that is not ready.
+    // a half-full drive, not beyond it, at least half the cell high, green for a drive below
+    // three quarters full, and not at all on a drive that is not ready.
     void usedShareBarBehindFreeSpace()
     {
         Window window(RequestFor(*machine, std::chrono::milliseconds(100)));
@@ -174,19 +190,50 @@ private Q_SLOTS:
         // Wide enough that the text, at the left, ends well before the middle.
         list->header()->resizeSection(kFreeSpaceColumn, 400);
         const QImage picture = list->viewport()->grab().toImage();
-        const auto at = [&](int row, double across) {
+        const auto at = [&](int row, double across, double down = 0.5) {
             const QRect cell = list->visualRect(window.Model()->index(row, kFreeSpaceColumn));
-            return picture.pixelColor(
-                cell.left() + qRound(cell.width() * across), cell.top() + cell.height() / 2);
+            return picture.pixelColor(cell.left() + qRound(cell.width() * across),
+                cell.top() + qRound(cell.height() * down));
         };
         // Row 1 is the half-full disk; row 3 the share, all free; row 0 not ready.
-        const QColor used = at(1, 0.4);
         const QColor free = at(1, 0.6);
-        QVERIFY2(used != free, qPrintable(used.name() + " " + free.name()));
+        QCOMPARE(at(1, 0.4), UsedShareDelegate::BarColor(0.5));
+        QCOMPARE(at(1, 0.4, 0.26), UsedShareDelegate::BarColor(0.5));
+        QCOMPARE(at(1, 0.4, 0.74), UsedShareDelegate::BarColor(0.5));
         QCOMPARE(at(0, 0.4), free);
         QCOMPARE(at(3, 0.4), free);
         QCOMPARE(window.Model()->index(1, kFreeSpaceColumn).data(Qt::ToolTipRole).toString(),
-            QStringLiteral("50% in use"));
+            QStringLiteral("50% in use, ") + Size(50 * kGiB) + QStringLiteral(" free"));
+        QVERIFY(UsedShareDelegate::BarColor(0.8) != UsedShareDelegate::BarColor(0.5));
+        QVERIFY(UsedShareDelegate::BarColor(0.95) != UsedShareDelegate::BarColor(0.8));
+    }
+
+    // F5, or Refresh in the list's context menu, reads the drives again; not while a reading
+    // goes on.
+    void refreshReadsTheDrivesAgain()
+    {
+        Window window(RequestFor(*machine, std::chrono::milliseconds(100)));
+        QVERIFY(window.Listed());
+        QCOMPARE(window.Row(1)[kFreeSpaceColumn], Size(50 * kGiB));
+
+        machine->space->Answer("/", 100 * kGiB, 10 * kGiB, 5 * kGiB);
+        QApplication::setActiveWindow(window.form);
+        window.List()->setFocus();
+        QTest::keyClick(window.List(), Qt::Key_F5);
+        QVERIFY(window.form->IsReading());
+        auto* refresh = test::Child<QAction>(window.form, "mnuRefresh");
+        QVERIFY(!refresh->isEnabled());
+        QVERIFY(window.Listed());
+        QCOMPARE(window.Row(1)[kFreeSpaceColumn], Size(10 * kGiB));
+
+        QVERIFY(window.List()->actions().contains(refresh));
+        QCOMPARE(window.List()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(refresh->text(), QStringLiteral("&Refresh"));
+        QVERIFY(refresh->isEnabled());
+        machine->space->Answer("/", 100 * kGiB, 20 * kGiB, 5 * kGiB);
+        refresh->trigger();
+        QVERIFY(window.Listed());
+        QCOMPARE(window.Row(1)[kFreeSpaceColumn], Size(20 * kGiB));
     }
 
     // Print writes drive_info.htm of the list as shown, one row per drive, and opens it; a

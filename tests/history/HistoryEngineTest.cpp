@@ -14,6 +14,7 @@
 #include "history/RunJournal.h"
 #include "replace/ReplaceRequest.h"
 
+#include <QProcess>
 #include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -269,6 +270,35 @@ TEST(HistoryEngine, AFileWrittenInPlaceBeyondTheSpaceIsListedAsNotKept)
     ASSERT_EQ(preview.files.size(), 1u);
     EXPECT_EQ(preview.files[0].path, dir("t/a.txt"));
     EXPECT_THAT(preview.files[0].reason, ::testing::HasSubstr("space (10 bytes) is used up"));
+}
+
+TEST(HistoryEngine, ADatabaseOfTheFirstVersionIsBroughtUpToDateWithItsCounts)
+{
+    TestDir dir;
+    dir.MakeFile("t/a.txt", "foo");
+    dir.MakeFile("t/b.txt", "foo");
+    {
+        History history(dir("history"));
+        ReplaceIn(dir("t"), history, "foo", "bar");
+    }
+    // As the first version left it: no counts in the entry rows, no index of the undos.
+    const QString db = QString::fromStdString(dir("history/history.db"));
+    ASSERT_EQ(QProcess::execute("sqlite3",
+                  {db,
+                      "DROP INDEX entries_by_undoes; ALTER TABLE entries DROP COLUMN files; "
+                      "ALTER TABLE entries DROP COLUMN undone; ALTER TABLE entries DROP COLUMN "
+                      "not_kept; ALTER TABLE entries DROP COLUMN renamed; ALTER TABLE entries DROP "
+                      "COLUMN renamed_back; PRAGMA user_version=1;"}),
+        0);
+    History history(dir("history"));
+    ASSERT_TRUE(history.Available()) << history.UnavailableText();
+    const std::optional<EntryRecord> entry = history.Store().Entry(1);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->files, 2);
+    EXPECT_EQ(NewestUndoable(history), 1);
+    EXPECT_EQ(Undo(history, 1).putBack, 2);
+    EXPECT_EQ(history.Store().Entry(1)->undone, 2);
+    EXPECT_EQ(dir.Read("t/a.txt"), "foo");
 }
 
 TEST(HistoryEngine, AnEntryFolderLeftByARemovedDatabaseIsClearedForTheNewEntry)

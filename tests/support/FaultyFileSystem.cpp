@@ -1,7 +1,10 @@
 #include "FaultyFileSystem.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
@@ -26,6 +29,40 @@ void MoveAside(const std::string& path)
         throw std::runtime_error("cannot move aside " + path);
 }
 
+// Appends whose file was held by a lease when they were made: another program's open waits
+// until the lease is let go, so these are done once the rewrite that held it is over.
+std::mutex waitingMutex;
+std::vector<std::pair<std::string, std::string>> waitingAppends;
+
+void Append(const std::string& path, const std::string& bytes, int flags)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | flags);
+    if (fd < 0 && errno == EWOULDBLOCK && (flags & O_NONBLOCK)) {
+        // The open has broken the lease; the bytes follow when it is let go.
+        std::lock_guard lock(waitingMutex);
+        waitingAppends.emplace_back(path, bytes);
+        return;
+    }
+    const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        throw std::runtime_error("cannot append to " + path);
+}
+
+void AppendWaiting(const std::string& file)
+{
+    std::vector<std::pair<std::string, std::string>> due;
+    {
+        std::lock_guard lock(waitingMutex);
+        const auto of = [&file](const auto& append) { return append.first == file; };
+        std::copy_if(waitingAppends.begin(), waitingAppends.end(), std::back_inserter(due), of);
+        std::erase_if(waitingAppends, of);
+    }
+    for (const auto& [path, bytes] : due)
+        Append(path, bytes, 0);
+}
+
 // A rewrite whose commit goes through the layer's rules and actions first.
 class FaultyRewrite final : public RewriteHandle {
 public:
@@ -44,6 +81,10 @@ public:
                 "cannot rewrite file " + path_ + ": " + std::generic_category().message(error),
                 FsFault::System, FsStep::Disk);
         }
+        struct Then {
+            const std::string& path;
+            ~Then() { AppendWaiting(path); }
+        } then {path_};
         inner_->Commit();
     }
     void Abort() noexcept override { inner_->Abort(); }
@@ -76,14 +117,8 @@ std::function<void()> SwapForLink(const std::string& path, const std::string& li
 
 std::function<void()> AppendTo(const std::string& path, const std::string& bytes)
 {
-    return [path, bytes] {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-        if (fd >= 0)
-            ::close(fd);
-        if (!ok)
-            throw std::runtime_error("cannot append to " + path);
-    };
+    // Not blocking: an open in this process would wait on a lease this process holds.
+    return [path, bytes] { Append(path, bytes, O_NONBLOCK); };
 }
 
 FaultyFileSystem::FaultyFileSystem()
@@ -180,7 +215,7 @@ void FaultyFileSystem::Throw(int error, const char* verb, const std::string& pat
 FolderListing FaultyFileSystem::MarkListed(
     FolderListing listing, const std::string& path, ListDetail detail)
 {
-    if (detail != ListDetail::Full)
+    if (detail == ListDetail::Kinds)
         return listing;
     std::lock_guard lock(mutex_);
     for (auto* list : {&listing.files, &listing.folders}) {
@@ -299,6 +334,13 @@ std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenRewriteAt(
     if (const int error = Check(FsOp::RewriteFile, file.Full()))
         Throw(error, "rewrite file", file.Full());
     return Wrap(inner_->OpenRewriteAt(file, expected), file.Full());
+}
+
+std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenWrite(const std::string& path, bool overwrite)
+{
+    if (const int error = Check(FsOp::WriteFile, path))
+        Throw(error, "write file", path);
+    return Wrap(inner_->OpenWrite(path, overwrite), path);
 }
 
 void FaultyFileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite)

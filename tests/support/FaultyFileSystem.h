@@ -19,7 +19,8 @@
 //
 // The TreePath operations match the same rules as their plain forms, on TreePath::Full():
 // GetInfoAt is GetInfo, ListFolderAt is ListFolder, OpenRead and OpenReadAt are ReadFile,
-// OpenRewrite and OpenRewriteAt are RewriteFile, CopyFileAt is CopyFile, and so on.
+// OpenRewrite and OpenRewriteAt are RewriteFile, OpenWrite is WriteFile, CopyFileAt is CopyFile,
+// and so on; the commit of a rewrite or of a new file written in pieces is Commit.
 
 #include "ScopedServices.h"
 #include "common/FileSystem.h"
@@ -36,7 +37,7 @@ enum class FsOp {
     Any,
     FileExists, // a match reads as "does not exist"
     FolderExists,
-    GetInfo, // also the properties of an entry in a Full listing: the entry gets the error
+    GetInfo, // also the properties of an entry in a Full or Own listing: the entry gets the error
     ListFolder,
     ReadFile, // also opening a file for reading in pieces
     WriteFile,
@@ -54,7 +55,8 @@ enum class FsOp {
 std::function<void()> SwapForFifo(const std::string& path);
 // The entry at path moves aside (to path + ".swapped") and a link with this text takes its name.
 std::function<void()> SwapForLink(const std::string& path, const std::string& linkText);
-// Appends the bytes to the file, as another program writing to it would.
+// Appends the bytes to the file, as another program writing to it would: when a rewrite holds
+// the file under a lease, the open breaks it and the bytes follow once that rewrite is over.
 std::function<void()> AppendTo(const std::string& path, const std::string& bytes);
 
 class FaultyFileSystem : public FileSystem {
@@ -110,6 +112,7 @@ public:
     std::optional<TreePath> LinkTargetInside(const TreePath& link) override;
     bool CopyFileAsNewAt(const TreePath& from, const TreePath& to) override;
     size_t MaxNameLength(const std::string& folder) override;
+    std::unique_ptr<RewriteHandle> OpenWrite(const std::string& path, bool overwrite) override;
 
     // Runs the actions due before op on path and returns the errno of the first matching rule
     // (or 0). Records the call. For the rewrite handles of this layer.

@@ -5,8 +5,9 @@
 #include "RecordingProgress.h"
 #include "TestDir.h"
 
+#include "common/ErrorText.h"
 #include <cerrno>
-#include <cstring>
+
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ std::string WithSmallTemporaryDisk(
         if (::unshare(CLONE_NEWNS) != 0
             || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::mount("parvane-small", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
-            said = std::string("skip: ") + std::strerror(errno);
+            said = "skip: " + ErrorText(errno);
         } else {
             ::setenv("TMPDIR", mountPoint.c_str(), 1);
             said = work();
