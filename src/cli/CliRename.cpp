@@ -265,16 +265,8 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
         return listed.skipped.empty() ? 0 : 1;
     }
     CliHistoryRun history(options.noHistory, err);
-    if (request.preserve) {
-        // The copies that would replace older ones in "Renamed Files".
-        std::vector<std::string> replaced;
-        const std::string copies = JoinPath(request.folder, kRenamedFilesFolder);
-        for (const RenameEntry& entry : list)
-            if (entry.Checked && !entry.NewName.empty())
-                replaced.push_back(JoinPath(copies, entry.NewName));
-        if (!history.Room(replaced))
-            return 2;
-    }
+    if (request.preserve && !history.Room(CopiesPreserveWouldReplace(request.folder, list)))
+        return 2;
     history.Begin({"rename", request.folder, {request.folder}, RunSettings(request), 0});
     // The folder was listed a moment ago: its names serve the clash check.
     result = RenameFiles(request.folder, list, request.preserve, {}, &listed);

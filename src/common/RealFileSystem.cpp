@@ -874,6 +874,15 @@ public:
         return StartRewrite(PlaceOf(file), expected);
     }
 
+    void CheckRewriteAt(const TreePath& file) override
+    {
+        const Place place = PlaceOf(file);
+        struct stat st;
+        const Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
+        if (TakeReadLease(reader.get()) == Lease::Busy)
+            Fail(EBUSY, "rewrite file", place.shown, FsStep::File);
+    }
+
     void CopyFile(const std::string& from, const std::string& to, bool overwrite) override
     {
         Copy(PlaceOf(from), PlaceOf(to), overwrite);

@@ -1,6 +1,7 @@
 #include "compare/frmCompare.h"
 
 #include "common/AppPaths.h"
+#include "common/Cores.h"
 #include "common/FileSystem.h"
 #include "common/FormStuff.h"
 #include "common/Html.h"
@@ -11,6 +12,8 @@
 #include "controls/BackgroundRun.h"
 #include "controls/ControlBuilder.h"
 #include "controls/uctSelectDir.h"
+#include "history/HistoryRun.h"
+#include "history/WindowHistory.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -45,6 +48,9 @@ const ControlDesign kControls[] = {
     Control("cmdFix").Text("&Fix").Colour(0, 255, 0),
     Control("cmdStop").Text("&Stop").Tip(
         "Stop the comparison or the repair after the item in hand"),
+    Control("cmdUndoLast")
+        .Text("&Undo last run")
+        .Tip("Put back what this window's last repair changed"),
     Control("cmdCompare").Text("Co&mpare").Colour(128, 255, 128),
     Control("cmdClose").Text("&Close").Colour(255, 128, 128),
     Control("grdCompare").Named("Comparison results"),
@@ -109,6 +115,16 @@ QString Grouped(int64_t number)
 const QString kWalkStoppedText = QStringLiteral("The comparison was stopped.");
 const QString kRepairStoppedText = QStringLiteral("The repair was stopped. ");
 
+// Where a repair writes, as its history entry names it: the target when anything is copied
+// there, else the source.
+std::string RepairWritesTo(const std::vector<ComparisonRow>& rows, const RepairRoots& roots)
+{
+    for (const ComparisonRow& row : rows)
+        if (row.fixTarget == FixMark::On)
+            return roots.targetRoot;
+    return roots.sourceRoot;
+}
+
 } // namespace
 
 frmCompare::frmCompare(QWidget* parent)
@@ -141,6 +157,8 @@ void frmCompare::BuildControls()
     cmdFix_ = ui.Make<QPushButton>("cmdFix");
     cmdStop_ = ui.Make<QPushButton>("cmdStop");
     cmdStop_->setEnabled(false);
+    cmdUndoLast_ = ui.Make<QPushButton>("cmdUndoLast");
+    undoLast_ = new UndoLastRun(this, cmdUndoLast_);
     cmdCompare_ = ui.Make<QPushButton>("cmdCompare");
     cmdClose_ = ui.Make<QPushButton>("cmdClose");
 
@@ -179,8 +197,9 @@ void frmCompare::BuildControls()
     ShowsData(message_, QStringLiteral("Status"));
     stbCompare_->addWidget(message_, 1);
 
-    QHBoxLayout* buttons = LayRow({chkShowOptions_, Gap(16), chkDifferencesOnly_, Stretch(),
-        cmdFix_, Gap(16), cmdStop_, Gap(16), cmdCompare_, Gap(16), cmdClose_});
+    QHBoxLayout* buttons
+        = LayRow({chkShowOptions_, Gap(16), chkDifferencesOnly_, Stretch(), cmdFix_, Gap(16),
+            cmdStop_, Gap(16), cmdUndoLast_, Gap(16), cmdCompare_, Gap(16), cmdClose_});
     LayColumnOn(this, {uctSelSource_, uctSelTarget_, buttons, {gridOrOptions_, 1}, stbCompare_}, 4,
         QMargins(5, 4, 4, 0));
     ui.SetTabOrder();
@@ -189,6 +208,11 @@ void frmCompare::BuildControls()
     connect(cmdCompare_, &QPushButton::clicked, this, &frmCompare::Compare);
     connect(cmdFix_, &QPushButton::clicked, this, &frmCompare::FixDifferences);
     connect(cmdStop_, &QPushButton::clicked, this, &frmCompare::Stop);
+    // An undo of the last repair holds the window as a run does, and the folders are compared
+    // again once it has put things back.
+    connect(undoLast_, &UndoLastRun::BusyChanged, this, &frmCompare::SetRunning);
+    connect(undoLast_, &UndoLastRun::Progress, message_, &QLabel::setText);
+    connect(undoLast_, &UndoLastRun::Undone, this, &frmCompare::Compare);
     connect(cmdClose_, &QPushButton::clicked, this, &frmCompare::CloseWindow);
     connect(chkDifferencesOnly_, &QCheckBox::toggled, this, &frmCompare::ShowDifferencesOnly);
     connect(header, &MergedHeaderView::HeadingClicked, this, &frmCompare::SortByHeading);
@@ -309,12 +333,14 @@ void frmCompare::SetRunning(bool running)
     cmdCompare_->setEnabled(!running);
     cmdFix_->setEnabled(!running);
     cmdStop_->setEnabled(running);
+    undoLast_->SetWindowBusy(running);
 }
 
 void frmCompare::Stop()
 {
     walk_.RequestStop();
     repair_.RequestStop();
+    undoLast_->Stop();
 }
 
 void frmCompare::FinishWalk(RunEnd<CompareResult>& end)
@@ -352,7 +378,7 @@ void frmCompare::FinishWalk(RunEnd<CompareResult>& end)
 
 void frmCompare::FixDifferences()
 {
-    if (walk_ || repair_)
+    if (walk_ || repair_ || undoLast_->IsBusy())
         return;
     auto job = std::make_shared<RepairJob>();
     const auto& rows = model_->Rows();
@@ -366,10 +392,12 @@ void frmCompare::FixDifferences()
     const QString total = Grouped(static_cast<int64_t>(job->rows.size()));
     // Each failure is shown, and answered, before the next copy starts.
     const QPointer<frmCompare> window(this);
+    const QPointer<ToolWindow> asker(this);
     const RepairRoots roots = compared_;
+    auto notes = std::make_shared<HistoryNotes>();
     BackgroundRun* run = RunInBackground<int32_t>(
         this, repair_, RunCursor::Busy,
-        [job, roots, window, copies](RunContext& context) {
+        [job, roots, window, copies, notes, asker](RunContext& context) -> int32_t {
             RepairHooks hooks;
             static_cast<RunHooks&>(hooks) = CountingHooks(context, copies);
             hooks.failure
@@ -380,16 +408,33 @@ void frmCompare::FixDifferences()
                               window->Tell(text, MsgIcon::Exclamation);
                       });
                   };
-            return FixSelectedDifferences(job->rows, roots, hooks);
+            // The repair is recorded in the history, from before its first copy.
+            HistoryRun history;
+            if (!GoOnDespite(context, asker,
+                    history.Room(FilesFixWouldReplace(job->rows, roots), UsableCores()))) {
+                notes->declined = true;
+                return 0;
+            }
+            history.Begin({"compare", RepairWritesTo(job->rows, roots),
+                {roots.sourceRoot, roots.targetRoot}, "fix", 0});
+            const int32_t fixed = FixSelectedDifferences(job->rows, roots, hooks);
+            notes->Take(history, context.StopRequested());
+            return fixed;
         },
-        [this, job](RunEnd<int32_t>& end) {
+        [this, job, notes](RunEnd<int32_t>& end) {
             SetRunning(false);
+            if (notes->declined) {
+                message_->clear();
+                return;
+            }
+            if (notes->entry != 0)
+                undoLast_->SetLastRun(notes->entry);
             auto& gridRows = model_->MutableRows();
             for (size_t i = 0; i < job->rows.size(); ++i)
                 if (job->rows[i].fixed && job->gridRows[i] < gridRows.size())
                     MarkRowFixed(gridRows[job->gridRows[i]]);
             model_->RowsChanged();
-            FinishRepair(end.result, end.stopped);
+            FinishRepair(end.result, end.stopped, notes->told);
         });
     connect(run, &BackgroundRun::Progress, this, [this, copies, total](const QString& text) {
         message_->setText(text.isEmpty()
@@ -399,17 +444,24 @@ void frmCompare::FixDifferences()
     SetRunning(true);
 }
 
-void frmCompare::FinishRepair(int32_t count, bool stopped)
+void frmCompare::FinishRepair(
+    int32_t count, bool stopped, const std::vector<std::string>& historyNotes)
 {
     const QString closing = FromUtf8(FixedCountMessage(count));
+    const QPointer<frmCompare> alive(this);
     if (stopped) {
         // The rest stays ticked, and Fix stays offered to go on with it.
         message_->setText(kRepairStoppedText + closing);
-        Q_EMIT RepairFinished();
+        if (!historyNotes.empty())
+            Tell(WithNotes({}, historyNotes), MsgIcon::Information);
+        if (alive)
+            Q_EMIT RepairFinished();
         return;
     }
     message_->setText(closing);
-    Tell(closing, MsgIcon::Information);
+    Tell(WithNotes(closing, historyNotes), MsgIcon::Information);
+    if (!alive)
+        return;
     cmdFix_->setVisible(false);
     model_->SetFixOffered(false); // nothing left to tick until the next comparison
     Q_EMIT RepairFinished();

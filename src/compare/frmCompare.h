@@ -29,6 +29,7 @@ namespace parvane {
 
 class CompareGridModel;
 class ControlBuilder;
+class UndoLastRun;
 class uctSelectDir;
 
 class frmCompare : public ToolWindow, public Printable {
@@ -69,7 +70,7 @@ private:
     void Stop();
 
     void FixDifferences();
-    void FinishRepair(int32_t count, bool stopped);
+    void FinishRepair(int32_t count, bool stopped, const std::vector<std::string>& historyNotes);
     void ToggleFix(const QModelIndex& index);
     void ShowOptions(bool show);
     void OpenDetails(const QModelIndex& index);
@@ -87,6 +88,8 @@ private:
     QCheckBox* chkDifferencesOnly_ = nullptr;
     QPushButton* cmdFix_ = nullptr;
     QPushButton* cmdStop_ = nullptr;
+    QPushButton* cmdUndoLast_ = nullptr;
+    UndoLastRun* undoLast_ = nullptr;
     QPushButton* cmdCompare_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
     QStackedWidget* gridOrOptions_ = nullptr;

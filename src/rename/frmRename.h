@@ -28,6 +28,7 @@ namespace parvane {
 class ControlBuilder;
 class FolderTree;
 class RenameListModel;
+class UndoLastRun;
 
 inline constexpr const char* kRenameCaption = "Rename Image Files";
 
@@ -73,7 +74,7 @@ private:
     void AssignNewNames();
     void SetNames();
     void Rename();
-    void FinishRename(const RenameRunResult& result);
+    void FinishRename(const RenameRunResult& result, const std::vector<std::string>& historyNotes);
     // Enables the controls and shows the busy pointer as the runs going on allow.
     void UpdateBusy();
 
@@ -95,6 +96,8 @@ private:
     std::array<QToolButton*, 2> cmdCheck_ {}; // 0 check all, 1 uncheck all
     std::array<QToolButton*, 2> cmdMoveItem_ {}; // 0 up, 1 down
     QPushButton* cmdRename_ = nullptr;
+    QPushButton* cmdUndoLast_ = nullptr;
+    UndoLastRun* undoLast_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
     QStatusBar* stbRename_ = nullptr;
     QLabel* panelFolder_ = nullptr;

@@ -3,13 +3,16 @@
 #include "common/FormStuff.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
+#include "history/History.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -106,7 +109,25 @@ QWidget* frmOptions::CreateGeneralTab()
     auto* layout = new QVBoxLayout(fraWindows);
     layout->addWidget(chkAppMax_);
     layout->addWidget(chkChildMax_);
-    return MakePage({fraWindows});
+
+    // What the history keeps so that runs can be undone; the oldest runs go first.
+    auto* fraHistory = new QGroupBox(QStringLiteral("History"));
+    fraHistory->setObjectName(QStringLiteral("fraHistory"));
+    spnHistorySpace_ = new QSpinBox(fraHistory);
+    spnHistorySpace_->setObjectName(QStringLiteral("spnHistorySpace"));
+    spnHistorySpace_->setRange(0, 1024 * 1024);
+    spnHistorySpace_->setSingleStep(256);
+    spnHistorySpace_->setSuffix(QStringLiteral(" MB"));
+    spnHistoryDays_ = new QSpinBox(fraHistory);
+    spnHistoryDays_->setObjectName(QStringLiteral("spnHistoryDays"));
+    spnHistoryDays_->setRange(1, 3650);
+    spnHistoryDays_->setSuffix(QStringLiteral(" days"));
+    auto* history = new QFormLayout(fraHistory);
+    history->addRow(QStringLiteral("History &space:"), spnHistorySpace_);
+    history->addRow(QStringLiteral("&Keep runs for:"), spnHistoryDays_);
+    spnHistorySpace_->setAccessibleName(QStringLiteral("History space"));
+    spnHistoryDays_->setAccessibleName(QStringLiteral("Keep runs for"));
+    return MakePage({fraWindows, fraHistory});
 }
 
 QWidget* frmOptions::CreateCompareTab()
@@ -170,6 +191,10 @@ void frmOptions::LoadSettings()
 {
     LoadCheckBox(chkAppMax_, kGeneral, QStringLiteral("AppMaximized"), 0);
     LoadCheckBox(chkChildMax_, kGeneral, QStringLiteral("ChildMaximized"), 0);
+    const HistoryLimits limits = HistoryLimits::FromSettings();
+    spnHistorySpace_->setValue(
+        static_cast<int>(std::min<int64_t>(limits.spaceBytes >> 20, spnHistorySpace_->maximum())));
+    spnHistoryDays_->setValue(limits.days);
     LoadCheckBox(chkCompareShowFullPath_, kCompare, QStringLiteral("ShowFullPath"), 0);
     LoadCheckBox(chkCompareSaveFolders_, kCompare, QStringLiteral("SaveFolders"), 1);
     LoadCheckBox(chkReplaceSaveForm_, kReplace, QStringLiteral("SaveFormValues"), 1);
@@ -221,6 +246,10 @@ void frmOptions::Accept()
 
     WriteSetting(kGeneral, QStringLiteral("AppMaximized"), CheckText(chkAppMax_));
     WriteSetting(kGeneral, QStringLiteral("ChildMaximized"), CheckText(chkChildMax_));
+    HistoryLimits limits;
+    limits.spaceBytes = int64_t {spnHistorySpace_->value()} << 20;
+    limits.days = spnHistoryDays_->value();
+    limits.Save();
     WriteSetting(kCompare, QStringLiteral("ShowFullPath"), CheckText(chkCompareShowFullPath_));
     WriteSetting(kCompare, QStringLiteral("SaveFolders"), CheckText(chkCompareSaveFolders_));
     WriteSetting(kReplace, QStringLiteral("SaveFormValues"), CheckText(chkReplaceSaveForm_));

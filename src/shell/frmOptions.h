@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace parvane {
@@ -28,6 +29,8 @@ private:
     QTabWidget* sstOptions_;
     QCheckBox* chkAppMax_ = nullptr;
     QCheckBox* chkChildMax_ = nullptr;
+    QSpinBox* spnHistorySpace_ = nullptr;
+    QSpinBox* spnHistoryDays_ = nullptr;
     QCheckBox* chkCompareSaveFolders_ = nullptr;
     QCheckBox* chkCompareShowFullPath_ = nullptr;
     QCheckBox* chkReplaceSaveForm_ = nullptr;

@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -1280,6 +1281,41 @@ private Q_SLOTS:
         ToolWorkers().waitForDone();
         QVERIFY(walk->listings <= 2);
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Undo last run after a repair: the file it overwrote back as it was, the file and folder
+    // it made gone, and the folders compared again, Fix offered once more.
+    void undoLastRunPutsBackWhatTheRepairChanged()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* undo = Child<QPushButton>(window, "cmdUndoLast");
+        QVERIFY(!undo->isEnabled());
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        for (const char* name : {"/newer.txt", "/only-src.txt", "/lone"})
+            ClickCell(grid, RowOf(model, name), CompareGridModel::FixTarget);
+        QSignalSpy repaired(window, &frmCompare::RepairFinished);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+        QVERIFY(repaired.wait(30000));
+        QCOMPARE(dir_->Read("tgt/newer.txt"), std::string("source, newer"));
+        QVERIFY(undo->isEnabled());
+
+        Asked().asked.clear();
+        QSignalSpy compared(window, &frmCompare::ComparisonFinished);
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QVERIFY(compared.wait(30000));
+        QCOMPARE(Asked().Conversation(),
+            (QStringList {"question/yesno: Undo the last run? It puts back 3 files.",
+                "information/ok: 3 files have been put back."}));
+        QCOMPARE(dir_->Read("tgt/newer.txt"), std::string("target"));
+        QCOMPARE(QFileInfo(Q((*dir_)("tgt/newer.txt"))).lastModified().toSecsSinceEpoch(), kOld);
+        QVERIFY(!dir_->Exists("tgt/only-src.txt"));
+        QVERIFY(!dir_->Exists("tgt/lone"));
+        QVERIFY(Child<QPushButton>(window, "cmdFix")->isVisible());
+        QCOMPARE(
+            model->Rows()[static_cast<size_t>(RowOf(model, "/newer.txt"))].fixTarget, FixMark::Off);
+        QVERIFY(!undo->isEnabled());
     }
 };
 
