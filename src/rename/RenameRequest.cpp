@@ -187,6 +187,15 @@ CheckMessage RenameRequest::FolderUnreadableMessage()
     return Refusal("Cannot access specified folder.", MsgIcon::Critical);
 }
 
+CheckMessage RenameRequest::FolderNoAnswerMessage(const std::string& folder)
+{
+    const auto seconds = kListingTimeLimit.count() / 1000;
+    return Refusal("The folder " + folder + " did not answer within " + std::to_string(seconds)
+            + (seconds == 1 ? " second" : " seconds")
+            + "; the drive it is on may not be reachable.",
+        MsgIcon::Exclamation);
+}
+
 CheckMessage RenameRequest::CompletionMessage(const RenameRunResult& result)
 {
     CheckMessage message {{}, MsgIcon::Information, MsgButtons::Ok, {}};

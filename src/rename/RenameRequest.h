@@ -55,6 +55,8 @@ struct RenameRequest {
 
     // The folder cannot be listed.
     static CheckMessage FolderUnreadableMessage();
+    // The folder did not answer within the listing's time limit.
+    static CheckMessage FolderNoAnswerMessage(const std::string& folder);
 
     // After RenameFiles: what was renamed, what could not be and why (or why nothing was).
     static CheckMessage CompletionMessage(const RenameRunResult& result);
