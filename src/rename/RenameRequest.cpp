@@ -10,6 +10,7 @@ namespace {
 
 const QString kSection = QStringLiteral("Rename");
 const QString kOrderKey = QStringLiteral("Order");
+const QString kThumbnailsKey = QStringLiteral("Thumbnails");
 
 QString OtherKey(size_t index)
 {
@@ -55,7 +56,13 @@ RenameRequest RenameRequest::FromSettings()
         request.extensions.other[k] = ToUtf8(ReadSetting(kSection, OtherKey(k), QString()));
     request.order = OrderFromWord(ToUtf8(ReadSetting(kSection, kOrderKey, QString())))
                         .value_or(RenameOrder::Name);
+    request.thumbnails = SettingCheckState(ReadSetting(kSection, kThumbnailsKey, 0)) == 1;
     return request;
+}
+
+void RenameRequest::SaveThumbnails(bool shown)
+{
+    WriteSetting(kSection, kThumbnailsKey, shown ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void RenameRequest::SaveOrder(RenameOrder order)
