@@ -106,6 +106,11 @@ struct OutstandingListings {
         std::lock_guard lock(mutex);
         started.erase(listing);
     }
+    bool Out(const std::string& folder)
+    {
+        std::lock_guard lock(mutex);
+        return started.count(folder) > 0;
+    }
 };
 
 OutstandingListings& Outstanding()
@@ -219,6 +224,11 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
         result.folders.push_back(std::move(sub.name));
     result.outcome = ListOutcome::Listed;
     return result;
+}
+
+bool ListingOutstanding(const std::string& folder)
+{
+    return Outstanding().Out(folder);
 }
 
 void SetAllChecked(RenameList& list, bool checked)

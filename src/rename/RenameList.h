@@ -81,6 +81,9 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
     RenameList& list, const RunHooks& hooks = {}, ListDetail detail = ListDetail::Kinds,
     std::chrono::milliseconds timeLimit = kListingTimeLimit);
 
+// Whether a listing of the folder has not come back yet (it may hang on a dead mount).
+bool ListingOutstanding(const std::string& folder);
+
 void SetAllChecked(RenameList& list, bool checked);
 
 enum class MoveDirection { Up, Down };

@@ -173,15 +173,10 @@ TEST_F(RenameListing, AFolderThatDoesNotAnswerIsReportedAndGivenNoSecondThread)
     EXPECT_EQ(hanging->listings, 1);
 
     hanging->Release();
-    // Once the hanging read has come back, the folder is read again.
-    ListResult answered;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        answered = ListImageFiles(dir.path(), Other("*"), list);
-        if (answered.outcome != ListOutcome::NoAnswer)
-            break;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    EXPECT_EQ(answered.outcome, ListOutcome::Listed);
+    // Once the hanging read has come back (and left the layer), the folder is read again.
+    while (ListingOutstanding(dir.path()))
+        std::this_thread::sleep_for(milliseconds(5));
+    EXPECT_EQ(ListImageFiles(dir.path(), Other("*"), list).outcome, ListOutcome::Listed);
     EXPECT_FALSE(list.empty());
 }
 

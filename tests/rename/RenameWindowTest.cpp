@@ -597,6 +597,7 @@ private Q_SLOTS:
         ChooseFolder(window, (*dir_)("near"));
         QCOMPARE(Rows(window), QStringList {"x c.jpg > "});
         hanging->Release();
+        QTRY_VERIFY(!ListingOutstanding((*dir_)("far"))); // out of the layer before it goes
     }
 
     void closingMidRenameStopsAfterTheFileInHand()
