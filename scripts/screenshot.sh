@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the main window with a comparison window and its toolbar on the offscreen platform and
-# writes docs/screenshot.png. Builds what it needs first.
+# Draws the main window with each tool at work on small sample folders, on the offscreen
+# platform, and writes docs/screenshots/{compare,dirdisplay,replace,fonts,rename,drives}.png
+# (the README shows them; the software centre's entry names them). Builds what it needs first.
 #   scripts/screenshot.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 
@@ -10,6 +11,7 @@ if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build" --target shell_screenshot -j4
-mkdir -p "$root/docs"
-QT_QPA_PLATFORM=offscreen "$build/tests/shell/shell_screenshot" "$root/docs/screenshot.png"
-echo "wrote $root/docs/screenshot.png"
+out="$root/docs/screenshots"
+mkdir -p "$out"
+QT_QPA_PLATFORM=offscreen "$build/tests/shell/shell_screenshot" "$out"
+echo "wrote $out"

@@ -2,11 +2,14 @@
 // resident memory and what the rows take: the engine's own figures, without the program's
 // start or its output (bench/engines/run.sh times parvane-cli beside its peers).
 //
-//   parvane_bench_compare SOURCE TARGET [--threads N] [--quiet]
+//   parvane_bench_compare SOURCE TARGET [--threads N] [--plan source|target] [--quiet]
 //
-// The progress hook counts its calls, as a window's would be called.
+// The progress hook counts its calls, as a window's would be called. --plan then ticks every
+// row that offers that direction and times the plan of the repair (what the window shows
+// before Fix).
 
 #include "compare/CompareEngine.h"
+#include "compare/ComparePlan.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,18 +33,22 @@ long PeakRssKiB()
 int main(int argc, char** argv)
 {
     bool quiet = false;
+    const char* plan = nullptr;
     parvane::CompareOptions options;
     bool usable = argc >= 3;
     for (int i = 3; usable && i < argc; ++i) {
         if (std::strcmp(argv[i], "--quiet") == 0)
             quiet = true;
+        else if (std::strcmp(argv[i], "--plan") == 0 && i + 1 < argc)
+            plan = argv[++i];
         else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             options.threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else
             usable = false;
     }
     if (!usable) {
-        std::fprintf(stderr, "usage: %s SOURCE TARGET [--threads N] [--quiet]\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s SOURCE TARGET [--threads N] [--plan source|target] [--quiet]\n", argv[0]);
         return 2;
     }
     const long rssBefore = PeakRssKiB();
@@ -51,7 +58,7 @@ int main(int argc, char** argv)
     hooks.progress = [&](std::string_view) { ++progressCalls; };
 
     const auto start = std::chrono::steady_clock::now();
-    const parvane::CompareResult result = parvane::CompareFolders(argv[1], argv[2], options, hooks);
+    parvane::CompareResult result = parvane::CompareFolders(argv[1], argv[2], options, hooks);
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peakKiB = PeakRssKiB();
@@ -87,5 +94,23 @@ int main(int argc, char** argv)
         rows ? static_cast<double>(nameBytes) / static_cast<double>(rows) : 0.0);
     std::printf("beyond the rows %.1f MiB\n",
         (peakKiB - rssBefore) / 1024.0 - perRow * static_cast<double>(rows) / 1048576.0);
+    if (plan) {
+        const bool intoSource = std::strcmp(plan, "source") == 0;
+        size_t ticked = 0;
+        for (parvane::ComparisonRow& row : result.rows) {
+            parvane::FixMark& mark = intoSource ? row.fixSource : row.fixTarget;
+            if (mark == parvane::FixMark::Off) {
+                mark = parvane::FixMark::On;
+                ++ticked;
+            }
+        }
+        const auto planStart = std::chrono::steady_clock::now();
+        const parvane::FixPlan fix
+            = parvane::PlanFix(result.rows, {argv[1], argv[2], options.showFullPath});
+        const double planSeconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - planStart).count();
+        std::printf("plan            %zu rows ticked, %zu items, %.3f s\n", ticked,
+            fix.items.size(), planSeconds);
+    }
     return 0;
 }

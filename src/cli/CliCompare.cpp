@@ -11,6 +11,7 @@
 #include "common/FileSystem.h"
 #include "common/General.h"
 #include "compare/CompareEngine.h"
+#include "compare/ComparePlan.h"
 #include "compare/CompareRepair.h"
 #include "compare/CompareReport.h"
 #include "compare/CompareRequest.h"
@@ -25,7 +26,7 @@ const char* const kCompareUsage
     = "Usage: parvane-cli compare SOURCE TARGET [--flags BITS] [--subfolders 0|1]\n"
       "        [--full-path 0|1] [--exclude-ext TEXT] [--exclude-prefix TEXT]\n"
       "        [--content] [--time-tolerance SECS] [--ignore-hour-shift]\n"
-      "        [--fix source|target] [--report FILE] [--threads N] [--no-history]\n"
+      "        [--fix source|target] [--dry-run] [--report FILE] [--threads N] [--no-history]\n"
       "\n"
       "BITS: seven digits 0/1 for SRC_NOT_TGT, TGT_NOT_SRC, SRC_NEWER, TGT_NEWER, SRC_SIZE,\n"
       "DIR_IN_SRC, DIR_IN_TGT.\n"
@@ -34,12 +35,16 @@ const char* const kCompareUsage
       "their dates, decide. --time-tolerance SECS: times that many seconds apart (0 to 86400)\n"
       "count as equal. --ignore-hour-shift: times exactly an hour apart count as equal.\n"
       "\n"
+      "--fix DIRECTION --dry-run: prints the copies the repair would make, one a line (copy,\n"
+      "overwrite, overwrite-newer or mkdir, the path, the bytes), then the totals of each side,\n"
+      "and writes nothing; exit status 1 when a copy would overwrite a newer file.\n"
+      "\n"
       "--threads N: the comparison runs on N threads (default: one a core it may use); the\n"
       "output is the same for every N.\n"
       "\n"
       "Prints one line per row: kind, name, result icon, result text, Fix Source, Fix Target,\n"
-      "separated by tabs. In a field, a tab, a newline, a backslash and a byte that is not\n"
-      "UTF-8 are written as \\t, \\n, \\\\ and \\xHH.\n"
+      "separated by tabs. In a field, a tab, a newline and a backslash are written as \\t, \\n\n"
+      "and \\\\, every other control character and every byte that is not UTF-8 as \\xHH.\n"
       "\n"
       "Exit status: 0 nothing flagged; 1 a row is flagged or could not be read, or a repair\n"
       "failed; 2 refused.\n";
@@ -51,6 +56,7 @@ struct CliCompareRequest {
     FixDirection fix = FixDirection::None;
     std::optional<std::string> reportFile;
     bool noHistory = false;
+    bool dryRun = false;
 };
 
 std::optional<bool> ParseSwitch(const std::string& value)
@@ -101,9 +107,11 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
             else
                 return "--fix needs source or target, not '" + value + "'";
         } else if (name == "--report") {
-            if (std::string refused = CheckReportFile(value); !refused.empty())
+            if (std::string refused = CheckOutputFile("--report", value); !refused.empty())
                 return refused;
             request.reportFile = value;
+        } else if (name == "--dry-run") {
+            request.dryRun = true;
         } else if (name == kNoHistoryOption) {
             request.noHistory = true;
         } else if (name == "--threads") {
@@ -113,6 +121,8 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
             request.compare.options.threads = *threads;
         }
     }
+    if (request.dryRun && request.fix == FixDirection::None)
+        return "--dry-run needs --fix source or --fix target";
     const std::vector<std::string>& folders = parsed.positional;
     if (folders.size() > 2)
         return "too many folders: '" + folders[2] + "'";
@@ -122,36 +132,22 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
     return {};
 }
 
-// A field as CliField writes it; the common case (ASCII without a tab, newline or backslash)
-// is copied as it stands.
-void AppendField(std::string& line, std::string_view text)
-{
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || c == '\t' || c == '\n' || c == '\\') {
-            line += CliField(text);
-            return;
-        }
-    }
-    line += text;
-}
-
 void PrintRows(const std::vector<ComparisonRow>& rows, std::ostream& out)
 {
     std::string buffer;
     buffer.reserve(size_t(1) << 16);
     for (const ComparisonRow& row : rows) {
-        AppendField(buffer, IconKeyText(row.kindIcon));
+        AppendCliField(buffer, IconKeyText(row.kindIcon));
         buffer += '\t';
-        AppendField(buffer, row.displayName);
+        AppendCliField(buffer, row.displayName);
         buffer += '\t';
-        AppendField(buffer, IconKeyText(row.resultIcon));
+        AppendCliField(buffer, IconKeyText(row.resultIcon));
         buffer += '\t';
-        AppendField(buffer, row.resultText());
+        AppendCliField(buffer, row.resultText());
         buffer += '\t';
-        AppendField(buffer, FixMarkText(row.fixSource));
+        AppendCliField(buffer, FixMarkText(row.fixSource));
         buffer += '\t';
-        AppendField(buffer, FixMarkText(row.fixTarget));
+        AppendCliField(buffer, FixMarkText(row.fixTarget));
         buffer += '\n';
         if (buffer.size() >= (size_t(1) << 16) - 512) {
             out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -161,28 +157,55 @@ void PrintRows(const std::vector<ComparisonRow>& rows, std::ostream& out)
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
-// Ticks every row that offers the direction, repairs, and returns the number of failed rows.
-int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& request,
-    int32_t& fixedCount, std::ostream& err)
+// Ticks every row that offers the direction.
+void TickAll(std::vector<ComparisonRow>& rows, FixDirection fix)
 {
     for (ComparisonRow& row : rows) {
-        FixMark& mark = request.fix == FixDirection::Source ? row.fixSource : row.fixTarget;
+        FixMark& mark = fix == FixDirection::Source ? row.fixSource : row.fixTarget;
         if (mark == FixMark::Off)
             mark = FixMark::On;
     }
+}
+
+RepairRoots RootsOf(const CompareRequest& compare)
+{
+    return {compare.sourceRoot, compare.targetRoot, compare.options.showFullPath};
+}
+
+// The plan of the ticked rows, one copy a line, then each side's totals; writes nothing.
+// Returns the exit status: 1 when a copy would overwrite a newer file.
+int PrintPlan(const std::vector<ComparisonRow>& rows, const CompareRequest& compare,
+    std::ostream& out, std::ostream& err)
+{
+    const FixPlan plan = PlanFix(rows, RootsOf(compare));
+    for (const PlanItem& item : plan.items)
+        out << PlanActionText(item.action) << '\t' << CliField(item.path) << '\t' << item.bytes
+            << '\n';
+    for (const PlanSide* side : {&plan.source, &plan.target}) {
+        if (!side->HasWork())
+            continue;
+        out << "Into " << CliField(side->root) << ": " << PlanSideText(*side) << ".\n";
+        if (!side->EnoughSpace())
+            out << CliField(NotEnoughSpaceText(*side)) << '\n';
+    }
+    if (plan.items.empty())
+        out << "Nothing would be copied.\n";
+    for (const std::string& problem : plan.problems)
+        err << "parvane-cli compare: " << CliField(problem) << '\n';
+    return plan.OverwritesNewer() ? 1 : 0;
+}
+
+// Repairs the ticked rows and returns the number of failed rows.
+int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& request,
+    int32_t& fixedCount, std::ostream& err)
+{
     int32_t failures = 0;
     RepairHooks hooks;
     hooks.failure = [&](const std::string& kind, const std::string& name, const FsError& error) {
-        std::string message = FixFailureMessage(kind, CliField(name), error);
-        // The message box's line breaks, as a terminal shows them.
-        for (size_t at = message.find("\r\n"); at != std::string::npos;
-             at = message.find("\r\n", at))
-            message.erase(at, 1);
-        err << message << '\n';
+        err << CliMessage(FixFailureMessage(kind, CliField(name), error)) << '\n';
         ++failures;
     };
-    const CompareRequest& compare = request.compare;
-    const RepairRoots roots {compare.sourceRoot, compare.targetRoot, compare.options.showFullPath};
+    const RepairRoots roots = RootsOf(request.compare);
     CliHistoryRun history(request.noHistory, err);
     if (!history.Room(FilesFixWouldReplace(rows, roots)))
         return -1;
@@ -201,7 +224,7 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
 {
     ParsedArgs parsed;
     KnownOptions known {{kNoHistoryOption, OptionKind::Switch}, {"--content", OptionKind::Switch},
-        {"--ignore-hour-shift", OptionKind::Switch}};
+        {"--ignore-hour-shift", OptionKind::Switch}, {"--dry-run", OptionKind::Switch}};
     for (const char* name : {"--flags", "--subfolders", "--full-path", "--exclude-ext",
              "--exclude-prefix", "--fix", "--report", "--threads", "--time-tolerance"})
         known.emplace(name, OptionKind::Value);
@@ -214,11 +237,11 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
     if (usage.empty())
         usage = ReadRequest(parsed, request);
     if (!usage.empty()) {
-        err << "parvane-cli compare: " << usage << "\n\n" << kCompareUsage;
+        err << "parvane-cli compare: " << CliMessage(usage) << "\n\n" << kCompareUsage;
         return 2;
     }
     if (const CheckResult refusal = request.compare.Check()) {
-        err << refusal->text << '\n';
+        err << CliMessage(refusal->text) << '\n';
         return 2;
     }
 
@@ -232,6 +255,9 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
                 status = 1;
         }
         PrintRows(rows, out);
+    } else if (request.dryRun) {
+        TickAll(rows, request.fix);
+        status = PrintPlan(rows, request.compare, out, err);
     } else {
         // A row that could not be read, or a pipe, socket or device, leaves that part of the
         // trees unrepaired.
@@ -241,6 +267,7 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
                 status = 1;
         }
         int32_t fixedCount = 0;
+        TickAll(rows, request.fix);
         const int32_t failures = Repair(rows, request, fixedCount, err);
         if (failures < 0)
             return 2; // not every original could be kept, and no --no-history
@@ -256,7 +283,7 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
                 BuildCompareReport(rows, DefaultCompareReportLayout(),
                     CompareOptionsLine(request.compare.options)));
         } catch (const FsError& error) {
-            err << "parvane-cli compare: " << error.what() << '\n';
+            err << "parvane-cli compare: " << CliMessage(error.what()) << '\n';
             status = 1;
         }
     }

@@ -3,13 +3,13 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliArgs.h"
+#include "cli/CliFields.h"
+#include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
 #include "common/TextCase.h"
 #include "dirdisplay/DirDisplayRequest.h"
-
-#include <malloc.h>
 
 #include <map>
 #include <optional>
@@ -22,7 +22,7 @@ namespace {
 const char* const kDirDisplayUsage
     = "Usage: parvane-cli dirdisplay FOLDER --format text|html|xml|json [--folders 0|1]\n"
       "          [--subfolders 0|1] [--files 0|1] [--folder-props KEYS] [--file-props KEYS]\n"
-      "          [--xml-type 0|1] [--delimiter TEXT] [-o FILE]\n"
+      "          [--xml-type 0|1] [--delimiter TEXT] [--threads N] [-o FILE]\n"
       "\n"
       "Describes FOLDER with the chosen folder and file properties. KEYS are property keys\n"
       "separated by \";\", in output order (Path;Size), matched without regard to case; they are\n"
@@ -30,10 +30,12 @@ const char* const kDirDisplayUsage
       "Files IsRootFolder ParentFolder ShortName ShortPath Size Subfolders Type. File keys: Name\n"
       "DateCreated DateLastAccessed DateLastModified Path ShortName ShortPath Size Type\n"
       "Extension. --xml-type 1 writes the XML properties as attributes, 0 as elements;\n"
-      "--delimiter separates the fields of the text output (\"CHR-9\" is a tab). Options not\n"
-      "given take the directory display window's remembered values. The output goes to FILE,\n"
-      "or to standard output; folders and files that cannot be read are named on standard\n"
-      "error (exit status 1).\n";
+      "--delimiter separates the fields of the text output (\"CHR-9\" is a tab); a value that\n"
+      "holds it or a double quote is written between double quotes. --threads N: the tree is\n"
+      "listed and read on N threads (default: one a core it may use); the output is the same\n"
+      "for any N. Options not given take the directory display window's remembered values.\n"
+      "The output goes to FILE, or to standard output, as it is made; folders and files that\n"
+      "cannot be read are named on standard error (exit status 1).\n";
 
 // The short form -o FILE, which the shared reader does not know, becomes --output FILE.
 Args WithLongOutputOption(const Args& args)
@@ -111,17 +113,14 @@ std::string ChooseKeys(PropertyList& list, const std::string& keys, const char* 
 
 // Reads the arguments over the request the window would start with; returns the usage error,
 // or the empty text.
-std::string ReadRequest(
-    const ParsedArgs& parsed, DirDisplayRequest& request, std::optional<std::string>& outputFile)
+std::string ReadRequest(const ParsedArgs& parsed, DirDisplayRequest& request,
+    std::optional<std::string>& outputFile, unsigned& threadCount)
 {
     if (parsed.positional.size() > 1)
         return "more than one folder given ('" + parsed.positional[1] + "')";
     if (!parsed.positional.empty())
         request.folder = parsed.positional.front();
-    std::set<std::string> seen;
     for (const auto& [name, value] : parsed.options) {
-        if (!seen.insert(name).second)
-            return "the option " + name + " is given twice";
         if (name == "--format") {
             const std::optional<DisplayFormat> format = FormatNamed(value);
             if (!format)
@@ -150,7 +149,14 @@ std::string ReadRequest(
         } else if (name == "--delimiter") {
             request.textDelimiter = value;
         } else if (name == "--output") {
+            if (std::string refused = CheckOutputFile("-o", value); !refused.empty())
+                return refused;
             outputFile = value;
+        } else if (name == "--threads") {
+            const std::optional<unsigned> threads = ParseThreadCount(value);
+            if (!threads)
+                return "--threads needs a whole number from 1 to 1024, not '" + value + "'";
+            threadCount = *threads;
         }
     }
     return {};
@@ -175,15 +181,16 @@ std::string AsLines(std::string text)
 int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
 {
     const std::set<std::string> names {"--format", "--folders", "--subfolders", "--files",
-        "--folder-props", "--file-props", "--xml-type", "--delimiter", "--output"};
+        "--folder-props", "--file-props", "--xml-type", "--delimiter", "--threads", "--output"};
     ParsedArgs parsed;
     DirDisplayRequest request = DirDisplayRequest::FromSettings();
     std::optional<std::string> outputFile;
+    unsigned threadCount = DefaultThreadCount();
     std::string usage = ParseArgs(WithLongOutputOption(args), names, parsed);
     if (usage.empty() && !parsed.help)
-        usage = ReadRequest(parsed, request, outputFile);
+        usage = ReadRequest(parsed, request, outputFile, threadCount);
     if (!usage.empty()) {
-        err << "parvane-cli dirdisplay: " << usage << "\n\n" << kDirDisplayUsage;
+        err << "parvane-cli dirdisplay: " << CliMessage(usage) << "\n\n" << kDirDisplayUsage;
         return 2;
     }
     if (parsed.help) {
@@ -191,35 +198,35 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
         return 0;
     }
     if (const CheckResult refusal = request.Check(AgreeToEverything)) {
-        err << refusal->text << "\n";
+        err << CliMessage(refusal->text) << "\n";
         return 2;
     }
 
-    // The text and HTML formats build and free trees of millions of small nodes. glibc keeps
-    // freed small blocks in "fast bins" and sorts them all out at the next large request,
-    // which here costs more than freeing them one by one; this process does nothing else.
-    mallopt(M_MXFAST, 0);
-    DisplayOutput output = ProduceDirectoryDisplay(
-        request.Options(), request.Format(), request.xmlType, request.Delimiter());
+    DirectoryDisplayOptions options = request.Options();
+    options.threads = threadCount;
     bool failed = false;
-    if (output.xslFailure) {
-        err << AsLines(XslFailureText(*output.xslFailure));
-        failed = true;
-    }
+    DisplayOutput output;
     if (outputFile) {
-        try {
-            WriteTextFile(*outputFile, true, output.bytes);
-        } catch (const FsError& error) {
-            err << "parvane-cli dirdisplay: the output was not written: " << error.description()
-                << "\n";
+        output = WriteDirectoryDisplay(
+            options, request.Format(), request.xmlType, request.Delimiter(), {}, *outputFile);
+        if (output.outcome == DisplayOutcome::WriteFailed) {
+            err << "parvane-cli dirdisplay: the output was not written: "
+                << CliMessage(output.writeError) << "\n";
             failed = true;
         }
     } else {
-        out.write(output.bytes.data(), static_cast<std::streamsize>(output.bytes.size()));
+        output = StreamDirectoryDisplay(options, request.Format(), request.xmlType,
+            request.Delimiter(), [&out](std::string_view piece) {
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            });
         out.flush();
     }
+    if (output.xslFailure) {
+        err << CliMessage(AsLines(XslFailureText(*output.xslFailure)));
+        failed = true;
+    }
     for (const std::string& problem : output.unreadable)
-        err << problem << "\n";
+        err << CliMessage(problem) << "\n";
     return failed || !output.unreadable.empty() ? 1 : 0;
 }
 

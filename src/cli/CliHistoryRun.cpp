@@ -6,31 +6,27 @@
 namespace parvane::cli {
 
 CliHistoryRun::CliHistoryRun(bool noHistory, std::ostream& err)
-    : noHistory_(noHistory)
-    , err_(err)
+    : err_(err)
 {
     History& history = History::Mine();
     if (!history.Available()) {
         if (history.FirstToTell())
             err_ << history.UnavailableText() << "\n";
-        return;
+    } else {
+        for (const std::string& told : RecoverInterrupted(history))
+            err_ << CliField(told) << "\n";
     }
-    history_ = &history;
-    for (const std::string& told : RecoverInterrupted(history))
-        err_ << CliField(told) << "\n";
+    run_.emplace(history, noHistory);
 }
 
 CliHistoryRun::~CliHistoryRun()
 {
-    if (journal_)
-        End();
+    End();
 }
 
 bool CliHistoryRun::Room(const std::vector<std::string>& paths, unsigned threads)
 {
-    if (noHistory_ || !history_)
-        return true;
-    const RoomShortfall shortfall = history_->CheckRoom(paths, threads);
+    const RoomShortfall shortfall = run_->Room(paths, threads);
     if (!shortfall.Any())
         return true;
     err_ << ShortfallQuestion(shortfall) << "\n"
@@ -40,23 +36,13 @@ bool CliHistoryRun::Room(const std::vector<std::string>& paths, unsigned threads
 
 void CliHistoryRun::Begin(const RunStart& start)
 {
-    if (noHistory_ || !history_)
-        return;
-    journal_ = history_->BeginRun(start);
-    scope_ = std::make_unique<JournalScope>(journal_.get());
+    run_->Begin(start);
 }
 
 void CliHistoryRun::End(bool stopped)
 {
-    scope_.reset();
-    if (journal_) {
-        journal_->Finish(stopped);
-        for (const std::string& notice : journal_->Notices())
-            err_ << CliField(notice) << "\n";
-        journal_.reset();
-    } else if (!noHistory_) {
-        err_ << History::kNoHistoryNote << "\n";
-    }
+    for (const std::string& notice : run_->End(stopped))
+        err_ << CliField(notice) << "\n";
 }
 
 } // namespace parvane::cli

@@ -5,10 +5,9 @@
 // journal is on the thread while it writes.
 
 #include "common/Cores.h"
-#include "history/History.h"
-#include "history/RunJournal.h"
+#include "history/HistoryRun.h"
 
-#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,11 +32,8 @@ public:
     void End(bool stopped = false);
 
 private:
-    bool noHistory_;
     std::ostream& err_;
-    History* history_ = nullptr;
-    std::unique_ptr<RunJournal> journal_;
-    std::unique_ptr<JournalScope> scope_;
+    std::optional<HistoryRun> run_;
 };
 
 } // namespace parvane::cli

@@ -22,18 +22,17 @@ constexpr AsciiTable ShownTable(bool keepWhitespace)
     return table;
 }
 
-constexpr AsciiTable MarkupTable(bool attribute, bool html)
+constexpr AsciiTable MarkupTable(Markup markup)
 {
     AsciiTable table = ShownTable(true);
     table['&'] = "&amp;";
     table['<'] = "&lt;";
     table['>'] = "&gt;";
-    if (html)
+    if (markup == Markup::Html || markup == Markup::XmlAttribute)
         table['"'] = "&quot;";
-    else
+    if (markup == Markup::XmlContent || markup == Markup::XmlAttribute)
         table['\r'] = "&#13;";
-    if (attribute) {
-        table['"'] = "&quot;";
+    if (markup == Markup::XmlAttribute) {
         table['\t'] = "&#9;";
         table['\n'] = "&#10;";
     }
@@ -53,9 +52,8 @@ constexpr AsciiTable JsonTable()
 
 constexpr AsciiTable kShown = ShownTable(true);
 constexpr AsciiTable kShownOnOneLine = ShownTable(false);
-constexpr AsciiTable kHtml = MarkupTable(false, true);
-constexpr AsciiTable kXmlText = MarkupTable(false, false);
-constexpr AsciiTable kXmlAttribute = MarkupTable(true, false);
+constexpr AsciiTable kMarkup[] = {MarkupTable(Markup::Html), MarkupTable(Markup::HtmlContent),
+    MarkupTable(Markup::XmlContent), MarkupTable(Markup::XmlAttribute)};
 constexpr AsciiTable kJson = JsonTable();
 
 // A well-formed character the rule replaces all the same: a C1 control, U+FFFE or U+FFFF.
@@ -148,22 +146,17 @@ std::string ShownText(std::string_view text, bool keepWhitespace)
     return out;
 }
 
-void AppendHtmlEscaped(std::string& out, std::string_view text)
+void AppendEscaped(std::string& out, std::string_view text, Markup markup)
 {
-    Append(out, text, kHtml);
+    Append(out, text, kMarkup[static_cast<int>(markup)]);
 }
 
 std::string EscapeHtml(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    AppendHtmlEscaped(out, text);
+    AppendEscaped(out, text, Markup::Html);
     return out;
-}
-
-void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute)
-{
-    Append(out, text, attribute ? kXmlAttribute : kXmlText);
 }
 
 void AppendJsonString(std::string& out, std::string_view text)

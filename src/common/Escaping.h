@@ -27,16 +27,25 @@ namespace parvane {
 void AppendShownText(std::string& out, std::string_view text, bool keepWhitespace = true);
 std::string ShownText(std::string_view text, bool keepWhitespace = true);
 
-// For HTML, in element content and in attribute values alike: & < > " as entities; tab, line
-// feed and carriage return as they are (HTML treats them as blanks in both).
-void AppendHtmlEscaped(std::string& out, std::string_view text);
-std::string EscapeHtml(std::string_view text);
+// Where the text goes, and so which characters its markup needs as entities or references.
+enum class Markup {
+    // HTML element content and attribute values alike: & < > " as entities; tab, line feed and
+    // carriage return as they are (HTML treats them as blanks in both).
+    Html,
+    // HTML element content as libxml2's HTML serializer writes it: & < > as entities.
+    HtmlContent,
+    // XML element content as libxml2 saves it: & < > as entities, tab and line feed as they
+    // are, carriage return as &#13;.
+    XmlContent,
+    // An XML attribute value as libxml2 saves it: also " as &quot; and tab, line feed and
+    // carriage return as &#9; &#10; &#13;, which attribute normalization would otherwise turn
+    // into blanks.
+    XmlAttribute,
+};
+void AppendEscaped(std::string& out, std::string_view text, Markup markup);
 
-// For XML, the way libxml2 saves a document: in element content & < > as entities, tab and line
-// feed as they are, carriage return as &#13;; in an attribute value also " and tab, line feed
-// and carriage return as references (&#9; &#10; &#13;), which attribute normalization would
-// otherwise turn into blanks.
-void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute);
+// Markup::Html, the reports' form.
+std::string EscapeHtml(std::string_view text);
 
 // The UTF-8 sequence at the start of a text that is not empty: its length and whether it is well
 // formed (an ASCII byte is one of length 1). An ill-formed one is its maximal ill-formed piece,

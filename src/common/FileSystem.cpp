@@ -10,9 +10,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/statvfs.h>
 #include <system_error>
 
 namespace parvane {
+
+uint64_t FileSystem::FreeBytes(const std::string& path)
+{
+    struct statvfs fs { };
+    if (::statvfs(path.c_str(), &fs) != 0)
+        fs::Fail(errno, "read the free space of", path, FsStep::Read, FsFault::System, path);
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
 
 FsError::FsError(
     int number, const std::string& description, FsFault fault, FsStep step, std::string folder)

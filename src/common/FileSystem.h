@@ -118,7 +118,8 @@ struct TreePath {
 };
 
 // The entries directly in a folder, each list in the fixed order of NameLess (names
-// compared without regard to case, ties broken byte-wise).
+// compared without regard to case, ties broken byte-wise). An Own listing has every entry that
+// is not a folder among the files (see ListDetail::Own) and no others.
 struct FolderListing {
     std::vector<EntryInfo> files; // regular files and links to files (and dangling links,
                                   // with error set)
@@ -131,6 +132,10 @@ struct FolderListing {
 enum class ListDetail {
     Kinds, // names and kinds only: a stat only where the directory entry does not tell the kind
     Full, // one stat per entry: sizes and times filled in
+    // One stat per entry that does not follow a link, with the birth time: every entry that is
+    // not a folder is among the files with its own properties, a link (to a file, a folder or
+    // nothing) as itself (isLink set), and pipes, sockets and devices too (never opened).
+    Own,
 };
 
 // Whether a TreePath read may pass a link in its last component (never in the ones before).
@@ -252,6 +257,10 @@ public:
         return OpenReadAt(file, link);
     }
 
+    // The bytes this user may still write on the file system that holds path (statvfs: the
+    // blocks available to an ordinary user). Throws FsError.
+    virtual uint64_t FreeBytes(const std::string& path);
+
     // Starts rewriting the file read earlier as `expected` (ReadHandle::Identity()); a file that
     // no longer matches fails with FsFault::Changed right away. The plain-path form rewrites
     // the file a final link names; the TreePath form refuses a link (resolve one first with
@@ -267,6 +276,10 @@ public:
     virtual std::unique_ptr<RewriteHandle> OpenRewriteAt(
         const TreePath& file, const FileIdentity& expected)
         = 0;
+    // Throws what OpenRewriteAt would throw before anything is written (a link, not a regular
+    // file, no right to write it, another program writing to it); changes nothing. For a
+    // preview of a rewrite.
+    virtual void CheckRewriteAt(const TreePath& file) = 0;
 
     // ---- the same below a chosen folder, never through a link ----
 
@@ -303,6 +316,12 @@ public:
     // target lies outside the root. Throws FsError when the link cannot be resolved (a
     // dangling link: ENOENT).
     virtual std::optional<TreePath> LinkTargetInside(const TreePath& link) = 0;
+
+    // A new file written piece by piece (Write), as WriteFile makes it: into a temporary file in
+    // the same folder that takes the real name on Commit, so until then an earlier file stays
+    // as it was, and without Commit nothing is left. Without overwrite an existing file is an
+    // error (EEXIST), at Commit at the latest. Way() is Rename. Throws FsError.
+    virtual std::unique_ptr<RewriteHandle> OpenWrite(const std::string& path, bool overwrite) = 0;
 };
 
 // Folders the TreePath operations last walked to, kept open for the next entries in them: an

@@ -55,6 +55,7 @@ public:
     {
         return inner_->OpenRewriteAt(p, e);
     }
+    void CheckRewriteAt(const TreePath& p) override { inner_->CheckRewriteAt(p); }
     EntryInfo GetInfoAt(const TreePath& p) override { return inner_->GetInfoAt(p); }
     FolderListing ListFolderAt(const TreePath& p, ListDetail d) override
     {
@@ -79,9 +80,14 @@ public:
         return inner_->CopyFileAsNewAt(f, t);
     }
     size_t MaxNameLength(const std::string& p) override { return inner_->MaxNameLength(p); }
+    uint64_t FreeBytes(const std::string& p) override { return inner_->FreeBytes(p); }
     std::optional<TreePath> LinkTargetInside(const TreePath& p) override
     {
         return inner_->LinkTargetInside(p);
+    }
+    std::unique_ptr<RewriteHandle> OpenWrite(const std::string& p, bool o) override
+    {
+        return inner_->OpenWrite(p, o);
     }
 
 protected:

@@ -58,6 +58,25 @@ void SortByName(std::vector<EntryInfo>& entries)
         FsFault::NotRegular, FsStep::File);
 }
 
+// The properties of one statx (the kind flags are the caller's).
+void FillFromStatx(EntryInfo& info, const struct statx& sx)
+{
+    const auto ns = [](const struct statx_timestamp& t) {
+        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    info.size = static_cast<int64_t>(sx.stx_size);
+    info.modifiedNs = ns(sx.stx_mtime);
+    info.accessedNs = ns(sx.stx_atime);
+    info.changedNs = ns(sx.stx_ctime);
+    info.createdNs = (sx.stx_mask & STATX_BTIME) ? ns(sx.stx_btime) : 0;
+    info.mode = sx.stx_mode;
+    info.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    info.inode = sx.stx_ino;
+    info.links = sx.stx_nlink;
+    info.owner = sx.stx_uid;
+    info.group = sx.stx_gid;
+}
+
 // One stat of an entry; a final link is followed for the properties and marked.
 EntryInfo StatEntry(int dir, const std::string& name, const std::string& shown)
 {
@@ -72,21 +91,8 @@ EntryInfo StatEntry(int dir, const std::string& name, const std::string& shown)
         if (::statx(dir, name.c_str(), 0, mask, &sx) != 0)
             Fail(errno, "read the properties of", shown, FsStep::File);
     }
-    const auto ns = [](const struct statx_timestamp& t) {
-        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-    };
     info.isFolder = S_ISDIR(sx.stx_mode);
-    info.size = static_cast<int64_t>(sx.stx_size);
-    info.modifiedNs = ns(sx.stx_mtime);
-    info.accessedNs = ns(sx.stx_atime);
-    info.changedNs = ns(sx.stx_ctime);
-    info.createdNs = (sx.stx_mask & STATX_BTIME) ? ns(sx.stx_btime) : 0;
-    info.mode = sx.stx_mode;
-    info.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    info.inode = sx.stx_ino;
-    info.links = sx.stx_nlink;
-    info.owner = sx.stx_uid;
-    info.group = sx.stx_gid;
+    FillFromStatx(info, sx);
     return info;
 }
 
@@ -122,6 +128,26 @@ void AddStatted(FolderListing& listing, int dirFd, const char* name, unsigned ch
     FillFromStat(entry, st);
 }
 
+// One entry of an Own listing: a single stat that does not follow a link, with the birth time.
+void AddOwn(FolderListing& listing, int dirFd, const char* name, unsigned char type)
+{
+    struct statx sx;
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        EntryInfo& entry = (type == DT_DIR ? listing.folders : listing.files).emplace_back();
+        entry.name = name;
+        entry.isFolder = type == DT_DIR;
+        entry.isLink = type == DT_LNK;
+        entry.error = errno;
+        return;
+    }
+    const bool folder = S_ISDIR(sx.stx_mode);
+    EntryInfo& entry = (folder ? listing.folders : listing.files).emplace_back();
+    entry.name = name;
+    entry.isFolder = folder;
+    entry.isLink = S_ISLNK(sx.stx_mode);
+    FillFromStatx(entry, sx);
+}
+
 // One entry as getdents64 gives it.
 struct LinuxDirent64 {
     uint64_t d_ino;
@@ -155,6 +181,10 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
             if (IsDotOrDotDot(de->d_name))
                 continue;
             const unsigned char type = de->d_type;
+            if (detail == ListDetail::Own) {
+                AddOwn(listing, dirFd, de->d_name, type);
+                continue;
+            }
             const bool other
                 = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
             if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
@@ -625,6 +655,98 @@ int MayReplace(const Place& place, const struct stat& st)
     return errno == ENOENT ? 0 : errno;
 }
 
+// Moves a finished temporary file to its real name; removes it when that fails.
+void PlaceNew(const Place& place, const std::string& temp, bool overwrite, std::string_view verb,
+    const std::string& shown)
+{
+    const int err = overwrite
+        ? (::renameat(place.dir, temp.c_str(), place.dir, place.name.c_str()) == 0 ? 0 : errno)
+        : RenameNoReplace(place.dir, temp, place.dir, place.name);
+    if (err) {
+        ::unlinkat(place.dir, temp.c_str(), 0);
+        Fail(err, verb, shown, err == EEXIST ? FsStep::File : FsStep::Folder, FsFault::System,
+            place.Folder());
+    }
+}
+
+// A new file written in pieces into a temporary file beside its name, which takes the name on
+// Commit; without Commit the temporary file goes.
+class NewFileHandle final : public RewriteHandle {
+public:
+    NewFileHandle(Place place, bool overwrite)
+        : place_(std::move(place))
+        , overwrite_(overwrite)
+    {
+        struct stat st;
+        const bool exists
+            = ::fstatat(place_.dir, place_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && !overwrite)
+            Fail(EEXIST, "create file", place_.shown, FsStep::File);
+        if (exists && S_ISDIR(st.st_mode))
+            NotRegular("write", place_.shown, st.st_mode);
+        if (exists)
+            if (const int denied = MayReplace(place_, st))
+                Fail(denied, "write file", place_.shown, FsStep::File);
+        fd_ = Fd(CreateTempBeside(place_, 0666, temp_));
+        if (!fd_.ok()) {
+            const int err = errno;
+            temp_.clear();
+            Fail(err, "create file", place_.shown,
+                WriteStep(err) == FsStep::Disk ? FsStep::Disk : FsStep::Folder, FsFault::System,
+                place_.Folder());
+        }
+    }
+    ~NewFileHandle() override { Abort(); }
+    NewFileHandle(const NewFileHandle&) = delete;
+    NewFileHandle& operator=(const NewFileHandle&) = delete;
+
+    RewriteWay Way() const override { return RewriteWay::Rename; }
+
+    void Write(std::string_view bytes) override
+    {
+        if (temp_.empty())
+            Fail(EBADF, "write file", place_.shown, FsStep::File);
+        if (const int err = WriteAll(fd_.get(), bytes, written_)) {
+            Abort();
+            Fail(err, "write file", place_.shown, WriteStep(err));
+        }
+        written_ += static_cast<int64_t>(bytes.size());
+    }
+
+    void Commit() override
+    {
+        if (temp_.empty())
+            Fail(EBADF, "write file", place_.shown, FsStep::File);
+        int err = ::fsync(fd_.get()) != 0 ? errno : 0;
+        const int closeErr = fd_.Close();
+        if (!err)
+            err = closeErr;
+        const std::string temp = std::move(temp_);
+        temp_.clear();
+        if (err) {
+            ::unlinkat(place_.dir, temp.c_str(), 0);
+            Fail(err, "write file", place_.shown, WriteStep(err));
+        }
+        PlaceNew(place_, temp, overwrite_, "write file", place_.shown);
+    }
+
+    void Abort() noexcept override
+    {
+        if (temp_.empty())
+            return;
+        fd_.Close();
+        ::unlinkat(place_.dir, temp_.c_str(), 0);
+        temp_.clear();
+    }
+
+private:
+    Place place_;
+    bool overwrite_;
+    Fd fd_;
+    std::string temp_; // empty once committed or aborted
+    int64_t written_ = 0;
+};
+
 } // namespace
 
 class RealFileSystem final : public FileSystem {
@@ -704,12 +826,21 @@ public:
 
     void WriteFile(const std::string& path, std::string_view bytes, bool overwrite) override
     {
-        Write(PlaceOf(path), bytes, overwrite);
+        NewFileHandle file(PlaceOf(path), overwrite);
+        file.Write(bytes);
+        file.Commit();
     }
 
     void WriteFileAt(const TreePath& file, std::string_view bytes, bool overwrite) override
     {
-        Write(PlaceOf(file), bytes, overwrite);
+        NewFileHandle handle(PlaceOf(file), overwrite);
+        handle.Write(bytes);
+        handle.Commit();
+    }
+
+    std::unique_ptr<RewriteHandle> OpenWrite(const std::string& path, bool overwrite) override
+    {
+        return std::make_unique<NewFileHandle>(PlaceOf(path), overwrite);
     }
 
     void RewriteFile(const std::string& path, std::string_view bytes) override
@@ -741,6 +872,15 @@ public:
         const TreePath& file, const FileIdentity& expected) override
     {
         return StartRewrite(PlaceOf(file), expected);
+    }
+
+    void CheckRewriteAt(const TreePath& file) override
+    {
+        const Place place = PlaceOf(file);
+        struct stat st;
+        const Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
+        if (TakeReadLease(reader.get()) == Lease::Busy)
+            Fail(EBUSY, "rewrite file", place.shown, FsStep::File);
     }
 
     void CopyFile(const std::string& from, const std::string& to, bool overwrite) override
@@ -909,52 +1049,6 @@ private:
             ChangedDuringRun(place.shown);
         return std::make_unique<RealRewrite>(
             std::move(place), std::move(reader), lease, st, expected, seams_.get());
-    }
-
-    void Write(const Place& place, std::string_view bytes, bool overwrite)
-    {
-        struct stat st;
-        const bool exists = ::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (exists && !overwrite)
-            Fail(EEXIST, "create file", place.shown, FsStep::File);
-        if (exists && S_ISDIR(st.st_mode))
-            NotRegular("write", place.shown, st.st_mode);
-        if (exists)
-            if (const int denied = MayReplace(place, st))
-                Fail(denied, "write file", place.shown, FsStep::File);
-        std::string temp;
-        Fd fd(CreateTempBeside(place, 0666, temp));
-        if (!fd.ok()) {
-            const int err = errno;
-            Fail(err, "create file", place.shown,
-                WriteStep(err) == FsStep::Disk ? FsStep::Disk : FsStep::Folder, FsFault::System,
-                place.Folder());
-        }
-        int err = WriteAll(fd.get(), bytes, 0);
-        if (!err && ::fsync(fd.get()) != 0)
-            err = errno;
-        const int closeErr = fd.Close();
-        if (!err)
-            err = closeErr;
-        if (err) {
-            ::unlinkat(place.dir, temp.c_str(), 0);
-            Fail(err, "write file", place.shown, WriteStep(err));
-        }
-        PlaceNew(place, temp, overwrite, "write file", place.shown);
-    }
-
-    // Moves a finished temporary file to its real name; removes it when that fails.
-    static void PlaceNew(const Place& place, const std::string& temp, bool overwrite,
-        std::string_view verb, const std::string& shown)
-    {
-        const int err = overwrite
-            ? (::renameat(place.dir, temp.c_str(), place.dir, place.name.c_str()) == 0 ? 0 : errno)
-            : RenameNoReplace(place.dir, temp, place.dir, place.name);
-        if (err) {
-            ::unlinkat(place.dir, temp.c_str(), 0);
-            Fail(err, verb, shown, err == EEXIST ? FsStep::File : FsStep::Folder, FsFault::System,
-                place.Folder());
-        }
     }
 
     void Copy(const Place& from, const Place& to, bool overwrite)

@@ -1,6 +1,7 @@
 #include "compare/CompareContent.h"
 
 #include "common/FileSystem.h"
+#include "compare/CompareRepair.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,17 +27,6 @@ struct PairOutcome {
     Verdict verdict = Verdict::Same;
     int error = 0;
 };
-
-// The item's path below the root its row names it from (as the walk made the name).
-std::string BelowRoot(const std::string& name, const std::string& root, bool fullPath)
-{
-    std::string_view below = name;
-    if (fullPath && below.starts_with(root))
-        below.remove_prefix(root.size());
-    while (below.starts_with('/'))
-        below.remove_prefix(1);
-    return std::string(below);
-}
 
 // One read: a regular file gives fewer bytes than asked only at its end. (Were a file system to
 // give fewer elsewhere, the pair would read as changed, never as equal.)
@@ -137,7 +127,8 @@ private:
     PairOutcome ComparePair(const ContentCheck& check, char* sourceData, char* targetData)
     {
         const std::string below
-            = BelowRoot(rows_[check.row].displayName, sourceRoot_, options_.showFullPath);
+            = RowPathBelowRoot(rows_[check.row], {sourceRoot_, targetRoot_, options_.showFullPath})
+                  .value_or(std::string());
         // A link to a file counts as the file it names when it is read.
         std::unique_ptr<ReadHandle> source;
         std::unique_ptr<ReadHandle> target;
@@ -253,13 +244,7 @@ private:
 
 std::string ContentProgressText(int64_t read, int64_t total)
 {
-    const auto grouped = [](int64_t value) {
-        std::string digits = std::to_string(value);
-        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-            digits.insert(static_cast<size_t>(at), ",");
-        return digits;
-    };
-    return "Comparing contents: " + grouped(read) + " of " + grouped(total) + " bytes";
+    return "Comparing contents: " + GroupedNumber(read) + " of " + GroupedNumber(total) + " bytes";
 }
 
 bool CompareContents(std::vector<ComparisonRow>& rows, const std::vector<ContentCheck>& checks,

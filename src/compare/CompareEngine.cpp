@@ -185,6 +185,15 @@ Newer NewerOf(int64_t sourceNs, int64_t targetNs, const CompareOptions& options)
     return sourceNs > targetNs ? Newer::Source : Newer::Target;
 }
 
+std::string GroupedNumber(int64_t value)
+{
+    std::string digits = std::to_string(value);
+    const int first = digits.starts_with('-') ? 1 : 0;
+    for (int at = static_cast<int>(digits.size()) - 3; at > first; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
 unsigned CompareThreadCount(unsigned requested)
 {
     return requested > 0 ? requested : UsableCores();

@@ -107,6 +107,9 @@ unsigned CompareThreadCount(unsigned requested);
 // Which of two modification times is newer under the options' tolerance and hour shift.
 Newer NewerOf(int64_t sourceNs, int64_t targetNs, const CompareOptions& options);
 
+// A number grouped by thousands, as the comparison's texts show counts and bytes: 1,234,567.
+std::string GroupedNumber(int64_t value);
+
 // The settings keys of the seven flags, in flag order.
 extern const std::array<const char*, 7> kCompareFlagKeys;
 

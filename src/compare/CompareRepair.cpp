@@ -14,11 +14,12 @@ bool NameRefersToTarget(const ComparisonRow& row)
     return row.resultIcon == IconKey::ArrowRedL || row.targetSide;
 }
 
-// The item's path below the root its name refers to: the name without that root (a full path)
-// and without a leading "/". Both sides then name the item by the same path below their own
-// root, so a root that repeats inside a name, such as /data under /data/x/data, is never
-// rewritten twice, and one root given with a trailing "/" and the other without still pair.
-std::optional<std::string> PathBelowRoot(const ComparisonRow& row, const RepairRoots& roots)
+} // namespace
+
+// Both sides name the item by the same path below their own root, so a root that repeats
+// inside a name, such as /data under /data/x/data, is never rewritten twice, and one root given
+// with a trailing "/" and the other without still pair.
+std::optional<std::string> RowPathBelowRoot(const ComparisonRow& row, const RepairRoots& roots)
 {
     std::string_view below = row.displayName;
     if (roots.showFullPath) {
@@ -33,6 +34,8 @@ std::optional<std::string> PathBelowRoot(const ComparisonRow& row, const RepairR
         return std::nullopt; // a root itself is never copied
     return std::string(below);
 }
+
+namespace {
 
 // The one place where the repair changes a tree: one row's item copied over the other side,
 // below the two compared roots, never through a link on the way (a link swapped in meanwhile
@@ -81,7 +84,7 @@ std::vector<std::string> FilesFixWouldReplace(
     for (const ComparisonRow& row : rows) {
         if (row.kindIcon != IconKey::File)
             continue;
-        const std::optional<std::string> below = PathBelowRoot(row, roots);
+        const std::optional<std::string> below = RowPathBelowRoot(row, roots);
         if (!below)
             continue;
         if (row.fixSource == FixMark::On)
@@ -106,7 +109,7 @@ int32_t FixSelectedDifferences(
             break;
         bool failed = false;
         const bool isFile = row.kindIcon == IconKey::File;
-        const std::optional<std::string> below = PathBelowRoot(row, roots);
+        const std::optional<std::string> below = RowPathBelowRoot(row, roots);
 
         // Fix Source copies the target's item over the source's, Fix Target the other way.
         auto repair = [&](bool intoSource) {

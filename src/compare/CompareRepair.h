@@ -7,6 +7,7 @@
 #include "compare/CompareEngine.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ struct RepairRoots {
     std::string targetRoot;
     bool showFullPath = false;
 };
+
+// The item's path below the root its name refers to (the target's for a row of the target
+// walk): the name without that root when full paths are shown, without a leading "/". Nothing
+// for a root itself or a name outside the roots.
+std::optional<std::string> RowPathBelowRoot(const ComparisonRow& row, const RepairRoots& roots);
 
 // Progress: "Fixing {name}" before each copy. The stop token is asked before each ticked row (the
 // row in hand is finished).

@@ -16,7 +16,7 @@
 #include "common/FileSystem.h"
 #include "common/General.h"
 #include "common/TextCase.h"
-#include "compare/TreePrefetch.h"
+#include "common/TreePrefetch.h"
 
 #include <cerrno>
 #include <memory>

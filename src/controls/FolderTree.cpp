@@ -67,4 +67,15 @@ void FolderTree::Reveal(const QString& path)
         });
 }
 
+void FolderTree::Select(const QString& path)
+{
+    const QModelIndex index = IndexOf(path);
+    if (!index.isValid()) {
+        clearSelection();
+        return;
+    }
+    setCurrentIndex(index);
+    Reveal(path);
+}
+
 } // namespace parvane

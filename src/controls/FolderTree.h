@@ -20,6 +20,9 @@ public:
     QModelIndex IndexOf(const QString& path) const;
     // Opens the tree down to the folder and scrolls it into view, without selecting it.
     void Reveal(const QString& path);
+    // Selects the folder and shows it (FolderSelected is raised); clears the selection when the
+    // path is not a folder.
+    void Select(const QString& path);
 
 Q_SIGNALS:
     // Another folder was selected (by the user, or by setting the current index).

@@ -1,14 +1,14 @@
 #pragma once
-// The folder selector: a bold heading, the folder in an editable field and a "Select..." button
-// at the right. A double-click on the field does what the button does. A folder can also be
-// typed or pasted (checked on Enter or when the field loses the focus) or dropped from a file
-// manager; a path that is not an existing folder is shown in red.
+// The folder selector: a bold heading, the folder in an editable field (FolderField: typed,
+// pasted or dropped, red when it is not a folder) and a "Select..." button at the right. A
+// double-click on the field does what the button does; a folder dropped anywhere on the
+// selector is taken.
+
+#include "controls/FolderField.h"
 
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
-class QMimeData;
 class QPushButton;
 
 namespace parvane {
@@ -24,11 +24,8 @@ public:
     QString Folder() const; // what the field holds, as typed
     void SetFolder(const QString& folder); // shown unchanged
 
-    // The field's description: what typing and Enter do (Enter only checks the folder).
-    static const QString kEnterHint;
-
     // Whether the field shows a path that is not an existing folder (drawn in red).
-    bool FolderMissing() const { return missing_; }
+    bool FolderMissing() const;
 
     // Opens the chooser ("Select Folder", "Select the {caption}"); an accepted folder is shown
     // with one "/" appended when it has none.
@@ -39,32 +36,14 @@ Q_SIGNALS:
     void FolderChanged(const QString& folder);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void ShowFolder(const QString& folder);
-    void CheckFolder();
-    void ShowMissing(bool missing);
-    void FinishTyping();
-    void TakeFolder(const QString& folder);
-
-    // A drag over the selector: whether it brings one local folder, and then takes it.
-    bool AcceptDrag(QDropEvent* event);
-    bool TakeDrop(QDropEvent* event);
-
     QLabel* hdgDirectory_;
-    QLineEdit* lblDirectory_;
+    FolderField* lblDirectory_;
     QPushButton* cmdSelect_;
-    QString shown_; // the folder last set, chosen or typed, to tell a change
-    QString dragged_; // the folder the drag in progress brings, or empty
-    bool missing_ = false;
 };
-
-// The folder a drag brings: exactly one local folder, with one "/" appended as the chooser does;
-// empty for anything else (a file, several items, a remote place).
-QString DroppedFolder(const QMimeData* data);
 
 } // namespace parvane

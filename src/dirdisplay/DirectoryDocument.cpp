@@ -1,6 +1,7 @@
 #include "dirdisplay/DirectoryDocument.h"
 
 #include "common/Escaping.h"
+#include "dirdisplay/PropertyReader.h"
 #include "dirdisplay/TextFields.h"
 
 namespace parvane {
@@ -31,9 +32,9 @@ std::string DocumentValue(std::string_view value, const std::optional<std::strin
     return ProtectFromPlaceholder(TextField(value, *textSeparator));
 }
 
-class DomSink final : public DocumentSink {
+class DomWriter final : public DisplayWriter {
 public:
-    DomSink(xmlDoc* document, xmlNode* root, const ChosenProperties& chosen, int16_t xmlType,
+    DomWriter(xmlDoc* document, xmlNode* root, const ChosenProperties& chosen, int16_t xmlType,
         const std::optional<std::string>& textSeparator)
         : document_(document)
         , chosen_(chosen)
@@ -42,32 +43,36 @@ public:
         , open_ {root}
     { }
 
-    void BeginFolder(const std::vector<std::string>& values) override
+    void BeginFolder(const WalkedFolder& folder, EntryReading& reading) override
     {
-        open_.push_back(
-            AddFolderNode(document_, open_.back(), chosen_.folder, Prepared(values), xmlType_));
+        std::vector<std::string>& values = reading.values;
+        values.resize(chosen_.folder.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = DocumentValue(
+                reading.reader.GetFolderProperty(folder, chosen_.folder[i].key), textSeparator_);
+        open_.push_back(AddFolderNode(document_, open_.back(), chosen_.folder, values, xmlType_));
     }
-    void File(const std::vector<std::string>& values) override
+    void Files(const WalkedFolder& folder, const std::vector<EntryInfo>& files, std::string_view,
+        EntryReading& reading) override
     {
-        AddFileNode(document_, open_.back(), chosen_.file, Prepared(values), xmlType_);
+        std::vector<std::string>& values = reading.values;
+        values.resize(chosen_.file.size());
+        for (const EntryInfo& file : files) {
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = DocumentValue(
+                    reading.reader.GetFileProperty(folder, file, chosen_.file[i].key),
+                    textSeparator_);
+            AddFileNode(document_, open_.back(), chosen_.file, values, xmlType_);
+        }
     }
-    void EndFolder() override { open_.pop_back(); }
+    void EndFolder(const WalkedFolder&) override { open_.pop_back(); }
 
 private:
-    const std::vector<std::string>& Prepared(const std::vector<std::string>& values)
-    {
-        prepared_.resize(values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            prepared_[i] = DocumentValue(values[i], textSeparator_);
-        return prepared_;
-    }
-
     xmlDoc* document_;
     const ChosenProperties& chosen_;
     int16_t xmlType_;
     const std::optional<std::string>& textSeparator_;
     std::vector<xmlNode*> open_;
-    std::vector<std::string> prepared_;
 };
 
 } // namespace
@@ -85,10 +90,10 @@ DirectoryDocumentResult BuildDirectoryDocument(const DirectoryDisplayOptions& op
     xmlNewProp(root, Chars("path"), reinterpret_cast<const xmlChar*>(path.c_str()));
 
     const ChosenProperties chosen = ChooseProperties(options);
-    DomSink sink(document, root, chosen, options.xmlType, textSeparator);
-    EmittedDocument emitted = WalkAndEmit(options, sink, chosen, hooks);
-    result.unreadable = std::move(emitted.unreadable);
-    result.stopped = emitted.stopped;
+    DomWriter writer(document, root, chosen, options.xmlType, textSeparator);
+    WalkOutcome walked = WalkDisplay(options, chosen, writer, hooks);
+    result.unreadable = std::move(walked.unreadable);
+    result.stopped = walked.stopped;
     return result;
 }
 

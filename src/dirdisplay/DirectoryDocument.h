@@ -6,7 +6,7 @@
 
 #include "common/RunHooks.h"
 #include "dirdisplay/DisplayOptions.h"
-#include "dirdisplay/DocumentEmitter.h"
+#include "dirdisplay/DisplayWalk.h"
 #include "dirdisplay/XmlDocument.h"
 
 #include <optional>

@@ -7,6 +7,9 @@
 
 namespace parvane {
 
+// The outputs, by the index of the window's format option; Json is the command line's own.
+enum class DisplayFormat : int { Text = 0, Html = 1, Xml = 2, Json = 3 };
+
 // Everything the document builder needs.
 struct DirectoryDisplayOptions {
     std::string rootPath; // the folder to describe, as the user selected it
@@ -16,6 +19,7 @@ struct DirectoryDisplayOptions {
     PropertyList folderProperties; // only the checked entries are used, in list order
     PropertyList fileProperties;
     int16_t xmlType = 0; // 1: properties become attributes; anything else: child elements
+    unsigned threads = 0; // the threads that list and read the tree; 0: one per core
 };
 
 } // namespace parvane

@@ -6,19 +6,37 @@
 #include "common/Shell.h"
 #include "common/Utf8.h"
 #include "dirdisplay/DirectoryDocument.h"
-#include "dirdisplay/DocumentWriters.h"
+#include "dirdisplay/PropertyReader.h"
+
+#include "DirDisplayStylesheets.h"
+
+#include <QCryptographicHash>
+
+#include <memory>
 
 namespace parvane {
 
 namespace {
 
-DisplayOutput FromStreamed(StreamedDocument streamed)
+// The text and HTML outputs through libxslt: the whole document, then the transformation.
+DisplayOutput Transform(const DirectoryDisplayOptions& options, DisplayFormat format,
+    std::string_view delimiter, const std::string& stylesheet, const std::string& path,
+    const RunHooks& hooks)
 {
     DisplayOutput output;
-    output.outcome = streamed.emitted.stopped ? DisplayOutcome::Stopped : DisplayOutcome::Done;
-    output.unreadable = std::move(streamed.emitted.unreadable);
-    if (!streamed.emitted.stopped)
-        output.bytes = std::move(streamed.text);
+    const std::optional<std::string> textSeparator
+        = format == DisplayFormat::Text ? std::optional<std::string>(delimiter) : std::nullopt;
+    DirectoryDocumentResult built = BuildDirectoryDocument(options, hooks, textSeparator);
+    output.unreadable = std::move(built.unreadable);
+    if (built.stopped) {
+        output.outcome = DisplayOutcome::Stopped;
+        return output;
+    }
+    XslResult transformed = XmlApplyXslBytes(std::move(built.document), stylesheet, path,
+        StylesheetParameters(ChooseProperties(options), format, delimiter));
+    output.xslFailure = std::move(transformed.failure);
+    output.bytes = format == DisplayFormat::Text ? FinishText(transformed.text, delimiter)
+                                                 : std::move(transformed.text);
     return output;
 }
 
@@ -48,43 +66,83 @@ std::string StylesheetPath(DisplayFormat format)
     return {};
 }
 
-DisplayOutput ProduceDirectoryDisplay(const DirectoryDisplayOptions& options, DisplayFormat format,
-    int16_t xmlType, std::string_view delimiter, const RunHooks& hooks)
+bool IsShippedStylesheet(DisplayFormat format, std::string_view stylesheet)
+{
+    const QByteArray hash = QCryptographicHash::hash(
+        QByteArrayView(stylesheet.data(), qsizetype(stylesheet.size())), QCryptographicHash::Sha256)
+                                .toHex();
+    const char* shipped = format == DisplayFormat::Text ? kShippedTextStylesheetSha256
+        : format == DisplayFormat::Html                 ? kShippedHtmlStylesheetSha256
+                                                        : "";
+    return hash == QByteArray(shipped);
+}
+
+DisplayOutput StreamDirectoryDisplay(const DirectoryDisplayOptions& options, DisplayFormat format,
+    int16_t xmlType, std::string_view delimiter, const OutputPiece& write, const RunHooks& hooks,
+    StylesheetUse use)
 {
     DirectoryDisplayOptions run = options;
     // The stylesheets always get attributes; JSON has no choice of form.
     run.xmlType = format == DisplayFormat::Xml ? xmlType : int16_t {1};
-    if (format == DisplayFormat::Xml)
-        return FromStreamed(WriteDirectoryXml(run, hooks));
-    if (format == DisplayFormat::Json)
-        return FromStreamed(WriteDirectoryJson(run, hooks));
-
-    DisplayOutput output;
-    const std::optional<std::string> textSeparator
-        = format == DisplayFormat::Text ? std::optional<std::string>(delimiter) : std::nullopt;
-    DirectoryDocumentResult built = BuildDirectoryDocument(run, hooks, textSeparator);
-    output.unreadable = std::move(built.unreadable);
-    if (built.stopped) {
-        output.outcome = DisplayOutcome::Stopped;
-        return output;
+    if (format == DisplayFormat::Text || format == DisplayFormat::Html) {
+        const std::string path = StylesheetPath(format);
+        std::string stylesheet;
+        try {
+            stylesheet = gFSO().ReadFile(path);
+        } catch (const FsError& error) {
+            DisplayOutput output;
+            output.xslFailure = XslFailure {error.number(), error.description(), 0, {}};
+            return output;
+        }
+        if (use == StylesheetUse::Transform || !IsShippedStylesheet(format, stylesheet)) {
+            DisplayOutput output = Transform(run, format, delimiter, stylesheet, path, hooks);
+            if (output.outcome == DisplayOutcome::Done)
+                write(output.bytes);
+            output.bytes.clear();
+            return output;
+        }
     }
-    XslResult transformed = XmlApplyXsl(std::move(built.document), StylesheetPath(format));
-    output.xslFailure = std::move(transformed.failure);
-    output.bytes = format == DisplayFormat::Text ? FinishText(transformed.text, delimiter)
-                                                 : std::move(transformed.text);
+    OutputBuffer buffer(write);
+    WalkOutcome walked = StreamDisplay(run, format, run.xmlType, delimiter, buffer, hooks);
+    DisplayOutput output;
+    output.outcome = walked.stopped ? DisplayOutcome::Stopped : DisplayOutcome::Done;
+    output.unreadable = std::move(walked.unreadable);
+    return output;
+}
+
+DisplayOutput ProduceDirectoryDisplay(const DirectoryDisplayOptions& options, DisplayFormat format,
+    int16_t xmlType, std::string_view delimiter, const RunHooks& hooks, StylesheetUse use)
+{
+    std::string bytes;
+    DisplayOutput output = StreamDirectoryDisplay(
+        options, format, xmlType, delimiter, [&bytes](std::string_view piece) { bytes += piece; },
+        hooks, use);
+    if (output.outcome == DisplayOutcome::Done)
+        output.bytes = std::move(bytes);
     return output;
 }
 
 DisplayOutput WriteDirectoryDisplay(const DirectoryDisplayOptions& options, DisplayFormat format,
-    int16_t xmlType, std::string_view delimiter, const RunHooks& hooks)
+    int16_t xmlType, std::string_view delimiter, const RunHooks& hooks, std::string path)
 {
-    DisplayOutput output = ProduceDirectoryDisplay(options, format, xmlType, delimiter, hooks);
-    if (output.outcome != DisplayOutcome::Done)
-        return output;
+    DisplayOutput output;
+    std::unique_ptr<RewriteHandle> file;
     try {
-        output.path = GetTempFolder() + OutputFileName(format);
-        WriteTextFile(output.path, true, output.bytes);
+        if (path.empty())
+            path = GetTempFolder() + OutputFileName(format);
+        file = gFSO().OpenWrite(path, true);
+        output = StreamDirectoryDisplay(
+            options, format, xmlType, delimiter,
+            [&file](std::string_view piece) { file->Write(piece); }, hooks);
+        if (output.outcome != DisplayOutcome::Done) {
+            file->Abort();
+            return output;
+        }
+        file->Commit();
+        output.path = path;
     } catch (const FsError& error) {
+        if (file)
+            file->Abort();
         output.outcome = DisplayOutcome::WriteFailed;
         output.writeError = error.description();
     }

@@ -6,6 +6,8 @@
 
 #include <QStorageInfo>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <charconv>
 #include <utility>
@@ -113,8 +115,8 @@ void PropertyReader::ReadFolderProperty(
         text = folder.path;
         break;
     case PropertyKey::Size:
-        // A link's target is not part of the tree; a total with unread parts is no value.
-        if (!folder.info.isLink && folder.total.complete)
+        // A total with unread parts is no value.
+        if (folder.total.complete)
             Decimal(folder.total.bytes, text);
         break;
     case PropertyKey::Type:
@@ -156,7 +158,10 @@ void PropertyReader::ReadFileProperty(
             Decimal(file.size, text);
         break;
     case PropertyKey::Type:
-        text = TypeText(file.name, false);
+        if (file.error == 0 && (file.mode & S_IFMT) != S_IFREG)
+            text = KindText(file.mode);
+        else
+            text = TypeText(file.name, false);
         break;
     case PropertyKey::Files:
     case PropertyKey::IsRootFolder:
@@ -200,6 +205,22 @@ std::string PropertyReader::TypeText(std::string_view name, bool isFolder)
         type = mimes_.mimeTypeForFile(
             QStringLiteral("x.") + FromUtf8(key), QMimeDatabase::MatchExtension);
     return types_.emplace(std::move(key), ToUtf8(type.comment())).first->second;
+}
+
+std::string PropertyReader::KindText(uint32_t mode)
+{
+    const uint32_t kind = mode & S_IFMT;
+    const auto known = kinds_.find(kind);
+    if (known != kinds_.end())
+        return known->second;
+    const char* name = kind == S_IFLNK ? "inode/symlink"
+        : kind == S_IFIFO              ? "inode/fifo"
+        : kind == S_IFSOCK             ? "inode/socket"
+        : kind == S_IFBLK              ? "inode/blockdevice"
+        : kind == S_IFCHR              ? "inode/chardevice"
+                                       : "application/octet-stream";
+    const QMimeType type = mimes_.mimeTypeForName(QString::fromLatin1(name));
+    return kinds_.emplace(kind, ToUtf8(type.comment())).first->second;
 }
 
 bool PropertyReader::IsRootFolder(const std::string& path)

@@ -7,10 +7,11 @@
 // Properties the platform does not have are given their nearest meaning here: Attributes is
 // st_mode in decimal, ShortName and ShortPath are the name and the path, Type is the
 // description of the type the name's extension stands for, DateCreated the birth time where
-// the file system keeps one, IsRootFolder whether the folder is "/" or a mount point.
+// the file system keeps one, IsRootFolder whether the folder is "/" or a mount point. An entry
+// that is not a regular file (a link, a pipe, a socket, a device) has the type of its kind.
 
 #include "dirdisplay/DateTexts.h"
-#include "dirdisplay/DirectoryWalk.h"
+#include "dirdisplay/DisplayWalk.h"
 
 #include <QMimeDatabase>
 
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace parvane {
 
@@ -61,12 +63,21 @@ private:
     // The properties of the one stat: attributes and the three times (none when it failed).
     void StatProperty(const EntryInfo& entry, PropertyKey key, std::string& text);
     std::string TypeText(std::string_view name, bool isFolder);
+    std::string KindText(uint32_t mode);
     bool IsRootFolder(const std::string& path);
 
     DateTexts dates_;
     QMimeDatabase mimes_;
     std::unordered_map<std::string, std::string> types_; // by extension, or by a bare name
+    std::unordered_map<uint32_t, std::string> kinds_; // by the type bits of st_mode
     std::optional<std::set<std::string>> mountPoints_;
+};
+
+// What reads property texts on one thread: its reader, and room for one entry's values that keeps
+// its size from one entry to the next.
+struct EntryReading {
+    PropertyReader reader;
+    std::vector<std::string> values;
 };
 
 } // namespace parvane

@@ -8,6 +8,7 @@
 #include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
+#include <libxslt/variables.h>
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
@@ -202,18 +203,25 @@ void XmlAddProperty(xmlDoc* document, xmlNode* element, const std::string& name,
         xmlAddChild(property, NewText(document, value));
 }
 
-XslResult XmlApplyXsl(XmlDocument document, const std::string& stylesheetPath)
+XslResult XmlApplyXsl(
+    XmlDocument document, const std::string& stylesheetPath, const XslParameters& parameters)
 {
-    InitializeLibraries();
-    XslResult result;
     std::string bytes;
     try {
         bytes = gFSO().ReadFile(stylesheetPath);
     } catch (const FsError& error) {
+        XslResult result;
         result.failure = XslFailure {error.number(), error.description(), 0, {}};
         return result;
     }
+    return XmlApplyXslBytes(std::move(document), bytes, stylesheetPath, parameters);
+}
 
+XslResult XmlApplyXslBytes(XmlDocument document, const std::string& bytes,
+    const std::string& stylesheetPath, const XslParameters& parameters)
+{
+    InitializeLibraries();
+    XslResult result;
     ErrorCapture capture;
     CaptureScope scope(capture);
     // libxml2 gives every string it builds (each value the stylesheet reads) a buffer of this
@@ -254,6 +262,9 @@ XslResult XmlApplyXsl(XmlDocument document, const std::string& stylesheetPath)
             xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
         xsltSetCtxtSecurityPrefs(prefs.get(), context.get());
         xsltSetTransformErrorFunc(context.get(), nullptr, CaptureGeneric);
+        for (const auto& [name, value] : parameters)
+            xsltQuoteOneUserParam(context.get(), reinterpret_cast<const xmlChar*>(name.c_str()),
+                reinterpret_cast<const xmlChar*>(value.c_str()));
         output = xsltApplyStylesheetUser(
             style.get(), document.get(), nullptr, nullptr, nullptr, context.get());
         if (output && context->state == XSLT_STATE_ERROR) {

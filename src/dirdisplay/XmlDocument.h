@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace parvane {
 
@@ -41,11 +43,19 @@ struct XslResult {
     std::optional<XslFailure> failure;
 };
 
+// Values of the stylesheet's top-level parameters, by name, each taken as a string.
+using XslParameters = std::vector<std::pair<std::string, std::string>>;
+
 // Applies the XSLT 1.0 stylesheet file to the document and returns the serialized output. The
 // document is released once the transformation is done, before the output is serialized, so a
 // large tree is not held twice. The stylesheet is read through gFSO(); it may not write files
 // or use the network.
-XslResult XmlApplyXsl(XmlDocument document, const std::string& stylesheetPath);
+XslResult XmlApplyXsl(
+    XmlDocument document, const std::string& stylesheetPath, const XslParameters& parameters = {});
+
+// The same with the stylesheet's bytes, read from stylesheetPath already.
+XslResult XmlApplyXslBytes(XmlDocument document, const std::string& stylesheetBytes,
+    const std::string& stylesheetPath, const XslParameters& parameters = {});
 
 // The message of a failed transformation: five lines, each ended by CR LF.
 std::string XslFailureText(const XslFailure& failure);

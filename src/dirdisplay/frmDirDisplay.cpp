@@ -2,8 +2,10 @@
 
 #include "common/FormStuff.h"
 #include "common/Shell.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
+#include "controls/FolderField.h"
 #include "controls/FolderTree.h"
 #include "dirdisplay/PropertyListModel.h"
 
@@ -50,6 +52,7 @@ ToolWindowDesign Design()
 // The controls in tab order.
 const ControlDesign kControls[] = {
     Control("FolderTree").Heading("hdgDirectory", "&Select Directory"),
+    Control("lblDirectory").Named("Directory to display"),
     Control("fraFolders").Text("Folders"),
     Control("chkIncludeFolders").Text("Include folders in display?"),
     Control("chkSubfolders").Text("Include subfolders?"),
@@ -79,7 +82,10 @@ frmDirDisplay::frmDirDisplay(QWidget* parent)
     folderTree_->Reveal(QDir::homePath());
 }
 
-frmDirDisplay::~frmDirDisplay() = default;
+frmDirDisplay::~frmDirDisplay()
+{
+    DisconnectChildren(this); // the field reports the end of typing when the focus goes
+}
 
 void frmDirDisplay::BuildControls()
 {
@@ -89,14 +95,12 @@ void frmDirDisplay::BuildControls()
     ui.Apply(folderTree_, "FolderTree");
     hdgDirectory_ = ui.HeadingOf("FolderTree");
 
-    lblDirectory_ = new QLabel(this);
-    lblDirectory_->setObjectName(QStringLiteral("lblDirectory"));
-    lblDirectory_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    lblDirectory_->setIndent(3);
+    // The folder chosen in the tree, or typed, pasted or dropped here (the tree follows it).
+    lblDirectory_ = new FolderField(this);
     // A long path is clipped rather than widening the window; the tooltip shows it all.
     lblDirectory_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     lblDirectory_->setMinimumHeight(TwipsToPixels(315));
-    ShowsData(lblDirectory_, QStringLiteral("Directory to display"));
+    ui.Apply(lblDirectory_, "lblDirectory");
 
     QGroupBox* fraFolders = BuildFoldersFrame(ui);
     QGroupBox* fraFiles = BuildFilesFrame(ui);
@@ -125,8 +129,14 @@ void frmDirDisplay::BuildControls()
         QMargins(TwipsToPixels(75), TwipsToPixels(75), margin, 0));
 
     connect(folderTree_, &FolderTree::FolderSelected, this, [this](const QString& folder) {
-        lblDirectory_->setText(folder);
-        lblDirectory_->setToolTip(folder);
+        if (!followingField_)
+            lblDirectory_->SetFolder(folder);
+    });
+    connect(lblDirectory_, &FolderField::FolderChanged, this, [this](const QString& folder) {
+        // What was typed stays as it was typed; the tree only shows it.
+        followingField_ = true;
+        folderTree_->Select(folder);
+        followingField_ = false;
     });
     connect(cmdDisplay_, &QPushButton::clicked, this, &frmDirDisplay::Display);
     connect(cmdClose_, &QPushButton::clicked, this, &frmDirDisplay::CloseWindow);
@@ -217,7 +227,7 @@ void frmDirDisplay::LoadSettings()
 DirDisplayRequest frmDirDisplay::RequestFromControls() const
 {
     DirDisplayRequest request;
-    request.folder = ToUtf8(lblDirectory_->text());
+    request.folder = ToUtf8(lblDirectory_->Folder());
     request.formatIndex = GetSelectedOptionIndex({optFormat_.begin(), optFormat_.end()});
     request.includeFolders = chkIncludeFolders_->isChecked();
     request.includeSubfolders = chkSubfolders_->isChecked();

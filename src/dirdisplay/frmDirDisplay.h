@@ -1,5 +1,6 @@
 #pragma once
-// The directory display window: a folder chosen in the tree, whether folders, sub-folders and
+// The directory display window: a folder chosen in the tree (or typed, pasted or dropped in the
+// field above the frames, which the tree follows), whether folders, sub-folders and
 // files are included, the folder and file properties to show in the order to show them, and the
 // output format. Display writes the description to the private temporary folder and opens it.
 // The walk runs in the background; closing the window stops it, and then nothing is written or
@@ -21,6 +22,7 @@ class QTreeView;
 namespace parvane {
 
 class ControlBuilder;
+class FolderField;
 class FolderTree;
 class PropertyListModel;
 
@@ -71,7 +73,8 @@ private:
 
     QLabel* hdgDirectory_ = nullptr;
     FolderTree* folderTree_ = nullptr;
-    QLabel* lblDirectory_ = nullptr;
+    FolderField* lblDirectory_ = nullptr;
+    bool followingField_ = false; // the tree is being set from the field
     QCheckBox* chkIncludeFolders_ = nullptr;
     QCheckBox* chkSubfolders_ = nullptr;
     QCheckBox* chkIncludeFiles_ = nullptr;

@@ -1,6 +1,7 @@
 #include "drives/frmDrives.h"
 
 #include "common/FormStuff.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
 #include "drives/DriveListModel.h"
@@ -45,7 +46,10 @@ frmDrives::frmDrives(QWidget* parent, DriveListRequest request)
     FillDriveList();
 }
 
-frmDrives::~frmDrives() = default;
+frmDrives::~frmDrives()
+{
+    DisconnectChildren(this);
+}
 
 void frmDrives::BuildControls()
 {

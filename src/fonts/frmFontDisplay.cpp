@@ -3,6 +3,7 @@
 #include "common/FileSystem.h"
 #include "common/FormStuff.h"
 #include "common/Shell.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
 #include "controls/frmImages.h"
@@ -79,7 +80,10 @@ frmFontDisplay::frmFontDisplay(QWidget* parent, FontLoader load)
     LoadFonts(std::move(load));
 }
 
-frmFontDisplay::~frmFontDisplay() = default;
+frmFontDisplay::~frmFontDisplay()
+{
+    DisconnectChildren(this);
+}
 
 void frmFontDisplay::BuildControls()
 {

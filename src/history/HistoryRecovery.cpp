@@ -192,6 +192,7 @@ private:
                 if (r.state == 1 && r.folder == back.folder && r.to == back.from
                     && r.from == back.to)
                     history_.Store().SetRenameState(r.entry, r.seq, 2);
+        history_.Store().Recount(entry_.undoes);
     }
 
     // Removes the files in the entry's folder that no step names (a copy cut short); returns

@@ -21,7 +21,12 @@ CREATE TABLE IF NOT EXISTS entries(
   options BLOB NOT NULL,
   undoes INTEGER NOT NULL DEFAULT 0,
   state TEXT NOT NULL,
-  kept_bytes INTEGER NOT NULL DEFAULT 0
+  kept_bytes INTEGER NOT NULL DEFAULT 0,
+  files INTEGER NOT NULL DEFAULT 0,
+  undone INTEGER NOT NULL DEFAULT 0,
+  not_kept INTEGER NOT NULL DEFAULT 0,
+  renamed INTEGER NOT NULL DEFAULT 0,
+  renamed_back INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS steps(
   entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
@@ -51,7 +56,35 @@ CREATE TABLE IF NOT EXISTS renames(
   PRIMARY KEY(entry, seq)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS entries_by_state ON entries(state);
+CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
 )";
+
+// Version 1 counted an entry's files each time the entries were listed, and found the undo of
+// each entry by a walk through all of them.
+const char* const kFromVersion1 = R"(
+ALTER TABLE entries ADD COLUMN files INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN undone INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN not_kept INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN renamed INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN renamed_back INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
+)";
+
+// The counts an entry row keeps of its steps and renames (the files changed, those put back,
+// those whose original was not kept; the renames made, those given back).
+#define PARVANE_COUNTS                                                                             \
+    "UPDATE entries SET "                                                                          \
+    "files=(SELECT count(*) FROM steps s WHERE s.entry=entries.id AND s.kind IN (0,1,2) "          \
+    "AND s.state<>0), "                                                                            \
+    "undone=(SELECT count(*) FROM steps s WHERE s.entry=entries.id AND s.kind IN (0,1,2) "         \
+    "AND s.state=3), "                                                                             \
+    "not_kept=(SELECT count(*) FROM steps s WHERE s.entry=entries.id AND s.kind IN (0,2) "         \
+    "AND s.state<>0 AND length(s.kept)=0), "                                                       \
+    "renamed=(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state<>0), "           \
+    "renamed_back=(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state=2)"
+const char* const kCountAll = PARVANE_COUNTS;
+const char* const kCountOne = PARVANE_COUNTS " WHERE id=?";
+#undef PARVANE_COUNTS
 
 // One prepared statement, finalized on every path out.
 class Statement {
@@ -170,6 +203,9 @@ void BindStep(Statement& s, const StepRecord& step)
 
 const char* const kInsertStep = "INSERT OR REPLACE INTO steps VALUES"
                                 "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+const char* const kBegin = "BEGIN IMMEDIATE";
+const char* const kCommit = "COMMIT";
+const char* const kRollback = "ROLLBACK";
 
 } // namespace
 
@@ -181,7 +217,8 @@ HistoryStore::HistoryStore(const std::string& path)
 
 HistoryStore::~HistoryStore()
 {
-    sqlite3_finalize(insertStep_);
+    for (const auto& [sql, statement] : prepared_)
+        sqlite3_finalize(statement);
     if (db_)
         sqlite3_close(db_);
 }
@@ -256,9 +293,22 @@ void HistoryStore::Open()
         Exec("PRAGMA foreign_keys=ON");
         if (version < kHistorySchemaVersion) {
             Exec("BEGIN IMMEDIATE");
-            Exec(kSchema);
-            Exec(("PRAGMA user_version=" + std::to_string(kHistorySchemaVersion)).c_str());
-            Exec("COMMIT");
+            try {
+                // Read again under the write lock: another process may have done it meanwhile.
+                Statement again(db_, "SELECT user_version FROM pragma_user_version");
+                version = again.Next() ? again.Int(0) : 0;
+                if (version == 1) {
+                    Exec(kFromVersion1);
+                    Exec(kCountAll);
+                } else if (version == 0) {
+                    Exec(kSchema);
+                }
+                Exec(("PRAGMA user_version=" + std::to_string(kHistorySchemaVersion)).c_str());
+                Exec("COMMIT");
+            } catch (...) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
         }
         state_ = StoreState::Ready;
     } catch (const std::exception& error) {
@@ -291,20 +341,36 @@ void HistoryStore::Fail(const char* what)
     throw std::runtime_error(std::string("cannot ") + what + " the history: " + reason);
 }
 
-sqlite3_stmt* HistoryStore::InsertStep()
+sqlite3_stmt* HistoryStore::Prepared(const char* sql)
 {
-    // Prepared once: a run records a step per file.
-    if (!insertStep_
-        && sqlite3_prepare_v3(
-               db_, kInsertStep, -1, SQLITE_PREPARE_PERSISTENT, &insertStep_, nullptr)
-            != SQLITE_OK)
+    // Prepared once: a run records a step per file, each in a transaction.
+    sqlite3_stmt*& kept = prepared_[sql];
+    if (!kept
+        && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db_));
-    return insertStep_;
+    return kept;
 }
 
-void HistoryStore::Durable(bool on)
+void HistoryStore::Run(const char* sql, bool quiet)
 {
-    Exec(on ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    sqlite3_stmt* statement = Prepared(sql);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW && !quiet)
+        throw std::runtime_error(sqlite3_errmsg(db_));
+}
+
+HistoryStore::DurableScope::DurableScope(HistoryStore& store, bool on)
+    : store_(on ? &store : nullptr)
+{
+    if (store_)
+        store_->Exec("PRAGMA synchronous=FULL");
+}
+
+HistoryStore::DurableScope::~DurableScope()
+{
+    if (store_)
+        sqlite3_exec(store_->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 }
 
 // Runs body in one write transaction, rolled back when it throws.
@@ -314,12 +380,12 @@ void HistoryStore::Durable(bool on)
         if (state_ != StoreState::Ready)                                                           \
             throw std::runtime_error("the history is not available");                              \
         try {                                                                                      \
-            Exec("BEGIN IMMEDIATE");                                                               \
+            Run(kBegin);                                                                           \
             try {                                                                                  \
                 body;                                                                              \
-                Exec("COMMIT");                                                                    \
+                Run(kCommit);                                                                      \
             } catch (...) {                                                                        \
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);                          \
+                Run(kRollback, true);                                                              \
                 throw;                                                                             \
             }                                                                                      \
         } catch (const std::exception&) {                                                          \
@@ -356,6 +422,18 @@ void HistoryStore::FinishEntry(
         Statement s(db_, "UPDATE entries SET state=?, finished=?, kept_bytes=? WHERE id=?");
         s.Text(1, state).Bind(2, finishedMs).Bind(3, keptBytes).Bind(4, id);
         s.Run();
+        Statement count(db_, kCountOne);
+        count.Bind(1, id);
+        count.Run();
+    });
+}
+
+void HistoryStore::Recount(int64_t id)
+{
+    PARVANE_TRANSACTION("count the files of an entry of", {
+        Statement count(db_, kCountOne);
+        count.Bind(1, id);
+        count.Run();
     });
 }
 
@@ -377,36 +455,6 @@ void HistoryStore::RemoveEntry(int64_t id)
     });
 }
 
-void HistoryStore::AddStep(
-    const StepRecord& step, const std::vector<StepRecord>& doneMeanwhile, bool durable)
-{
-    std::lock_guard lock(mutex_);
-    if (state_ != StoreState::Ready)
-        throw std::runtime_error("the history is not available");
-    try {
-        if (durable)
-            Durable(true);
-        Exec("BEGIN IMMEDIATE");
-        try {
-            Statement insert(db_, InsertStep());
-            for (const StepRecord& done : doneMeanwhile) {
-                BindStep(insert, done);
-                insert.Run();
-            }
-            BindStep(insert, step);
-            insert.Run();
-            Exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-        if (durable)
-            Durable(false);
-    } catch (const std::exception&) {
-        Fail("record a step in");
-    }
-}
-
 void HistoryStore::UpdateSteps(const std::vector<StepRecord>& steps, bool durable)
 {
     if (steps.empty())
@@ -415,22 +463,19 @@ void HistoryStore::UpdateSteps(const std::vector<StepRecord>& steps, bool durabl
     if (state_ != StoreState::Ready)
         throw std::runtime_error("the history is not available");
     try {
-        if (durable)
-            Durable(true);
-        Exec("BEGIN IMMEDIATE");
+        const DurableScope flushed(*this, durable);
+        Run(kBegin);
         try {
-            Statement insert(db_, InsertStep());
+            Statement insert(db_, Prepared(kInsertStep));
             for (const StepRecord& step : steps) {
                 BindStep(insert, step);
                 insert.Run();
             }
-            Exec("COMMIT");
+            Run(kCommit);
         } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            Run(kRollback, true);
             throw;
         }
-        if (durable)
-            Durable(false);
     } catch (const std::exception&) {
         Fail("record steps in");
     }
@@ -497,11 +542,8 @@ namespace {
 
 const char* const kEntryColumns
     = "SELECT e.id, e.started, e.finished, e.tool, e.folder, e.roots, e.options, e.undoes, "
-      "e.state, e.kept_bytes, "
-      "(SELECT count(*) FROM steps s WHERE s.entry=e.id AND s.kind IN (0,1,2) AND s.state<>0), "
-      "(SELECT count(*) FROM steps s WHERE s.entry=e.id AND s.kind IN (0,1,2) AND s.state=3), "
-      "(SELECT count(*) FROM renames r WHERE r.entry=e.id), "
-      "(SELECT max(u.id) FROM entries u WHERE u.undoes=e.id) "
+      "e.state, e.kept_bytes, e.files, e.undone, e.renamed, "
+      "(SELECT max(u.id) FROM entries u WHERE u.undoes=e.id), e.not_kept, e.renamed_back "
       "FROM entries e ";
 
 EntryRecord ReadEntry(Statement& s)
@@ -521,6 +563,8 @@ EntryRecord ReadEntry(Statement& s)
     e.undone = s.Int(11);
     e.renames = s.Int(12);
     e.undoneBy = s.Int(13);
+    e.notKept = s.Int(14);
+    e.renamedBack = s.Int(15);
     return e;
 }
 
@@ -617,6 +661,18 @@ std::vector<int64_t> HistoryStore::EntriesInState(const std::string& state)
             ids.push_back(s.Int(0));
     });
     return ids;
+}
+
+bool HistoryStore::AnyUnfinishedBesides(int64_t id)
+{
+    bool any = false;
+    PARVANE_READ("read", {
+        Statement s(db_,
+            "SELECT 1 FROM entries WHERE state IN ('interrupted','running') AND id<>? LIMIT 1");
+        s.Bind(1, id);
+        any = s.Next();
+    });
+    return any;
 }
 
 std::vector<HistoryStore::Held> HistoryStore::Finished()

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -20,7 +21,7 @@ struct sqlite3_stmt;
 
 namespace parvane {
 
-inline constexpr int kHistorySchemaVersion = 1;
+inline constexpr int kHistorySchemaVersion = 2;
 
 enum class StoreState { Ready, Damaged, Newer, CannotOpen };
 
@@ -75,9 +76,12 @@ struct EntryRecord {
     int64_t undoes = 0; // undo: the entry it undoes
     std::string state; // "running", "done", "stopped", "interrupted"
     int64_t keptBytes = 0;
+    // Counted when the entry ends (and again after an undo of it); 0 while it runs.
     int64_t files = 0; // steps that changed a file
     int64_t undone = 0; // of those, put back
-    int64_t renames = 0;
+    int64_t notKept = 0; // of those, replaced or removed without their original kept
+    int64_t renames = 0; // renames made
+    int64_t renamedBack = 0; // of those, given back by an undo
     int64_t undoneBy = 0; // the newest undo of this entry
 };
 
@@ -108,15 +112,16 @@ public:
     // only now closes the store).
     // A new entry; prepare(id) runs before anyone else can see it (a throw undoes the entry).
     int64_t BeginEntry(const EntryRecord& entry, const std::function<void(int64_t id)>& prepare);
-    // The entry's end: its state, when, and the bytes its kept originals take.
+    // The entry's end: its state, when, and the bytes its kept originals take; its counts are
+    // taken.
     void FinishEntry(int64_t id, const std::string& state, int64_t finishedMs, int64_t keptBytes);
+    // Takes the entry's counts again (an undo has put some of it back).
+    void Recount(int64_t id);
     void SetState(int64_t id, const std::string& state);
     void RemoveEntry(int64_t id);
 
-    // Adds a step and applies the states of steps done meanwhile, in one transaction; durable
-    // asks for the disk to have it before returning (an in-place write depends on it).
-    void AddStep(
-        const StepRecord& step, const std::vector<StepRecord>& doneMeanwhile, bool durable);
+    // Adds or replaces these steps in one transaction; durable asks for the disk to have them
+    // before returning (an in-place write depends on it).
     void UpdateSteps(const std::vector<StepRecord>& steps, bool durable = false);
     void RemoveStep(int64_t entry, int64_t seq);
     void AddRenames(const std::vector<RenameRecord>& renames);
@@ -128,6 +133,9 @@ public:
     std::vector<StepRecord> Steps(int64_t entry);
     std::vector<RenameRecord> Renames(int64_t entry);
     std::vector<int64_t> EntriesInState(const std::string& state);
+    // Whether an entry other than this one is interrupted or running (and so may have left
+    // temporary files behind).
+    bool AnyUnfinishedBesides(int64_t id);
     // Entries that are not running, oldest first: id, started, kept bytes.
     struct Held {
         int64_t id;
@@ -140,14 +148,26 @@ private:
     void Open();
     void Fail(const char* what); // throws
     void Exec(const char* sql);
-    void Durable(bool on);
-    struct sqlite3_stmt* InsertStep();
+    // A statement prepared once for the connection's life.
+    sqlite3_stmt* Prepared(const char* sql);
+    void Run(const char* sql, bool quiet = false); // a prepared statement without values
+    // synchronous=FULL for its length.
+    class DurableScope {
+    public:
+        DurableScope(HistoryStore& store, bool on);
+        ~DurableScope();
+        DurableScope(const DurableScope&) = delete;
+        DurableScope& operator=(const DurableScope&) = delete;
+
+    private:
+        HistoryStore* store_;
+    };
 
     std::string path_;
     StoreState state_ = StoreState::CannotOpen;
     std::string problem_;
     sqlite3* db_ = nullptr;
-    struct sqlite3_stmt* insertStep_ = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> prepared_;
     std::mutex mutex_;
 };
 

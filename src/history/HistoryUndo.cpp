@@ -61,7 +61,7 @@ public:
         for (StepRecord& step : steps) {
             if (step.state != StepState::Done)
                 continue;
-            if (journal_ && hooks.StopRequested())
+            if (hooks.StopRequested())
                 return false;
             hooks.Report(step.path);
             UndoFile file {step.path, false, {}, {}};
@@ -366,7 +366,7 @@ private:
 
 } // namespace
 
-UndoResult PreviewUndo(History& history, int64_t id)
+UndoResult PreviewUndo(History& history, int64_t id, const RunHooks& hooks)
 {
     UndoResult result;
     if (!history.Available()) {
@@ -379,7 +379,7 @@ UndoResult PreviewUndo(History& history, int64_t id)
             result.refused = "There is no history entry " + std::to_string(id) + ".";
             return result;
         }
-        EntryUndo(history, *entry, nullptr, result).Run({});
+        result.stopped = !EntryUndo(history, *entry, nullptr, result).Run(hooks);
     } catch (const std::exception& error) {
         result.refused = error.what();
     }
@@ -403,7 +403,7 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
             result.refused = "History entry " + std::to_string(id) + " is still running.";
             return result;
         }
-        if (!HasSomethingToUndo(history, *entry)) {
+        if (!HasSomethingToUndo(*entry)) {
             result.refused = "History entry " + std::to_string(id) + " has nothing left to undo.";
             return result;
         }
@@ -414,7 +414,13 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
             return result;
         }
         result.undoEntry = journal->Id();
-        result.stopped = !EntryUndo(history, *entry, journal.get(), result).Run(hooks);
+        try {
+            result.stopped = !EntryUndo(history, *entry, journal.get(), result).Run(hooks);
+        } catch (...) {
+            history.Store().Recount(id);
+            throw;
+        }
+        history.Store().Recount(id);
         journal->Finish(result.stopped);
         result.notices = journal->Notices();
     } catch (const std::exception& error) {
@@ -423,15 +429,46 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
     return result;
 }
 
-bool HasSomethingToUndo(History& history, const EntryRecord& entry)
+bool HasSomethingToUndo(const EntryRecord& entry)
 {
-    if (entry.files > entry.undone)
-        return true;
-    if (entry.renames > 0)
-        for (const RenameRecord& r : history.Store().Renames(entry.id))
-            if (r.state == 1)
-                return true;
-    return false;
+    return entry.files > entry.undone || entry.renames > entry.renamedBack;
+}
+
+std::string UndoVerdict(const EntryRecord& entry, bool running)
+{
+    if (entry.state == "running")
+        return running ? "No: it is still running"
+                       : "No: it was interrupted; the next start finishes it";
+    if (!HasSomethingToUndo(entry)) {
+        if (entry.undoneBy != 0)
+            return "No: undone by " + std::to_string(entry.undoneBy);
+        return entry.files + entry.renames == 0 ? "No: it changed nothing"
+                                                : "No: everything has been put back";
+    }
+    const int64_t left = entry.files - entry.undone;
+    if (entry.renames == entry.renamedBack && entry.notKept >= left)
+        return "No: its originals were not kept";
+    std::string verdict = entry.notKept == 0 ? "Yes"
+                                             : "In part: " + std::to_string(entry.notKept)
+            + (entry.notKept == 1 ? " original was" : " originals were") + " not kept";
+    if (entry.undone > 0 || entry.renamedBack > 0)
+        verdict += "; some of it is put back already";
+    if (entry.state == "interrupted" || entry.state == "stopped")
+        verdict += " (the run was " + entry.state + ")";
+    return verdict;
+}
+
+std::string ToolTitle(const EntryRecord& entry)
+{
+    if (entry.tool == "compare")
+        return "Directory comparison";
+    if (entry.tool == "replace")
+        return "Find and replace";
+    if (entry.tool == "rename")
+        return "Rename images";
+    if (entry.tool == "undo")
+        return "Undo of " + std::to_string(entry.undoes);
+    return entry.tool;
 }
 
 int64_t NewestUndoable(History& history)
@@ -441,7 +478,7 @@ int64_t NewestUndoable(History& history)
     for (const EntryRecord& entry : history.Store().Entries()) {
         if (entry.tool == "undo" || entry.state == "running")
             continue;
-        if (HasSomethingToUndo(history, entry))
+        if (HasSomethingToUndo(entry))
             return entry.id;
     }
     return 0;

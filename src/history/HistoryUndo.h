@@ -31,14 +31,23 @@ struct UndoResult {
     std::vector<std::string> notices; // of the undo's journal
 };
 
-// What undo of the entry would do, file by file, changing nothing.
-UndoResult PreviewUndo(History& history, int64_t id);
+// What undo of the entry would do, file by file, changing nothing (the stop token is asked
+// between files).
+UndoResult PreviewUndo(History& history, int64_t id, const RunHooks& hooks = {});
 
 // Undoes the entry (the stop token is asked between files).
 UndoResult Undo(History& history, int64_t id, const RunHooks& hooks = {});
 
 // Whether some file or rename of the entry is not put back yet.
-bool HasSomethingToUndo(History& history, const EntryRecord& entry);
+bool HasSomethingToUndo(const EntryRecord& entry);
+
+// Whether the entry can be undone and, when not (or not in full), why, in a few words: "Yes",
+// "In part: 3 originals were not kept", "No: undone by 12". running: its process still runs.
+std::string UndoVerdict(const EntryRecord& entry, bool running);
+
+// The tool of an entry as people call it: "Directory comparison", "Find and replace", "Rename
+// images", "Undo of 12".
+std::string ToolTitle(const EntryRecord& entry);
 
 // The newest entry that is not an undo and still has something to put back, or 0.
 int64_t NewestUndoable(History& history);

@@ -73,6 +73,7 @@ private:
     const std::string tag_;
     fs::Fd folder_; // history/<id>/
     fs::Fd lock_; // held while the run goes on
+    const HistoryLimits limits_; // as they were when the run began
     std::mutex mutex_;
     std::condition_variable committed_;
     int64_t nextSeq_ = 1;
@@ -90,6 +91,7 @@ private:
     int64_t renameSeq_ = 0; // renames recorded
     std::unordered_map<Step, StepRecord> open_; // recorded, not yet done
     std::vector<StepRecord> doneMeanwhile_; // done, recorded with the next step
+    bool lookForLeftovers_ = false; // another run has not ended (killed, or going on)
     std::unordered_set<std::string> folders_; // looked at for leftovers
     std::vector<std::string> notices_;
 };

@@ -7,6 +7,8 @@
 #include "controls/ControlBuilder.h"
 #include "controls/FolderTree.h"
 #include "controls/frmImages.h"
+#include "history/HistoryRun.h"
+#include "history/WindowHistory.h"
 #include "rename/PhotoFacts.h"
 #include "rename/RenameListModel.h"
 #include "rename/ThumbnailStore.h"
@@ -103,6 +105,10 @@ const ControlDesign kControls[] = {
     Control("cmdCheck_1").Tip("Uncheck All").Icon("UncheckAll"),
     Control("cmdMoveItem_0").Tip("Move selected item up"),
     Control("cmdMoveItem_1").Tip("Move selected item down"),
+    Control("cmdUndoLast")
+        .Text("&Undo last run")
+        .Tip("Put back what this window's last renaming changed")
+        .Least(1065, 390),
     Control("cmdRename").Text("&Rename").Least(1065, 390),
     Control("cmdClose").Text("&Close").Least(1065, 390),
 };
@@ -175,6 +181,8 @@ void frmRename::BuildControls()
         for (QToolButton* button : {cmdCheck_[i], cmdMoveItem_[i]})
             button->setFixedSize(side, side);
     }
+    cmdUndoLast_ = ui.Make<QPushButton>("cmdUndoLast");
+    undoLast_ = new UndoLastRun(this, cmdUndoLast_);
     cmdRename_ = ui.Make<QPushButton>("cmdRename");
     cmdClose_ = ui.Make<QPushButton>("cmdClose");
     BuildStatusBar();
@@ -199,6 +207,11 @@ void frmRename::BuildControls()
         connect(cmdMoveItem_[i], &QToolButton::clicked, this, [this, i] { MoveSelected(i); });
     connect(cmdSetNames_, &QPushButton::clicked, this, &frmRename::SetNames);
     connect(cmdRename_, &QPushButton::clicked, this, &frmRename::Rename);
+    // An undo of the last renaming holds the window as a renaming does; the folder is listed
+    // again once it has put the names back.
+    connect(undoLast_, &UndoLastRun::BusyChanged, this, &frmRename::UpdateBusy);
+    connect(undoLast_, &UndoLastRun::Progress, panelMessage_, &QLabel::setText);
+    connect(undoLast_, &UndoLastRun::Undone, this, &frmRename::ListFiles);
     connect(cmdClose_, &QPushButton::clicked, this, &frmRename::CloseWindow);
 }
 
@@ -300,6 +313,7 @@ void frmRename::LayOut()
     auto* closing = new QHBoxLayout;
     closing->setContentsMargins(0, TwipsToPixels(120), TwipsToPixels(60), 0);
     closing->setSpacing(TwipsToPixels(120));
+    closing->addWidget(cmdUndoLast_);
     closing->addWidget(cmdRename_);
     closing->addWidget(cmdClose_);
 
@@ -651,7 +665,7 @@ void frmRename::FinishSetNames()
 
 void frmRename::Rename()
 {
-    if (listing_ || facts_ || rename_)
+    if (listing_ || facts_ || rename_ || undoLast_->IsBusy())
         return;
     const RenameRequest request = RequestFromControls();
     if (const CheckResult refusal = request.CheckRename(files_->List(), Asker())) {
@@ -661,17 +675,35 @@ void frmRename::Rename()
     focusedAtRename_ = focusWidget();
     // The run works on a copy: the list on screen is the user's until the run has ended. The
     // folder is listed again for the clash check, as it may have changed since it was listed.
+    auto notes = std::make_shared<HistoryNotes>();
+    const QPointer<ToolWindow> asker(this);
     BackgroundRun* run = RunInBackground<RenameRunResult>(
         this, rename_, RunCursor::Busy,
-        [folder = listedFolder_, list = files_->List(), preserve = request.preserve](
-            RunContext& context) { return RenameFiles(folder, list, preserve, context.Hooks()); },
-        [this](const RunEnd<RenameRunResult>& end) {
+        [folder = listedFolder_, list = files_->List(), preserve = request.preserve, notes, asker,
+            options = "prefix " + request.prefix + ", starting number " + request.startNumber](
+            RunContext& context) {
+            // The renaming is recorded in the history, from before its first move or copy.
+            HistoryRun history;
+            if (preserve
+                && !GoOnDespite(
+                    context, asker, history.Room(CopiesPreserveWouldReplace(folder, list), 1))) {
+                notes->declined = true;
+                return RenameRunResult {};
+            }
+            history.Begin({"rename", folder, {folder}, options, 0});
+            RenameRunResult result = RenameFiles(folder, list, preserve, context.Hooks());
+            notes->Take(history, result.outcome == RunOutcome::Stopped);
+            return result;
+        },
+        [this, notes](const RunEnd<RenameRunResult>& end) {
             UpdateBusy();
             panelMessage_->clear();
-            if (end.stopped)
+            if (notes->entry != 0)
+                undoLast_->SetLastRun(notes->entry);
+            if (end.stopped || notes->declined)
                 return;
             if (end.error.empty())
-                FinishRename(end.result);
+                FinishRename(end.result, notes->told);
             else
                 ListFiles(); // what was renamed before it stopped shows in the list
         });
@@ -681,13 +713,17 @@ void frmRename::Rename()
     UpdateBusy();
 }
 
-void frmRename::FinishRename(const RenameRunResult& result)
+void frmRename::FinishRename(
+    const RenameRunResult& result, const std::vector<std::string>& historyNotes)
 {
     if (focusedAtRename_ && focusedAtRename_->isEnabled())
         focusedAtRename_->setFocus(Qt::OtherFocusReason);
     KeepFolderInView();
     const QPointer<frmRename> alive(this);
-    ShowRefusal(RenameRequest::CompletionMessage(result));
+    CheckMessage completion = RenameRequest::CompletionMessage(result);
+    if (!historyNotes.empty() && result.outcome != RunOutcome::Refused)
+        completion.text = ToUtf8(WithNotes(FromUtf8(completion.text), historyNotes));
+    ShowRefusal(completion);
     if (!alive)
         return;
     // A refused plan moved nothing: the list stays as the user made it, to be put right.
@@ -729,8 +765,9 @@ void frmRename::KeepFolderInView()
 
 void frmRename::UpdateBusy()
 {
-    const bool renaming = rename_.IsBusy();
+    const bool renaming = rename_.IsBusy() || undoLast_->IsBusy();
     const bool busy = renaming || listing_.IsBusy() || facts_.IsBusy();
+    undoLast_->SetWindowBusy(busy);
     // A new folder or extension choice replaces a listing, but not a rename.
     folderTree_->setEnabled(!renaming);
     fraExtension_->setEnabled(!renaming);
@@ -746,6 +783,7 @@ void frmRename::Unload()
     listing_.RequestStop();
     facts_.RequestStop();
     rename_.RequestStop();
+    undoLast_->Stop();
 }
 
 bool frmRename::eventFilter(QObject* watched, QEvent* event)

@@ -32,6 +32,7 @@ class ControlBuilder;
 class FolderTree;
 class RenameListModel;
 class ThumbnailStore;
+class UndoLastRun;
 
 inline constexpr const char* kRenameCaption = "Rename Image Files";
 
@@ -93,7 +94,7 @@ private:
     void AssignNewNames();
     void SetNames();
     void Rename();
-    void FinishRename(const RenameRunResult& result);
+    void FinishRename(const RenameRunResult& result, const std::vector<std::string>& historyNotes);
     // Enables the controls and shows the busy pointer as the runs going on allow.
     void UpdateBusy();
 
@@ -123,6 +124,8 @@ private:
     std::array<QToolButton*, 2> cmdCheck_ {}; // 0 check all, 1 uncheck all
     std::array<QToolButton*, 2> cmdMoveItem_ {}; // 0 up, 1 down
     QPushButton* cmdRename_ = nullptr;
+    QPushButton* cmdUndoLast_ = nullptr;
+    UndoLastRun* undoLast_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
     QStatusBar* stbRename_ = nullptr;
     QLabel* panelFolder_ = nullptr;

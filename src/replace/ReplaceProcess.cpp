@@ -144,10 +144,10 @@ public:
         ReplaceMode mode, ReplaceProgress& progress, const EngineOptions& options)
         : records_(list.begin())
         , count_(static_cast<size_t>(list.Count()))
-        , phrase_(phrase)
-        , replacement_(replacement)
+        , spec_ {phrase, replacement, options.matchCase, options.regex, options.wholeWord,
+              options.preserveCase}
+        , dryRun_(options.dryRun)
         , mode_(mode)
-        , matchCase_(options.matchCase)
         , threads_(std::max(1u, options.threads))
         , progress_(progress)
         , steps_(threads_)
@@ -156,7 +156,8 @@ public:
     {
         if (mode == ReplaceMode::FindAndReplace) {
             firstName_ = FirstNames(list);
-            flushers_ = std::make_unique<Flushers>(std::max(kFlushes, threads_));
+            if (!dryRun_)
+                flushers_ = std::make_unique<Flushers>(std::max(kFlushes, threads_));
         }
     }
 
@@ -226,7 +227,7 @@ private:
         const JournalScope journal(journal_);
         std::unique_ptr<FileStep>& step = steps_[worker];
         if (!step)
-            step = std::make_unique<FileStep>(phrase_, replacement_, mode_, matchCase_);
+            step = std::make_unique<FileStep>(spec_, mode_, dryRun_);
         auto pending = std::make_shared<Pending>();
         const std::string* sameAs = nullptr;
         if (!firstName_.empty() && firstName_[i] != kNoEarlier)
@@ -294,10 +295,9 @@ private:
 
     const std::vector<clsFile>::iterator records_;
     const size_t count_;
-    const std::string& phrase_;
-    const std::string& replacement_;
+    const SearchSpec spec_;
+    const bool dryRun_;
     const ReplaceMode mode_;
-    const bool matchCase_;
     const unsigned threads_;
     ReplaceProgress& progress_;
     const std::thread::id caller_ = std::this_thread::get_id();
@@ -323,8 +323,12 @@ int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::s
     FilesRun run(list, findPhrase, replacement, mode, progress, options);
     const int64_t total = run.Run(stop);
     const std::string sum = std::to_string(Clamp32(total));
-    progress.StatusChanged(mode == ReplaceMode::FindOnly ? sum + " total matches were found"
-                                                         : sum + " total matches were replaced");
+    if (mode == ReplaceMode::FindOnly)
+        progress.StatusChanged(sum + " total matches were found");
+    else if (options.dryRun)
+        progress.StatusChanged(sum + " total matches would be replaced");
+    else
+        progress.StatusChanged(sum + " total matches were replaced");
     return Clamp32(total);
 }
 

@@ -4,6 +4,7 @@
 #include "dirdisplay/DirDisplayTools.h"
 #include "drives/DriveTools.h"
 #include "fonts/FontTools.h"
+#include "history/HistoryTools.h"
 #include "rename/RenameTools.h"
 #include "replace/ReplaceTools.h"
 
@@ -17,6 +18,7 @@ void RegisterAllTools()
     RegisterReplaceTools();
     RegisterFontTools();
     RegisterRenameTools();
+    RegisterHistoryTools();
 }
 
 } // namespace parvane

@@ -57,10 +57,10 @@ TEST(Escaping, OneRuleInEveryFormat)
         EXPECT_EQ(ShownText(c.text), c.shown) << c.text;
         EXPECT_EQ(EscapeHtml(c.text), c.html) << c.text;
         std::string xml;
-        AppendXmlEscaped(xml, c.text, false);
+        AppendEscaped(xml, c.text, Markup::XmlContent);
         EXPECT_EQ(xml, c.xmlText) << c.text;
         xml.clear();
-        AppendXmlEscaped(xml, c.text, true);
+        AppendEscaped(xml, c.text, Markup::XmlAttribute);
         EXPECT_EQ(xml, c.xmlAttribute) << c.text;
         std::string json;
         AppendJsonString(json, c.text);

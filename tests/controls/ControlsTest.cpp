@@ -93,8 +93,8 @@ private Q_SLOTS:
         QCOMPARE(access->text(QAccessible::Value), existing + QStringLiteral("/gone"));
         // It also says what Enter does there: it checks the folder and starts nothing.
         QCOMPARE(access->text(QAccessible::Description),
-            QStringLiteral("This folder does not exist. ") + uctSelectDir::kEnterHint);
-        QVERIFY(uctSelectDir::kEnterHint.contains(QStringLiteral("Enter checks")));
+            QStringLiteral("This folder does not exist. ") + FolderField::kEnterHint);
+        QVERIFY(FolderField::kEnterHint.contains(QStringLiteral("Enter checks")));
         const auto labelledBy = access->relations(QAccessible::Label);
         QVERIFY(!labelledBy.isEmpty());
         QCOMPARE(labelledBy.first().first->text(QAccessible::Name),

@@ -75,7 +75,7 @@ TEST_F(CliDirDisplay, WritesTheChosenFormatToStandardOutputOrAFile)
     const CliRun text = Display({Q(tree.root + "/sub"), "--format", "text", "--folders", "0",
         "--file-props", "size;NAME", "--delimiter", "CHR-44"});
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out, "size,name\n4,b.md\n");
+    EXPECT_EQ(text.out, "Size,Name\n4,b.md\n");
 
     const std::string file = tree.dir("out/display.xml");
     std::filesystem::create_directory(tree.dir("out"));
@@ -101,20 +101,27 @@ TEST_F(CliDirDisplay, StartsFromTheWindowsRememberedValues)
     WriteSetting(section, QStringLiteral("TextDelimiter"), QStringLiteral("|"));
     const CliRun run = Display({Q(tree.root)});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "name|extension\n.profile|PROFILE\na.txt|TXT\narchive.tar.gz|GZ\nREADME|\n");
+    EXPECT_EQ(run.out, "Name|Extension\n.profile|PROFILE\na.txt|TXT\narchive.tar.gz|GZ\nREADME|\n");
 }
 
-TEST_F(CliDirDisplay, NamesWhatCouldNotBeReadAndEndsWithOne)
+TEST_F(CliDirDisplay, ListsLinksAsThemselvesAndTheSameOnEveryNumberOfThreads)
 {
-    std::filesystem::create_symlink(tree.dir("nowhere"), tree.dir("sub/dangling"));
-    const CliRun run = Display({Q(tree.root + "/sub"), "--format", "json", "--folder-props", "Size",
-        "--file-props", "Name;Size"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-        "cannot read the properties of " + tree.root
-            + "/sub/dangling: No such file or directory\n");
-    EXPECT_THAT(run.out, HasSubstr("{\"name\": \"dangling\", \"size\": \"\"}"));
-    EXPECT_THAT(run.out, HasSubstr("{\"size\": \"\", \"folders\""));
+    std::filesystem::create_symlink("../nowhere", tree.dir("sub/dangling"));
+    const QStringList args
+        = {Q(tree.root), "--format", "json", "--folder-props", "Size", "--file-props", "Name;Size"};
+    const CliRun run = Display(args + QStringList {"--threads", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.empty());
+    EXPECT_THAT(run.out, HasSubstr("{\"name\": \"dangling\", \"size\": \"10\"}"));
+    EXPECT_THAT(run.out, HasSubstr("{\"size\": \"24\", \"folders\""));
+    for (const char* format : {"json", "text", "html", "xml"}) {
+        QStringList each = args;
+        each[2] = format;
+        const CliRun one = Display(each + QStringList {"--threads", "1"});
+        EXPECT_EQ(Display(each + QStringList {"--threads", "7"}).out, one.out) << format;
+        EXPECT_EQ(Display(each).out, one.out) << format;
+    }
+    EXPECT_EQ(Display(args + QStringList {"--threads", "0"}).status, 2);
 
     std::filesystem::remove(tree.dir("sub/dangling"));
     TestDir data;

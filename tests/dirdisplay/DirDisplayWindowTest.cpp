@@ -15,6 +15,7 @@
 #include "common/Settings.h"
 #include "common/Shell.h"
 #include "controls/BackgroundRun.h"
+#include "controls/FolderField.h"
 #include "controls/FolderTree.h"
 #include "controls/ToolRegistry.h"
 #include "dirdisplay/DirDisplayTools.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -188,7 +190,7 @@ private:
     {
         auto* tree = Child<FolderTree>(window, "FolderTree");
         QTRY_VERIFY(ClickFolderOnce(tree, Q(path)));
-        QCOMPARE(Child<QLabel>(window, "lblDirectory")->text(), Q(path));
+        QCOMPARE(Child<QLineEdit>(window, "lblDirectory")->text(), Q(path));
     }
 
     // Display pressed with everything needed: the folder, the format and one entry of each list.
@@ -237,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), kCaption);
         QCOMPARE(
             Child<QLabel>(window, "hdgDirectory")->text(), QStringLiteral("&Select Directory"));
-        QCOMPARE(Child<QLabel>(window, "lblDirectory")->text(), QString());
+        QCOMPARE(Child<QLineEdit>(window, "lblDirectory")->text(), QString());
         QCOMPARE(Child<QGroupBox>(window, "fraFolders")->title(), QStringLiteral("Folders"));
         QCOMPARE(Child<QGroupBox>(window, "fraFiles")->title(), QStringLiteral("Files"));
         QCOMPARE(Child<QGroupBox>(window, "fraFormat")->title(), QStringLiteral("Display Format"));
@@ -279,15 +281,16 @@ private Q_SLOTS:
         QStringList order;
         QWidget* at = Child<FolderTree>(window, "FolderTree");
         at->setFocus();
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 10; ++i) {
             order << at->objectName();
             at = at->nextInFocusChain();
             while (!(at->focusPolicy() & Qt::TabFocus) || !at->isEnabled())
                 at = at->nextInFocusChain();
         }
         QCOMPARE(order,
-            (QStringList {"FolderTree", "chkIncludeFolders", "chkSubfolders", "lvwFolderInfo",
-                "chkIncludeFiles", "lvwFileInfo", "optFormat_0", "optFormat_1", "optFormat_2"}));
+            (QStringList {"FolderTree", "lblDirectory", "chkIncludeFolders", "chkSubfolders",
+                "lvwFolderInfo", "chkIncludeFiles", "lvwFileInfo", "optFormat_0", "optFormat_1",
+                "optFormat_2"}));
     }
 
     void theChecksRunInOrderAndTheFirstFailureIsShown_data()
@@ -438,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(CheckedNames(List(window, "lvwFolderInfo")), (QStringList {"Full Name", "Size"}));
         // Only "Short Path" again: "Path" is another key.
         QCOMPARE(CheckedNames(List(window, "lvwFileInfo")), QStringList {"Short Path"});
-        QCOMPARE(Child<QLabel>(window, "lblDirectory")->text(), QString()); // not remembered
+        QCOMPARE(Child<QLineEdit>(window, "lblDirectory")->text(), QString()); // not remembered
 
         // With saving turned off, a close leaves the stored values as they were.
         Store("SaveFormValues", QStringLiteral("0"));
@@ -505,7 +508,7 @@ private Q_SLOTS:
         QVERIFY(RunDisplay(window));
         const std::string text = GetTempFolder() + "dir_display.txt";
         QCOMPARE(Opened(), QStringList {Q(text)});
-        QCOMPARE(ReadAll(text), Q("full_name|name|size\n" + root + "||\n|a.txt|5\n"));
+        QCOMPARE(ReadAll(text), Q("Full Name|Name|Size\n" + root + "||\n|a.txt|5\n"));
     }
 
     void aMissingStylesheetIsReportedThenTheEmptyOutputIsOpened()
@@ -541,6 +544,39 @@ private Q_SLOTS:
         QCOMPARE(asked.icon, MsgIcon::Exclamation);
         QVERIFY2(asked.text.contains(Q((*dir_)("root/sub"))), qPrintable(asked.text));
         QVERIFY(ReadAll(GetTempFolder() + "dir_display.html").contains(QStringLiteral("a.txt")));
+    }
+
+    void aTypedOrPastedFolderIsCheckedAndTheTreeFollowsIt()
+    {
+        frmDirDisplay* window = OpenWindow();
+        auto* field = Child<FolderField>(window, "lblDirectory");
+        auto* tree = Child<FolderTree>(window, "FolderTree");
+        QCOMPARE(field->accessibleName(), QStringLiteral("Directory to display"));
+        // Not a folder: red, and the description says so; the tree keeps no selection.
+        field->setFocus();
+        QTest::keyClicks(field, Q((*dir_)("root/missing")));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(field->FolderMissing());
+        QVERIFY(field->accessibleDescription().startsWith(
+            QStringLiteral("This folder does not exist.")));
+        QCOMPARE(tree->SelectedFolder(), QString());
+        // A folder pasted as a file manager copies it: taken as its path, the tree selects it and
+        // the field keeps what was typed.
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("file://") + Q((*dir_)("root/sub")) + "/");
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(field->text(), Q((*dir_)("root/sub")) + "/");
+        QVERIFY(!field->FolderMissing());
+        QTRY_COMPARE(tree->SelectedFolder(), Q((*dir_)("root/sub")));
+        // Display takes the field's folder.
+        ClickBox(Child<QRadioButton>(window, "optFormat_0"));
+        ToggleEntry(List(window, "lvwFolderInfo"), QStringLiteral("Full Name"));
+        ToggleEntry(List(window, "lvwFileInfo"), QStringLiteral("Name"));
+        QVERIFY(RunDisplay(window));
+        QVERIFY(ReadAll(GetTempFolder() + "dir_display.txt").contains(QStringLiteral("b.md")));
+        // A folder chosen in the tree replaces what was typed.
+        QTRY_VERIFY(ClickFolderOnce(tree, Q((*dir_)("root"))));
+        QCOMPARE(field->text(), Q((*dir_)("root")));
     }
 
     void whileTheWalkRunsDisplayIsOffAndTheFolderBeingReadIsShown()

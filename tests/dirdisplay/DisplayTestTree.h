@@ -5,6 +5,7 @@
 #include "dirdisplay/DisplayOptions.h"
 
 #include <QLocale>
+#include <libxml/xmlsave.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -68,6 +69,19 @@ inline PropertyList Checked(const PropertyList& catalogue, std::initializer_list
             list.push_back(entry);
     }
     return list;
+}
+
+// What libxml2 saves for a document: indented, no declaration.
+inline std::string Saved(xmlDoc* document)
+{
+    xmlBuffer* buffer = xmlBufferCreate();
+    xmlSaveCtxt* save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
+    xmlSaveDoc(save, document);
+    xmlSaveClose(save);
+    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+        static_cast<size_t>(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    return text;
 }
 
 inline DirectoryDisplayOptions OptionsFor(const std::string& root,

@@ -5,15 +5,16 @@
 #include "DisplayTestTree.h"
 #include "FaultyFileSystem.h"
 #include "dirdisplay/DirectoryDocument.h"
-#include "dirdisplay/DocumentWriters.h"
+#include "dirdisplay/DisplayOutput.h"
 
 #include <libxml/parser.h>
-#include <libxml/xmlsave.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace parvane::test {
 namespace {
@@ -22,24 +23,17 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-std::string Xml(const DirectoryDisplayOptions& options)
+DisplayOutput XmlOutput(const DirectoryDisplayOptions& options)
 {
-    StreamedDocument streamed = WriteDirectoryXml(options, {});
-    EXPECT_FALSE(streamed.emitted.stopped);
-    return streamed.text;
+    DisplayOutput output
+        = ProduceDirectoryDisplay(options, DisplayFormat::Xml, options.xmlType, "\t");
+    EXPECT_EQ(output.outcome, DisplayOutcome::Done);
+    return output;
 }
 
-// What libxml2 saves for a document: indented, no declaration.
-std::string Saved(xmlDoc* document)
+std::string Xml(const DirectoryDisplayOptions& options)
 {
-    xmlBuffer* buffer = xmlBufferCreate();
-    xmlSaveCtxt* save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
-    xmlSaveDoc(save, document);
-    xmlSaveClose(save);
-    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
-        static_cast<size_t>(xmlBufferLength(buffer)));
-    xmlBufferFree(buffer);
-    return text;
+    return XmlOutput(options).bytes;
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
@@ -174,25 +168,37 @@ TEST_F(DirectoryDocument, TheFileSystemRootIsRootAndHasNoParent)
         Xml(options), HasSubstr("<folder is_root=\"True\" parent_folder=\"\" full_name=\"/\"/>"));
 }
 
-TEST_F(DirectoryDocument, LinksToFoldersAreShownButNotEntered)
+TEST_F(DirectoryDocument, EveryKindOfEntryIsListedAsItselfAndNeverOpened)
 {
     TestDir outside;
     outside.MakeFile("big.bin", std::string(1000, 'x'));
-    std::filesystem::create_directory_symlink(outside.path(), tree.dir("sub/away"));
-    std::filesystem::create_symlink(tree.dir("a.txt"), tree.dir("sub/link.txt"));
-    DirectoryDisplayOptions options
-        = OptionsFor(tree.root + "/sub", {"Size", "Files", "Name"}, {"Name", "Size"});
-    EXPECT_EQ(Xml(options),
-        Replace(R"(<directory_display style="attribute" path="ROOT/sub">
-  <folder size="9" file_quantity="2" name="sub">
-    <folder size="" file_quantity="" name="away"/>
-    <folder size="0" file_quantity="0" name="deep"/>
-    <file name="b.md" size="4"/>
-    <file name="link.txt" size="5"/>
+    const std::string away = outside.path();
+    const std::string linked = tree.dir("a.txt");
+    std::filesystem::create_directory_symlink(away, tree.dir("sub/away"));
+    std::filesystem::create_symlink(linked, tree.dir("sub/link.txt"));
+    std::filesystem::create_symlink("nowhere", tree.dir("sub/dangling"));
+    ASSERT_EQ(::mkfifo(tree.dir("sub/pipe").c_str(), 0644), 0);
+    DirectoryDisplayOptions options = OptionsFor(
+        tree.root + "/sub", {"Size", "Files", "Subfolders", "Name"}, {"Name", "Size", "Type"});
+    // Links are files with their own size (the length of their text), as du and tree show them.
+    const size_t total = 4 + away.size() + linked.size() + std::string("nowhere").size();
+    std::string expected = R"(<directory_display style="attribute" path="ROOT/sub">
+  <folder size="TOTAL" file_quantity="5" subfolder_quantity="1" name="sub">
+    <folder size="0" file_quantity="0" subfolder_quantity="0" name="deep"/>
+    <file name="away" size="AWAY" type="symbolic link"/>
+    <file name="b.md" size="4" type="Markdown document"/>
+    <file name="dangling" size="7" type="symbolic link"/>
+    <file name="link.txt" size="LINKED" type="symbolic link"/>
+    <file name="pipe" size="0" type="pipe"/>
   </folder>
 </directory_display>
-)",
-            "ROOT", tree.root));
+)";
+    for (const auto& [from, to] : {std::pair {"ROOT", tree.root}, {"TOTAL", std::to_string(total)},
+             {"AWAY", std::to_string(away.size())}, {"LINKED", std::to_string(linked.size())}})
+        expected = Replace(expected, from, to);
+    const DisplayOutput output = XmlOutput(options);
+    EXPECT_EQ(output.bytes, expected);
+    EXPECT_TRUE(output.unreadable.empty());
 }
 
 TEST_F(DirectoryDocument, WhatCannotBeReadIsKeptEmptyAndNamed)
@@ -202,28 +208,38 @@ TEST_F(DirectoryDocument, WhatCannotBeReadIsKeptEmptyAndNamed)
     fs->Fail(FsOp::GetInfo, tree.dir("a.txt"), EIO);
     const DirectoryDisplayOptions options
         = OptionsFor(tree.root, {"Name", "Size", "Files"}, {"Name", "Size", "Extension"});
-    StreamedDocument streamed = WriteDirectoryXml(options, {});
-    EXPECT_THAT(streamed.text, HasSubstr("<folder name=\"deep\" size=\"\" file_quantity=\"\"/>"));
+    const DisplayOutput output = XmlOutput(options);
+    EXPECT_THAT(output.bytes, HasSubstr("<folder name=\"deep\" size=\"\" file_quantity=\"\"/>"));
     // Totals above an unread folder are unknown; beside it they stand.
-    EXPECT_THAT(streamed.text, HasSubstr("<folder name=\"sub\" size=\"\" file_quantity=\"1\">"));
-    EXPECT_THAT(streamed.text, HasSubstr("<folder name=\"empty\" size=\"0\""));
-    EXPECT_THAT(streamed.text, HasSubstr("<file name=\"a.txt\" size=\"\" extension=\"TXT\"/>"));
-    EXPECT_THAT(streamed.emitted.unreadable,
+    EXPECT_THAT(output.bytes, HasSubstr("<folder name=\"sub\" size=\"\" file_quantity=\"1\">"));
+    EXPECT_THAT(output.bytes, HasSubstr("<folder name=\"empty\" size=\"0\""));
+    EXPECT_THAT(output.bytes, HasSubstr("<file name=\"a.txt\" size=\"\" extension=\"TXT\"/>"));
+    EXPECT_THAT(output.unreadable,
         ElementsAre("cannot read the properties of " + tree.dir("a.txt") + ": Input/output error",
             "cannot open folder " + tree.dir("sub/deep") + ": Permission denied"));
 }
 
-TEST_F(DirectoryDocument, EachFolderIsListedOnceWhateverItsSizeNeeds)
+TEST_F(DirectoryDocument, EachFolderIsListedOnceAndOnceMoreForFolderSizes)
 {
-    ScopedFaultyFileSystem fs;
-    BuildDirectoryDocument(OptionsFor(tree.root, {"Size", "Files"}, {"Size"}));
-    std::vector<std::string> listed;
-    for (const FaultyFileSystem::Call& call : fs->Calls()) {
-        if (call.op == FsOp::ListFolder)
-            listed.push_back(call.path);
-    }
-    EXPECT_THAT(
-        listed, ElementsAre(tree.root, tree.dir("empty"), tree.dir("sub"), tree.dir("sub/deep")));
+    const auto listings = [&](std::initializer_list<const char*> folderKeys) {
+        ScopedFaultyFileSystem fs;
+        DirectoryDisplayOptions options = OptionsFor(tree.root, folderKeys, {"Size"});
+        options.threads = 1;
+        Xml(options);
+        std::vector<std::string> listed;
+        for (const FaultyFileSystem::Call& call : fs->Calls()) {
+            if (call.op == FsOp::ListFolder)
+                listed.push_back(call.path);
+        }
+        return listed;
+    };
+    const std::vector<std::string> once {
+        tree.root, tree.dir("empty"), tree.dir("sub"), tree.dir("sub/deep")};
+    EXPECT_EQ(listings({"Files", "Path"}), once);
+    // A folder's line needs the size of everything below it first: a pass adds them up.
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(listings({"Size", "Files"}), twice);
 }
 
 TEST_F(DirectoryDocument, AwkwardNamesStillGiveWellFormedXml)

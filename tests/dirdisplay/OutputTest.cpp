@@ -104,7 +104,7 @@ TEST(TextFields, ANameNeverEndsALineOrAddsAField)
     }
 }
 
-TEST_F(Output, TextHasAHeadingAndALinePerFolderAndFile)
+TEST_F(Output, TextHasTheWindowsHeadingsAndEachFolderBeforeItsFilesAndSubfolders)
 {
     DirectoryDisplayOptions options
         = OptionsFor(tree.root + "/sub", {"Path", "Size"}, {"Name", "Size"}, 0);
@@ -112,11 +112,11 @@ TEST_F(Output, TextHasAHeadingAndALinePerFolderAndFile)
     ASSERT_FALSE(output.xslFailure);
     const std::string sub = tree.root + "/sub";
     EXPECT_EQ(output.bytes,
-        "full_name;size;name;size\n" + sub + ";4;;\n" + sub + "/deep;0;;\n;;b.md;4\n");
+        "Full Name;Size;Name;Size\n" + sub + ";4;;\n;;b.md;4\n" + sub + "/deep;0;;\n");
 
     options.includeFolders = false;
     EXPECT_EQ(ProduceDirectoryDisplay(options, DisplayFormat::Text, 0, "\t").bytes,
-        "name\tsize\nb.md\t4\n");
+        "Name\tSize\nb.md\t4\n");
 }
 
 // The fields of one line, read as spreadsheets read separated values.
@@ -194,9 +194,8 @@ TEST_F(Output, HtmlIsOnePageWithATableOfTheChosenProperties)
         << page.substr(0, 200);
     EXPECT_EQ(page.find("charset"), page.rfind("charset")); // declared once
     EXPECT_THAT(page, HasSubstr("<th scope=\"col\">Date Last Modified</th>"));
-    EXPECT_THAT(page, HasSubstr("<th scope=\"col\" class=\"number\">Size</th>"));
-    EXPECT_THAT(page, HasSubstr("tbody td:nth-child(2) { text-align: right;")); // Size
-    EXPECT_THAT(page, HasSubstr("<td>5</td>"));
+    EXPECT_THAT(page, HasSubstr("<th scope=\"col\">Size</th>"));
+    EXPECT_THAT(page, HasSubstr("<td class=\"n\">5</td>")); // sizes on the right
     EXPECT_THAT(page, HasSubstr("<td>&lt;script&gt;alert(1).txt</td>"));
     EXPECT_THAT(page, Not(HasSubstr("<script>")));
     EXPECT_THAT(page, HasSubstr("4 folders, 7 files"));
@@ -242,6 +241,29 @@ TEST_F(Output, AMissingStylesheetIsReportedAndGivesAnEmptyFile)
     const DisplayOutput xml = WriteDirectoryDisplay(options, DisplayFormat::Xml, 0, "\t");
     EXPECT_FALSE(xml.xslFailure);
     EXPECT_THAT(ReadWhole(xml.path), HasSubstr("<directory_display"));
+}
+
+TEST_F(Output, OnlyTheShippedStylesheetsAreWrittenFromTheWalk)
+{
+    TestDir data;
+    for (const DisplayFormat format : {DisplayFormat::Text, DisplayFormat::Html}) {
+        const std::string shipped = ReadWhole(StylesheetPath(format));
+        EXPECT_TRUE(IsShippedStylesheet(format, shipped));
+        EXPECT_FALSE(IsShippedStylesheet(format, shipped + " "));
+        EXPECT_FALSE(IsShippedStylesheet(
+            format == DisplayFormat::Text ? DisplayFormat::Html : DisplayFormat::Text, shipped));
+    }
+    // An edited stylesheet is what makes the output.
+    data.MakeFile("xml/dir_display_text.xsl",
+        R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+             <xsl:output method="text"/><xsl:param name="file-headings"/>
+             <xsl:template match="/">[<xsl:value-of select="$file-headings"/>]DELIM-TBD<xsl:value-of
+               select="count(//file)"/></xsl:template></xsl:stylesheet>)xsl");
+    ::setenv("PARVANE_DATA_DIR", data.path().c_str(), 1);
+    EXPECT_EQ(ProduceDirectoryDisplay(
+                  OptionsFor(tree.root, {}, {"Name", "Size"}), DisplayFormat::Text, 0, " | ")
+                  .bytes,
+        "[Name|Size|] | 5");
 }
 
 TEST_F(Output, ABrokenStylesheetGivesTheLibrarysReason)

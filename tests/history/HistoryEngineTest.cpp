@@ -3,8 +3,10 @@
 // entries, two runs of one process (and the threads of one run) journal at once without mixing,
 // a stopped undo is finished by undoing again, an in-place write left unfinished is put back at
 // the next start, and an entry folder left by a removed database is not mistaken for one's own.
+// What needs a child process is in HistoryProcessTest.cpp.
 
 #include "FaultyFileSystem.h"
+#include "HistoryTestRun.h"
 #include "TestDir.h"
 #include "common/ContentHash.h"
 #include "common/WriteJournal.h"
@@ -19,43 +21,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace parvane::test {
 namespace {
-
-// Replaces `from` by `to` in the *.txt files of folder, journaled; the journal is finished
-// unless `unfinished` takes it (a run whose process ends before its end).
-ReplaceRunSummary ReplaceIn(const std::string& folder, History& history, const char* from,
-    const char* to, std::unique_ptr<RunJournal>* keep = nullptr, unsigned threads = 1,
-    std::unique_ptr<RunJournal>* unfinished = nullptr)
-{
-    ReplaceRequest request;
-    request.folder = folder;
-    request.extensions = "txt";
-    request.findPhrase = from;
-    request.replacement = to;
-    request.mode = ReplaceMode::FindAndReplace;
-    request.threads = threads;
-    std::unique_ptr<RunJournal> journal = history.BeginRun({"replace", folder, {folder}, "", 0});
-    ReplaceProgress progress;
-    colFiles list;
-    ReplaceRunSummary summary;
-    {
-        const JournalScope scope(journal.get());
-        summary = RunReplace(request, list, progress);
-    }
-    if (unfinished) {
-        *unfinished = std::move(journal);
-        return summary;
-    }
-    journal->Finish();
-    if (keep)
-        *keep = std::move(journal);
-    return summary;
-}
 
 TEST(HistoryEngine, ARunStoppedByTheFaultLayerAfterKFilesIsUndoneInThoseK)
 {
@@ -123,36 +93,6 @@ TEST(HistoryEngine, TheSpaceLimitDropsTheOldestEntriesFirst)
     EXPECT_EQ(shortfall.files, 1);
     EXPECT_EQ(ShortfallQuestion(shortfall),
         "This run cannot be undone in full: 1 files (300 bytes) cannot be kept. Go on?");
-}
-
-TEST(HistoryEngine, TheOriginalsAnInterruptedRunKeptCountAgainstTheSpace)
-{
-    TestDir dir;
-    dir.MakeFile("t/a.txt", std::string(100, 'x') + "foo");
-    dir.MakeFile("u/b.txt", std::string(100, 'y') + "foo");
-    // A process that ends in the middle of its run: every file changed, the entry never ended.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        History history(dir("history"));
-        std::unique_ptr<RunJournal> journal;
-        ReplaceIn(dir("t"), history, "foo", "bar", nullptr, 1, &journal);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    HistoryLimits limits;
-    limits.spaceBytes = 150;
-    History history(dir("history"), limits);
-    RecoverInterrupted(history);
-    ASSERT_EQ(history.Store().Entry(1)->state, "interrupted");
-    EXPECT_EQ(history.Store().Entry(1)->keptBytes, 103);
-    // Its 103 bytes and the next run's are more than the space: the oldest goes.
-    ReplaceIn(dir("u"), history, "foo", "bar");
-    std::vector<int64_t> ids;
-    for (const EntryRecord& entry : history.Store().Entries())
-        ids.push_back(entry.id);
-    EXPECT_EQ(ids, (std::vector<int64_t> {2}));
 }
 
 TEST(HistoryEngine, TwoRunsOfOneProcessJournalAtOnceWithoutMixing)

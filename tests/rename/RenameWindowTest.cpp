@@ -844,6 +844,31 @@ private Q_SLOTS:
         QVERIFY(frame.close());
         QTRY_COMPARE(frame.mdiArea()->subWindowList().size(), 0);
     }
+
+    // Undo last run gives every file its old name back and lists the folder again.
+    void undoLastRunGivesTheOldNamesBack()
+    {
+        frmRename* window = ThreePhotos();
+        auto* undo = Child<QPushButton>(window, "cmdUndoLast");
+        QVERIFY(!undo->isEnabled());
+        Click(window, "cmdSetNames");
+        RunRename(window);
+        QVERIFY(dir_->Exists("photos/H2.JPG"));
+        QVERIFY(undo->isEnabled());
+
+        Asked().asked.clear();
+        QSignalSpy listed(window, &frmRename::ListingFinished);
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QVERIFY(listed.wait(30000));
+        QCOMPARE(Conversation(),
+            (QStringList {
+                QStringLiteral("question/yesno: Undo the last run? It puts back 3 files."),
+                QStringLiteral("information/ok: 3 files have been put back.")}));
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            QCOMPARE(dir_->Read(std::string("photos/") + name), std::string(name));
+        QCOMPARE(Rows(window), (QStringList {"x a.jpg > ", "x b.jpg > ", "x c.jpg > "}));
+        QVERIFY(!undo->isEnabled());
+    }
 };
 
 } // namespace parvane

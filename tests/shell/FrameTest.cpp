@@ -120,6 +120,7 @@ private Q_SLOTS:
             {QStringLiteral("Replace"), [] { return new BusyTool; }},
             {QStringLiteral("DirDisplay"), [] { return new PlainTool; }},
             {QStringLiteral("FontDisplay"), [] { return new PrintableTool; }},
+            {QStringLiteral("History"), [] { return new PlainTool; }},
         };
         std::vector<ToolRegistration> tools;
         for (const ToolRegistration* tool : ToolsInToolbarOrder()) {
@@ -175,7 +176,7 @@ private Q_SLOTS:
             keys << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
         QCOMPARE(keys,
             (QStringList {"|", "Print", "|", "DirCompare", "DirDisplay", "FontDisplay", "Replace",
-                "RenImages", "Drive"}));
+                "RenImages", "Drive", "History"}));
         QCOMPARE(ButtonAction("RenImages")->toolTip(), QStringLiteral("Rename image files"));
         QVERIFY(!ButtonAction("DirCompare")->icon().isNull());
     }
@@ -221,8 +222,8 @@ private Q_SLOTS:
             items << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
         QCOMPARE(items,
             (QStringList {"mnuTools_Compare", "mnuTools_DirDisplay", "mnuTools_DriveInfo",
-                "mnuTools_Replace", "mnuTools_FontDisplay", "mnuTools_RenameImages", "|",
-                "mnuTools_Options"}));
+                "mnuTools_Replace", "mnuTools_FontDisplay", "mnuTools_RenameImages",
+                "mnuTools_History", "|", "mnuTools_Options"}));
         QCOMPARE(MenuItem("mnuTools_Replace")->text(), QStringLiteral("Find and &replace..."));
     }
 

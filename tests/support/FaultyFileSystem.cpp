@@ -215,7 +215,7 @@ void FaultyFileSystem::Throw(int error, const char* verb, const std::string& pat
 FolderListing FaultyFileSystem::MarkListed(
     FolderListing listing, const std::string& path, ListDetail detail)
 {
-    if (detail != ListDetail::Full)
+    if (detail == ListDetail::Kinds)
         return listing;
     std::lock_guard lock(mutex_);
     for (auto* list : {&listing.files, &listing.folders}) {
@@ -334,6 +334,20 @@ std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenRewriteAt(
     if (const int error = Check(FsOp::RewriteFile, file.Full()))
         Throw(error, "rewrite file", file.Full());
     return Wrap(inner_->OpenRewriteAt(file, expected), file.Full());
+}
+
+void FaultyFileSystem::CheckRewriteAt(const TreePath& file)
+{
+    if (const int error = Check(FsOp::RewriteFile, file.Full()))
+        Throw(error, "rewrite file", file.Full());
+    inner_->CheckRewriteAt(file);
+}
+
+std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenWrite(const std::string& path, bool overwrite)
+{
+    if (const int error = Check(FsOp::WriteFile, path))
+        Throw(error, "write file", path);
+    return Wrap(inner_->OpenWrite(path, overwrite), path);
 }
 
 void FaultyFileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite)

@@ -19,7 +19,8 @@
 //
 // The TreePath operations match the same rules as their plain forms, on TreePath::Full():
 // GetInfoAt is GetInfo, ListFolderAt is ListFolder, OpenRead and OpenReadAt are ReadFile,
-// OpenRewrite and OpenRewriteAt are RewriteFile, CopyFileAt is CopyFile, and so on.
+// OpenRewrite and OpenRewriteAt are RewriteFile, OpenWrite is WriteFile, CopyFileAt is CopyFile,
+// and so on; the commit of a rewrite or of a new file written in pieces is Commit.
 
 #include "ScopedServices.h"
 #include "common/FileSystem.h"
@@ -36,7 +37,7 @@ enum class FsOp {
     Any,
     FileExists, // a match reads as "does not exist"
     FolderExists,
-    GetInfo, // also the properties of an entry in a Full listing: the entry gets the error
+    GetInfo, // also the properties of an entry in a Full or Own listing: the entry gets the error
     ListFolder,
     ReadFile, // also opening a file for reading in pieces
     WriteFile,
@@ -101,6 +102,7 @@ public:
         const std::string& path, const FileIdentity& expected) override;
     std::unique_ptr<RewriteHandle> OpenRewriteAt(
         const TreePath& file, const FileIdentity& expected) override;
+    void CheckRewriteAt(const TreePath& file) override; // as RewriteFile
     EntryInfo GetInfoAt(const TreePath& entry) override;
     FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override;
     void WriteFileAt(const TreePath& file, std::string_view bytes, bool overwrite) override;
@@ -111,6 +113,7 @@ public:
     std::optional<TreePath> LinkTargetInside(const TreePath& link) override;
     bool CopyFileAsNewAt(const TreePath& from, const TreePath& to) override;
     size_t MaxNameLength(const std::string& folder) override;
+    std::unique_ptr<RewriteHandle> OpenWrite(const std::string& path, bool overwrite) override;
 
     // Runs the actions due before op on path and returns the errno of the first matching rule
     // (or 0). Records the call. For the rewrite handles of this layer.

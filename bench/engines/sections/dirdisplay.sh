@@ -1,7 +1,9 @@
 # parvane-cli dirdisplay over a generated tree (bench/compare/make_trees, its source half)
-# beside tree -X -s -D, on one core: Name, Size and DateLastModified of the files, Path and
-# DateLastModified of the folders, written to a file; XML, then text and HTML against the same
-# tree run.
+# beside tree, the output written to a file: Name, Size and DateLastModified of the files, Path
+# and DateLastModified of the folders. On one core each format against the tree command that
+# makes the same kind of output (XML: tree -X, text: tree, HTML: tree -H); on every core the XML
+# against tree -X; and the JSON output on one core against tree -J, which completes the peak
+# memory of every format.
 sections+=(dirdisplay)
 
 bench_dirdisplay() {
@@ -21,15 +23,28 @@ bench_dirdisplay() {
       "$make_trees" "$data" "$files" >/dev/null
     fi
     local folder="$data/src"
-    local tree_run=(taskset -c 0 tree -X -s -D "$folder" -o "$out/tree.xml")
-    local format
-    for format in xml text html; do
+    local count
+    count=$(with_commas "$files")
+    local format flag peer
+    for format in xml text html json; do
+      case "$format" in
+        xml) flag=(-X) ;;
+        text) flag=() ;;
+        html) flag=(-H .) ;;
+        json) flag=(-J) ;;
+      esac
+      peer="tree ${flag[*]} -s -D"
+      local tree_run=(taskset -c 0 tree "${flag[@]}" -s -D "$folder" -o "$out/tree.$format")
       local ours=(env XDG_CONFIG_HOME="$config" taskset -c 0 "$CLI" dirdisplay "$folder"
         --format "$format" --xml-type 1 --folder-props "Path;DateLastModified"
         --file-props "Name;Size;DateLastModified" -o "$out/display.$format")
-      bench_row "directory display $format, one core, $(with_commas "$files") files" \
-        "tree -X -s -D" ours tree_run
+      bench_row "directory display $format, one core, $count files" "$peer" ours tree_run
     done
+    local every=(env XDG_CONFIG_HOME="$config" "$CLI" dirdisplay "$folder" --format xml
+      --xml-type 1 --folder-props "Path;DateLastModified"
+      --file-props "Name;Size;DateLastModified" -o "$out/display.xml")
+    local tree_xml=(tree -X -s -D "$folder" -o "$out/tree.xml")
+    bench_row "directory display xml, every core, $count files" "tree -X -s -D" every tree_xml
     if [ "$KEEP" != 1 ]; then
       rm -rf "$data"
     fi

@@ -199,6 +199,37 @@ TEST_F(CliCompare, FixCopiesEveryOfferedRowAndReportsFailures)
             "0 files/folders have been fixed."));
 }
 
+TEST_F(CliCompare, DryRunPrintsThePlanAndWritesNothing)
+{
+    TwoTrees t;
+    t.Make("src/a.txt", "newer", 2000);
+    t.Make("tgt/a.txt", "old", 1000);
+    t.Make("src/d/c.txt", "cc", 1000);
+    t.Make("tgt/b.txt", "target", 3000);
+    const CliRun target = RunCli({Q(t.source), Q(t.target), "--fix", "target", "--dry-run"});
+    EXPECT_EQ(target.status, 0) << target.err;
+    ASSERT_EQ(target.lines.size(), 4u);
+    EXPECT_EQ(target.lines[0], "overwrite\t" + t.dir("tgt/a.txt") + "\t5");
+    EXPECT_EQ(target.lines[1], "mkdir\t" + t.dir("tgt/d") + "\t0");
+    EXPECT_EQ(target.lines[2], "copy\t" + t.dir("tgt/d/c.txt") + "\t2");
+    EXPECT_THAT(target.lines[3],
+        ::testing::StartsWith("Into " + t.target
+            + ": 2 files to copy (1 over an existing file), 1 folder to create, 7 bytes in all; "));
+    EXPECT_EQ(t.dir.Read("tgt/a.txt"), "old");
+    EXPECT_FALSE(t.dir.Exists("tgt/d"));
+
+    // Fix Source would put the older target file over the newer source file.
+    const CliRun source = RunCli({Q(t.source), Q(t.target), "--fix", "source", "--dry-run"});
+    EXPECT_EQ(source.status, 1);
+    EXPECT_EQ(source.lines.at(0), "overwrite-newer\t" + t.dir("src/a.txt") + "\t3");
+    EXPECT_EQ(source.lines.at(1), "copy\t" + t.dir("src/b.txt") + "\t6");
+    EXPECT_FALSE(t.dir.Exists("src/b.txt"));
+
+    const CliRun alone = RunCli({Q(t.source), Q(t.target), "--dry-run"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_THAT(alone.err, HasSubstr("--dry-run needs --fix source or --fix target"));
+}
+
 TEST_F(CliCompare, ReportIsWrittenAfterTheRepair)
 {
     TwoTrees t;
@@ -249,7 +280,7 @@ TEST_F(CliCompare, EveryFieldStaysOnItsLineWhateverTheName)
         ElementsAre("File\t/back\\\\slash.txt" + missing, "File\t/bad\\xFFbyte.txt" + missing,
             "File\t/new\\nline.txt" + missing, "File\t/R\xC3\xA9sum\xC3\xA9.txt" + missing,
             "File\t/tab\\there.txt" + missing));
-    EXPECT_THAT(RunCli({"--help"}).out, HasSubstr("\\t, \\n, \\\\ and \\xHH"));
+    EXPECT_THAT(RunCli({"--help"}).out, HasSubstr("every other control character"));
     // Qt cannot remove a name that is not UTF-8.
     std::filesystem::remove(t.dir("src/bad\xFF"
                                   "byte.txt"));

@@ -1,7 +1,7 @@
 // The folder prefetch under the walks, over a made-up tree: the walk's order, the bound on what
 // workers list ahead, a failing folder, and a stop.
 
-#include "compare/TreePrefetch.h"
+#include "common/TreePrefetch.h"
 
 #include <algorithm>
 #include <atomic>

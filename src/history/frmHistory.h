@@ -1,0 +1,65 @@
+#pragma once
+// The History window: the runs that changed files, newest first, with whether and why each can
+// be undone; the files of the selected run and what undo would do with each; and Undo, asked
+// first, which puts back what the run changed (in the background, with progress and Stop).
+
+#include "controls/BackgroundRun.h"
+#include "controls/ToolWindow.h"
+#include "history/HistoryUndo.h"
+
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+namespace parvane {
+
+class HistoryEntriesModel;
+class HistoryFilesModel;
+
+class frmHistory : public ToolWindow {
+    Q_OBJECT
+public:
+    explicit frmHistory(QWidget* parent = nullptr);
+    ~frmHistory() override;
+
+    // Reads the entries again (Refresh).
+    void Reload();
+
+    HistoryEntriesModel* Entries() const { return entries_; }
+    bool IsBusy() const { return load_.IsBusy() || preview_.IsBusy() || undo_.IsBusy(); }
+
+Q_SIGNALS:
+    void EntriesListed(); // the entries are read and shown
+    void FilesListed(); // the files of the selected entry are shown
+    void UndoFinished(); // an undo has ended and its closing message has been seen
+
+protected:
+    void Unload() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void ShowFilesOfSelected();
+    void UndoSelected();
+    void UpdateButtons();
+    // The entry of the selected row, or 0.
+    int64_t SelectedId() const;
+
+    QTreeView* lvwEntries_;
+    QTreeView* lvwFiles_;
+    HistoryEntriesModel* entries_;
+    HistoryFilesModel* files_;
+    QLabel* lblStatus_;
+    QPushButton* cmdUndo_;
+    QPushButton* cmdStop_;
+    QPushButton* cmdRefresh_;
+    QPushButton* cmdClose_;
+
+    RunSlot load_;
+    RunSlot preview_;
+    RunSlot undo_;
+    int64_t previewed_ = 0; // the entry whose files are shown
+    UndoResult previewResult_;
+};
+
+} // namespace parvane
