@@ -36,6 +36,14 @@ bench_history() {
     --no-history)
   bench_row "replace in the $holding files holding it, every core, with the history" \
     "the same, --no-history" replace_all plain_all
+  # A history at its space: each run drops the run before it, whose originals (kept by hard
+  # link, so their blocks stayed in use) are freed only now.
+  mkdir -p "$data/config-full/Parvane" "$data/kept-full"
+  printf '[History]\nSpaceMB=40\n' >"$data/config-full/Parvane/Parvane.ini"
+  local replace_full=(env XDG_CONFIG_HOME="$data/config-full" XDG_DATA_HOME="$data/kept-full"
+    "$flip" ours "$CLI" "$with" "$phrase" "$new")
+  bench_row "the same with the history at its space (40 MB: each run drops the last)" \
+    "the same, --no-history" replace_full plain_all
 
   # The undo of a replace against the replace: the two take turns on one tree, each undo
   # putting back what the replace before it changed. The tree is first put back as the corpus
