@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(
             Child<QLabel>(&about, "lblVersion")->text(), QStringLiteral("Version 1.0  Build 26"));
         QCOMPARE(Child<QLabel>(&about, "lblDescription")->text(),
-            QStringLiteral("A collection of tools for Windows software developers and "
+            QStringLiteral("A collection of tools for Linux software developers and "
                            "general users.  Includes directory/folder comparison, print "
                            "folder contents, find and replace, font display and sampler, "
                            "and image renamer."));
