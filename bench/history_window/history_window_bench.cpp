@@ -68,7 +68,7 @@ bool MakeEntries(History& history, const std::string& tree, int count)
             entry.folder = tree + "/run" + std::to_string(i);
             entry.roots = entry.folder;
             entry.state = "running";
-            const int64_t id = history.Store().BeginEntry(entry, [](int64_t) { });
+            const int64_t id = history.Store().BeginEntry(entry, [](int64_t) {});
             std::vector<StepRecord> steps(3);
             for (int s = 0; s < 3; ++s) {
                 steps[s].entry = id;
