@@ -1,6 +1,7 @@
 #include "Version.h"
 #include "common/MessageBoxService.h"
 #include "common/Messages.h"
+#include "history/WindowHistory.h"
 #include "shell/frmMain.h"
 #include "toolset/ToolSet.h"
 
@@ -55,5 +56,7 @@ int main(int argc, char** argv)
     parvane::frmMain window;
     QApplication::setWindowIcon(window.windowIcon());
     window.Start();
+    // What a kill left half done is finished or rolled back before any tool can write.
+    parvane::RecoverAtStart(&window);
     return QApplication::exec();
 }

@@ -53,9 +53,9 @@ const char* const kReplaceUsage
       "in FOLDER applies it.\n"
       "\n"
       "Prints one line per listed file, in listing order: its path, a tab, its result; then the\n"
-      "closing total. A tab, newline or backslash in a field is written as \\t, \\n or \\\\, and "
-      "a\n"
-      "byte that is not UTF-8 as \\xHH, so every line is one record of valid UTF-8.\n"
+      "closing total. A tab, newline or backslash in a field is written as \\t, \\n or \\\\,\n"
+      "every other control character and every byte that is not UTF-8 as \\xHH, so every line\n"
+      "is one record of valid UTF-8 that sends nothing but text to a terminal.\n"
       "\n"
       "Exit status: 0 done; 1 done, but a folder or file could not be searched or a file not\n"
       "rewritten; 2 refused (bad usage, a failed input check, a report file that cannot be\n"
@@ -115,10 +115,7 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
             options.*(found->second) = true;
             continue;
         }
-        std::optional<std::string>& field = options.*(valued.at(name));
-        if (field)
-            return "the option " + name + " is given twice";
-        field = value;
+        options.*(valued.at(name)) = value;
     }
     if (parsed.positional.size() > 1)
         return "more than one folder given ('" + parsed.positional[1] + "')";
@@ -129,7 +126,7 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
     if (options.threads && !ParseThreadCount(*options.threads))
         return "--threads needs a whole number from 1 to 1024, not '" + *options.threads + "'";
     if (options.report)
-        if (std::string refused = CheckReportFile(*options.report); !refused.empty())
+        if (std::string refused = CheckOutputFile("--report", *options.report); !refused.empty())
             return refused;
     if (!options.help && !options.folder)
         return "no folder given";
@@ -138,18 +135,6 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
     if (options.preserveCase && options.matchCase)
         return "--preserve-case and --match-case cannot go together";
     return std::nullopt;
-}
-
-// Writes a field as CliField does; most paths and texts need no escaping and go out as they are.
-void PutField(std::ostream& out, std::string_view text)
-{
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        return c != '\t' && c != '\n' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
-    });
-    if (plain)
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    else
-        out << CliField(text);
 }
 
 // Prints each file's line as its step ends (buffered: no flush a line), and keeps the rows
@@ -189,9 +174,9 @@ public:
                 Diff(file);
             return;
         }
-        PutField(out_, path);
+        WriteCliField(out_, path);
         out_.put('\t');
-        PutField(out_, result_);
+        WriteCliField(out_, result_);
         out_.put('\n');
         if (keepRows_)
             rows_.push_back({path, result_});
@@ -231,7 +216,7 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
 {
     ReplaceOptions options;
     if (const auto problem = ParseOptions(args, options)) {
-        err << "parvane-cli replace: " << *problem << "\n\n" << kReplaceUsage;
+        err << "parvane-cli replace: " << CliMessage(*problem) << "\n\n" << kReplaceUsage;
         return 2;
     }
     if (options.help) {
@@ -254,7 +239,7 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
     if (options.threads)
         request.threads = *ParseThreadCount(*options.threads);
     if (const CheckResult refusal = request.Check(AgreeToEverything)) {
-        err << refusal->text << "\n";
+        err << CliMessage(refusal->text) << "\n";
         return 2;
     }
     colFiles list;
@@ -280,7 +265,7 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
     if (summary.declined)
         return 2;
     if (!options.diff)
-        out << progress.LastStatus() << "\n";
+        out << CliMessage(progress.LastStatus()) << "\n";
     out.flush();
     if (history)
         history->End(summary.stopped);
@@ -300,7 +285,7 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
             WriteTextFile(*options.report, true, BuildReplaceReport(report));
         } catch (const FsError& error) {
             err << "parvane-cli replace: the report was not written: "
-                << CliField(error.description()) << "\n";
+                << CliMessage(error.description()) << "\n";
             failed = true;
         }
     }
