@@ -29,17 +29,14 @@ case "$kind" in
 esac
 here="$(pwd)"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  generator=()
-  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-  # -O1: a sanitized -O0 build runs the tests several times slower, and -O1 keeps the reports'
-  # lines right. The benchmarks are no use sanitized.
-  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DPARVANE_SANITIZE="$flags" -DPARVANE_BUILD_BENCH=OFF \
-    >/dev/null
-else
-  cmake -S . -B "$build" >/dev/null
-fi
+generator=()
+[ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+# -O0 -g1: the build, not the tests, is what takes the time, and -O0 compiles in half the time of
+# -O1 while the tests take a minute longer in all; line tables are what the reports need. The
+# benchmarks are no use sanitized.
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DPARVANE_SANITIZE="$flags" -DPARVANE_BUILD_BENCH=OFF \
+  >/dev/null
 
 # The tests: those named, else those of the kind's labels.
 if [ $# -gt 0 ]; then

@@ -9,6 +9,7 @@ namespace parvane::cli {
 std::string ParseArgs(const Args& args, const KnownOptions& known, ParsedArgs& parsed)
 {
     bool optionsEnded = false;
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
@@ -28,6 +29,8 @@ std::string ParseArgs(const Args& args, const KnownOptions& known, ParsedArgs& p
         const auto option = known.find(name);
         if (option == known.end())
             return "unknown option " + name;
+        if (!given.insert(name).second)
+            return "the option " + name + " is given twice";
         if (option->second == OptionKind::Switch) {
             if (equals != std::string::npos)
                 return "option " + name + " takes no value";

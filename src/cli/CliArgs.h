@@ -2,7 +2,8 @@
 // Reading a sub-command's arguments: positional words, "--name VALUE" or "--name=VALUE" options,
 // switches without a value ("--bold"), short forms the command names ("-o FILE"), "--" ending
 // the options, "--help"/"-h" asking for the usage text. An argument beginning with "-" that the
-// command does not know is refused as an unknown option, never taken for a folder.
+// command does not know is refused as an unknown option, never taken for a folder; an option
+// given twice is refused too (which of two values was meant is a guess).
 
 #include "cli/CliCommands.h"
 

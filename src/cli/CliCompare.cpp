@@ -43,8 +43,8 @@ const char* const kCompareUsage
       "output is the same for every N.\n"
       "\n"
       "Prints one line per row: kind, name, result icon, result text, Fix Source, Fix Target,\n"
-      "separated by tabs. In a field, a tab, a newline, a backslash and a byte that is not\n"
-      "UTF-8 are written as \\t, \\n, \\\\ and \\xHH.\n"
+      "separated by tabs. In a field, a tab, a newline and a backslash are written as \\t, \\n\n"
+      "and \\\\, every other control character and every byte that is not UTF-8 as \\xHH.\n"
       "\n"
       "Exit status: 0 nothing flagged; 1 a row is flagged or could not be read, or a repair\n"
       "failed; 2 refused.\n";
@@ -107,7 +107,7 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
             else
                 return "--fix needs source or target, not '" + value + "'";
         } else if (name == "--report") {
-            if (std::string refused = CheckReportFile(value); !refused.empty())
+            if (std::string refused = CheckOutputFile("--report", value); !refused.empty())
                 return refused;
             request.reportFile = value;
         } else if (name == "--dry-run") {
@@ -132,36 +132,22 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
     return {};
 }
 
-// A field as CliField writes it; the common case (ASCII without a tab, newline or backslash)
-// is copied as it stands.
-void AppendField(std::string& line, std::string_view text)
-{
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || c == '\t' || c == '\n' || c == '\\') {
-            line += CliField(text);
-            return;
-        }
-    }
-    line += text;
-}
-
 void PrintRows(const std::vector<ComparisonRow>& rows, std::ostream& out)
 {
     std::string buffer;
     buffer.reserve(size_t(1) << 16);
     for (const ComparisonRow& row : rows) {
-        AppendField(buffer, IconKeyText(row.kindIcon));
+        AppendCliField(buffer, IconKeyText(row.kindIcon));
         buffer += '\t';
-        AppendField(buffer, row.displayName);
+        AppendCliField(buffer, row.displayName);
         buffer += '\t';
-        AppendField(buffer, IconKeyText(row.resultIcon));
+        AppendCliField(buffer, IconKeyText(row.resultIcon));
         buffer += '\t';
-        AppendField(buffer, row.resultText());
+        AppendCliField(buffer, row.resultText());
         buffer += '\t';
-        AppendField(buffer, FixMarkText(row.fixSource));
+        AppendCliField(buffer, FixMarkText(row.fixSource));
         buffer += '\t';
-        AppendField(buffer, FixMarkText(row.fixTarget));
+        AppendCliField(buffer, FixMarkText(row.fixTarget));
         buffer += '\n';
         if (buffer.size() >= (size_t(1) << 16) - 512) {
             out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -216,12 +202,7 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
     int32_t failures = 0;
     RepairHooks hooks;
     hooks.failure = [&](const std::string& kind, const std::string& name, const FsError& error) {
-        std::string message = FixFailureMessage(kind, CliField(name), error);
-        // The message box's line breaks, as a terminal shows them.
-        for (size_t at = message.find("\r\n"); at != std::string::npos;
-             at = message.find("\r\n", at))
-            message.erase(at, 1);
-        err << message << '\n';
+        err << CliMessage(FixFailureMessage(kind, CliField(name), error)) << '\n';
         ++failures;
     };
     const RepairRoots roots = RootsOf(request.compare);
@@ -256,11 +237,11 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
     if (usage.empty())
         usage = ReadRequest(parsed, request);
     if (!usage.empty()) {
-        err << "parvane-cli compare: " << usage << "\n\n" << kCompareUsage;
+        err << "parvane-cli compare: " << CliMessage(usage) << "\n\n" << kCompareUsage;
         return 2;
     }
     if (const CheckResult refusal = request.compare.Check()) {
-        err << refusal->text << '\n';
+        err << CliMessage(refusal->text) << '\n';
         return 2;
     }
 
@@ -302,7 +283,7 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
                 BuildCompareReport(rows, DefaultCompareReportLayout(),
                     CompareOptionsLine(request.compare.options)));
         } catch (const FsError& error) {
-            err << "parvane-cli compare: " << error.what() << '\n';
+            err << "parvane-cli compare: " << CliMessage(error.what()) << '\n';
             status = 1;
         }
     }

@@ -3,6 +3,8 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliArgs.h"
+#include "cli/CliFields.h"
+#include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -118,10 +120,7 @@ std::string ReadRequest(const ParsedArgs& parsed, DirDisplayRequest& request,
         return "more than one folder given ('" + parsed.positional[1] + "')";
     if (!parsed.positional.empty())
         request.folder = parsed.positional.front();
-    std::set<std::string> seen;
     for (const auto& [name, value] : parsed.options) {
-        if (!seen.insert(name).second)
-            return "the option " + name + " is given twice";
         if (name == "--format") {
             const std::optional<DisplayFormat> format = FormatNamed(value);
             if (!format)
@@ -150,6 +149,8 @@ std::string ReadRequest(const ParsedArgs& parsed, DirDisplayRequest& request,
         } else if (name == "--delimiter") {
             request.textDelimiter = value;
         } else if (name == "--output") {
+            if (std::string refused = CheckOutputFile("-o", value); !refused.empty())
+                return refused;
             outputFile = value;
         } else if (name == "--threads") {
             const std::optional<unsigned> threads = ParseThreadCount(value);
@@ -189,7 +190,7 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
     if (usage.empty() && !parsed.help)
         usage = ReadRequest(parsed, request, outputFile, threadCount);
     if (!usage.empty()) {
-        err << "parvane-cli dirdisplay: " << usage << "\n\n" << kDirDisplayUsage;
+        err << "parvane-cli dirdisplay: " << CliMessage(usage) << "\n\n" << kDirDisplayUsage;
         return 2;
     }
     if (parsed.help) {
@@ -197,7 +198,7 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
         return 0;
     }
     if (const CheckResult refusal = request.Check(AgreeToEverything)) {
-        err << refusal->text << "\n";
+        err << CliMessage(refusal->text) << "\n";
         return 2;
     }
 
@@ -209,8 +210,8 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
         output = WriteDirectoryDisplay(
             options, request.Format(), request.xmlType, request.Delimiter(), {}, *outputFile);
         if (output.outcome == DisplayOutcome::WriteFailed) {
-            err << "parvane-cli dirdisplay: the output was not written: " << output.writeError
-                << "\n";
+            err << "parvane-cli dirdisplay: the output was not written: "
+                << CliMessage(output.writeError) << "\n";
             failed = true;
         }
     } else {
@@ -221,11 +222,11 @@ int RunDirDisplay(const Args& args, std::ostream& out, std::ostream& err)
         out.flush();
     }
     if (output.xslFailure) {
-        err << AsLines(XslFailureText(*output.xslFailure));
+        err << CliMessage(AsLines(XslFailureText(*output.xslFailure)));
         failed = true;
     }
     for (const std::string& problem : output.unreadable)
-        err << problem << "\n";
+        err << CliMessage(problem) << "\n";
     return failed || !output.unreadable.empty() ? 1 : 0;
 }
 

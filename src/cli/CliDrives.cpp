@@ -4,6 +4,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
+#include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -35,10 +36,10 @@ int RunDrives(const Args& args, std::ostream& out, std::ostream& err)
     std::string usage = ParseArgs(args, {"--report"}, parsed);
     if (usage.empty() && !parsed.positional.empty())
         usage = "unexpected argument '" + parsed.positional.front() + "'";
-    if (usage.empty() && parsed.options.size() > 1)
-        usage = "the option --report is given twice";
+    if (usage.empty() && !parsed.options.empty())
+        usage = CheckOutputFile("--report", parsed.options.front().second);
     if (!usage.empty()) {
-        err << "parvane-cli drives: " << usage << "\n\n" << kDrivesUsage;
+        err << "parvane-cli drives: " << CliMessage(usage) << "\n\n" << kDrivesUsage;
         return 2;
     }
     if (parsed.help) {
@@ -57,15 +58,15 @@ int RunDrives(const Args& args, std::ostream& out, std::ostream& err)
     out.flush();
     bool failed = false;
     for (const std::string& problem : result.problems) {
-        err << "parvane-cli drives: " << problem << "\n";
+        err << "parvane-cli drives: " << CliMessage(problem) << "\n";
         failed = true;
     }
     if (!parsed.options.empty()) {
         try {
             WriteTextFile(parsed.options.front().second, true, BuildDriveReport(list));
         } catch (const FsError& error) {
-            err << "parvane-cli drives: the report was not written: " << error.description()
-                << "\n";
+            err << "parvane-cli drives: the report was not written: "
+                << CliMessage(error.description()) << "\n";
             failed = true;
         }
     }

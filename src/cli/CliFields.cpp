@@ -2,31 +2,100 @@
 
 #include "common/Escaping.h"
 
+#include <algorithm>
+
 namespace parvane::cli {
 
-std::string CliField(std::string_view text)
+namespace {
+
+void AppendHex(std::string& out, unsigned char byte)
 {
     static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
+    out.append("\\x").append(1, digits[byte >> 4]).append(1, digits[byte & 0xF]);
+}
+
+bool IsControl(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// The second byte of a C1 control's UTF-8 form (U+0080 to U+009F is C2 80 to C2 9F).
+bool IsC1(std::string_view piece)
+{
+    return piece.size() == 2 && static_cast<unsigned char>(piece[0]) == 0xC2
+        && static_cast<unsigned char>(piece[1]) <= 0x9F;
+}
+
+void AppendEscaped(std::string& out, std::string_view text, bool message)
+{
     while (!text.empty()) {
         const char c = text.front();
         size_t taken = 1;
-        if (c == '\t') {
+        if (message && (c == '\n' || c == '\t' || c == '\\')) {
+            out += c;
+        } else if (message && c == '\r' && text.size() > 1 && text[1] == '\n') {
+            out += '\n';
+            taken = 2;
+        } else if (c == '\t') {
             out += "\\t";
         } else if (c == '\n') {
             out += "\\n";
         } else if (c == '\\') {
             out += "\\\\";
-        } else if (const Utf8Piece piece = Utf8PieceAt(text); piece.valid) {
+        } else if (const Utf8Piece piece = Utf8PieceAt(text); piece.valid
+                   && !IsControl(static_cast<unsigned char>(c))
+                   && !IsC1(text.substr(0, piece.length))) {
             out.append(text.substr(0, piece.length));
             taken = piece.length;
         } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out.append("\\x").append(1, digits[byte >> 4]).append(1, digits[byte & 0xF]);
+            taken = piece.length;
+            for (size_t i = 0; i < taken; ++i)
+                AppendHex(out, static_cast<unsigned char>(text[i]));
         }
         text.remove_prefix(taken);
     }
+}
+
+// Whether the text goes out as it stands: printable ASCII without a backslash.
+bool Plain(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F && c != '\\';
+    });
+}
+
+} // namespace
+
+std::string CliField(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text, false);
+    return out;
+}
+
+void AppendCliField(std::string& line, std::string_view text)
+{
+    if (Plain(text))
+        line.append(text);
+    else
+        AppendEscaped(line, text, false);
+}
+
+void WriteCliField(std::ostream& out, std::string_view text)
+{
+    if (Plain(text))
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    else
+        out << CliField(text);
+}
+
+std::string CliMessage(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text, true);
     return out;
 }
 

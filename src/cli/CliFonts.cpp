@@ -4,6 +4,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
+#include "cli/CliReportFile.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -72,16 +73,16 @@ std::optional<std::string> ParseSampleOptions(const Args& args, SampleOptions& o
             options.style.*(style->second) = true;
             continue;
         }
-        std::optional<std::string>& field = options.*(valued.at(name));
-        if (field)
-            return "the option " + name + " is given twice";
-        field = value;
+        options.*(valued.at(name)) = value;
     }
     if (!parsed.positional.empty())
         return "unexpected argument '" + parsed.positional.front() + "'";
     if (options.size
         && FromUtf8(*options.size).size() > kFontSizeMaxLength) // as the size box counts
         return "--size takes at most " + std::to_string(kFontSizeMaxLength) + " characters";
+    if (options.output)
+        if (std::string refused = CheckOutputFile("-o", *options.output); !refused.empty())
+            return refused;
     return std::nullopt;
 }
 
@@ -134,7 +135,7 @@ int RunFonts(const Args& args, std::ostream& out, std::ostream& err)
     if (usage.empty() && !parsed.positional.empty())
         usage = "unexpected argument '" + parsed.positional.front() + "'";
     if (!usage.empty()) {
-        err << "parvane-cli fonts: " << usage << "\n\n" << kFontsUsage;
+        err << "parvane-cli fonts: " << CliMessage(usage) << "\n\n" << kFontsUsage;
         return 2;
     }
     if (parsed.help) {
@@ -152,7 +153,7 @@ int RunFontSample(const Args& args, std::ostream& out, std::ostream& err)
 {
     SampleOptions options;
     if (const auto problem = ParseSampleOptions(args, options)) {
-        err << "parvane-cli font-sample: " << *problem << "\n\n" << kFontSampleUsage;
+        err << "parvane-cli font-sample: " << CliMessage(*problem) << "\n\n" << kFontSampleUsage;
         return 2;
     }
     if (options.help) {
@@ -167,12 +168,14 @@ int RunFontSample(const Args& args, std::ostream& out, std::ostream& err)
     if (options.fonts) {
         request.fonts.clear();
         if (const auto unknown = ChooseFonts(list, *options.fonts, request.fonts)) {
-            err << "parvane-cli font-sample: no installed font is named '" << *unknown << "'\n";
+            err << CliMessage(
+                "parvane-cli font-sample: no installed font is named '" + *unknown + "'")
+                << "\n";
             return 2;
         }
     }
     if (const CheckResult refusal = request.Check(AgreeToEverything)) {
-        err << refusal->text << "\n";
+        err << CliMessage(refusal->text) << "\n";
         return 2;
     }
     const std::string page = *request.BuildPage();
@@ -183,7 +186,8 @@ int RunFontSample(const Args& args, std::ostream& out, std::ostream& err)
     try {
         WriteTextFile(*options.output, true, page);
     } catch (const FsError& error) {
-        err << "parvane-cli font-sample: the page was not written: " << error.description() << "\n";
+        err << "parvane-cli font-sample: the page was not written: "
+            << CliMessage(error.description()) << "\n";
         return 1;
     }
     return 0;

@@ -74,8 +74,8 @@ int RunHistory(const Args& args, std::ostream& out, std::ostream& err)
     ParsedArgs parsed;
     if (std::string usage = ParseArgs(args, KnownOptions {}, parsed);
         !usage.empty() || parsed.positional.size() > 1) {
-        err << "parvane-cli history: " << (usage.empty() ? "more than one id given" : usage)
-            << "\n\n"
+        err << "parvane-cli history: "
+            << CliMessage(usage.empty() ? "more than one id given" : usage) << "\n\n"
             << kHistoryUsage;
         return 2;
     }
@@ -112,7 +112,8 @@ int RunUndo(const Args& args, std::ostream& out, std::ostream& err)
     ParsedArgs parsed;
     if (std::string usage = ParseArgs(args, KnownOptions {}, parsed);
         !usage.empty() || parsed.positional.size() > 1) {
-        err << "parvane-cli undo: " << (usage.empty() ? "more than one id given" : usage) << "\n\n"
+        err << "parvane-cli undo: " << CliMessage(usage.empty() ? "more than one id given" : usage)
+            << "\n\n"
             << kUndoUsage;
         return 2;
     }

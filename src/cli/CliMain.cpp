@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliFields.h"
+
 #include "Version.h"
 
 #include <QCoreApplication>
@@ -19,7 +21,8 @@ const char* const kUsage
       "          [--time-tolerance SECS] [--ignore-hour-shift]\n"
       "          [--fix source|target] [--dry-run] [--report FILE] [--threads N] [--no-history]\n"
       "  replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
-      "          --find PHRASE [--replace TEXT] [--match-case] [--report FILE] [--threads N]\n"
+      "          --find PHRASE [--replace TEXT] [--match-case] [--regex] [--whole-word]\n"
+      "          [--preserve-case] [--dry-run] [--diff] [--threads N] [--report FILE]\n"
       "          [--no-history]\n"
       "  dirdisplay FOLDER --format text|html|xml|json [--folders 0|1] [--subfolders 0|1]\n"
       "          [--files 0|1] [--folder-props KEYS] [--file-props KEYS] [--xml-type 0|1]\n"
@@ -38,8 +41,10 @@ const char* const kUsage
       "compare --fix, replace --replace and rename keep a history of what they change, which\n"
       "undo puts back; --no-history runs them without one (nothing can then be undone).\n"
       "Options not given take the values the tool's window would start with.\n"
-      "Output is UTF-8, one record a line, fields separated by a tab; a tab, newline,\n"
-      "backslash or byte that is not UTF-8 inside a field is written as \\t, \\n, \\\\ or \\xHH.\n"
+      "Output is UTF-8, one record a line, fields separated by a tab; a tab, newline or\n"
+      "backslash inside a field is written as \\t, \\n or \\\\, every other control character\n"
+      "(C1 ones as their two bytes) and byte that is not UTF-8 as \\xHH. Messages on standard\n"
+      "error write control characters in names as \\xHH too.\n"
       "--threads N (default: the cores the program may run on) gives the same output for any N.\n"
       "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
       "2 refused (bad usage or a failed input check).\n"
@@ -72,7 +77,7 @@ int CliMain(int argc, char** argv, std::ostream& out, std::ostream& err)
             {"rename", RunRename}, {"history", RunHistory}, {"undo", RunUndo}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
-        err << "parvane-cli: unknown command '" << command << "'\n\n" << kUsage;
+        err << "parvane-cli: unknown command '" << CliMessage(command) << "'\n\n" << kUsage;
         return 2;
     }
     return found->second(args, out, err);

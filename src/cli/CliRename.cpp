@@ -117,10 +117,7 @@ std::string ReadOptions(const Args& args, RenameOptions& options)
         return usage;
     options.help = parsed.help;
     RenameRequest& request = options.request;
-    std::set<std::string> given;
     for (const auto& [name, value] : parsed.options) {
-        if (!given.insert(name).second)
-            return "the option " + name + " is given twice";
         if (name == "--preserve") {
             request.preserve = true;
         } else if (name == "--dry-run") {
@@ -211,7 +208,7 @@ std::string RunSettings(const RenameRequest& request)
 
 int Refuse(std::ostream& err, const std::string& text)
 {
-    err << text << "\n";
+    err << CliMessage(text) << "\n";
     return 2;
 }
 
@@ -222,7 +219,7 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
     RenameOptions options;
     options.request = RenameRequest::FromSettings();
     if (const std::string usage = ReadOptions(args, options); !usage.empty()) {
-        err << "parvane-cli rename: " << usage << "\n\n" << kRenameUsage;
+        err << "parvane-cli rename: " << CliMessage(usage) << "\n\n" << kRenameUsage;
         return 2;
     }
     if (options.help) {
@@ -234,16 +231,18 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
     RenameList list;
     const ListResult listed
         = ListImageFiles(request.folder, request.extensions, list, {}, request.ListingDetail());
+    if (listed.outcome == ListOutcome::NoAnswer)
+        return Refuse(err, RenameRequest::FolderNoAnswerMessage(request.folder).text);
     if (listed.outcome != ListOutcome::Listed)
         return Refuse(err, RenameRequest::FolderUnreadableMessage().text);
     for (const std::string& skipped : listed.skipped)
-        err << "parvane-cli rename: skipped " << skipped << "\n";
+        err << "parvane-cli rename: skipped " << CliMessage(skipped) << "\n";
     if (const CheckResult refusal = request.CheckSetNames())
         return Refuse(err, refusal->text);
     ReadPhotoFacts(request.folder, list, request.FactsNeeded(), options.threads);
     SortList(list, request.order);
     if (const std::string usage = Untick(list, options.skip); !usage.empty()) {
-        err << "parvane-cli rename: " << usage << "\n";
+        err << "parvane-cli rename: " << CliMessage(usage) << "\n";
         return 2;
     }
     if (const CheckResult refusal
@@ -265,27 +264,19 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
         return listed.skipped.empty() ? 0 : 1;
     }
     CliHistoryRun history(options.noHistory, err);
-    if (request.preserve) {
-        // The copies that would replace older ones in "Renamed Files".
-        std::vector<std::string> replaced;
-        const std::string copies = JoinPath(request.folder, kRenamedFilesFolder);
-        for (const RenameEntry& entry : list)
-            if (entry.Checked && !entry.NewName.empty())
-                replaced.push_back(JoinPath(copies, entry.NewName));
-        if (!history.Room(replaced))
-            return 2;
-    }
+    if (request.preserve && !history.Room(CopiesPreserveWouldReplace(request.folder, list)))
+        return 2;
     history.Begin({"rename", request.folder, {request.folder}, RunSettings(request), 0});
     // The folder was listed a moment ago: its names serve the clash check.
     result = RenameFiles(request.folder, list, request.preserve, {}, &listed);
     history.End(result.outcome == RunOutcome::Stopped);
     if (result.outcome == RunOutcome::Refused)
         return Refuse(err, RenameRequest::CompletionMessage(result).text);
-    out << PlanLines(list) << RenameRequest::CompletionMessage(result).text << "\n";
+    out << PlanLines(list) << CliMessage(RenameRequest::CompletionMessage(result).text) << "\n";
     out.flush();
     for (const EntryResult& entry : result.entries)
         if (entry.outcome != RenameOutcome::NotInRun && entry.outcome != RenameOutcome::Renamed)
-            err << entry.reason << "\n";
+            err << CliMessage(entry.reason) << "\n";
     return result.renamed == result.ticked && listed.skipped.empty() ? 0 : 1;
 }
 

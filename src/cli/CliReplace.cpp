@@ -9,6 +9,7 @@
 
 #include "common/FileSystem.h"
 #include "common/General.h"
+#include "replace/LineChanges.h"
 #include "replace/ReplaceEngine.h"
 #include "replace/ReplaceReport.h"
 #include "replace/ReplaceRequest.h"
@@ -22,7 +23,8 @@ namespace {
 
 const char* const kReplaceUsage
     = "Usage: parvane-cli replace FOLDER [--ext TEXT] [--exclude TEXT] [--subfolders 0|1]\n"
-      "                           --find PHRASE [--replace TEXT] [--match-case]\n"
+      "                           --find PHRASE [--replace TEXT] [--match-case] [--regex]\n"
+      "                           [--whole-word] [--preserve-case] [--dry-run] [--diff]\n"
       "                           [--threads N] [--report FILE] [--no-history]\n"
       "\n"
       "Without --replace the phrase is only counted; with it (an empty TEXT included) every\n"
@@ -31,10 +33,29 @@ const char* const kReplaceUsage
       "--subfolders 0. --threads N lists folders and reads files on N threads (default: one\n"
       "per core); the output is the same for every N.\n"
       "\n"
+      "--regex: PHRASE is a regular expression (PCRE2; without --match-case letters match\n"
+      "without regard to case by Unicode's rules). In TEXT, $1 to $99, ${name} and $0 (the whole\n"
+      "match) stand for what the groups matched, $$ for a dollar sign, \\n and \\t for a newline\n"
+      "and a tab. A single match longer than 1 MiB is not found.\n"
+      "\n"
+      "--whole-word: a match counts only where the characters before and after it are not\n"
+      "letters, digits or underscores (or are the file's start or end).\n"
+      "\n"
+      "--preserve-case: each replacement takes the case of the text it replaces (all upper case,\n"
+      "or a capital first letter); not with --match-case.\n"
+      "\n"
+      "--dry-run: prints the lines and the total a replace would print, in the conditional\n"
+      "(\"3 matches would be replaced\"), and writes nothing.\n"
+      "\n"
+      "--diff: prints a unified diff of every change a replace would make (\"--- a/PATH\",\n"
+      "\"+++ b/PATH\", three lines of context) instead of the lines, and writes nothing; patch "
+      "-p1\n"
+      "in FOLDER applies it.\n"
+      "\n"
       "Prints one line per listed file, in listing order: its path, a tab, its result; then the\n"
-      "closing total. A tab, newline or backslash in a field is written as \\t, \\n or \\\\, and "
-      "a\n"
-      "byte that is not UTF-8 as \\xHH, so every line is one record of valid UTF-8.\n"
+      "closing total. A tab, newline or backslash in a field is written as \\t, \\n or \\\\,\n"
+      "every other control character and every byte that is not UTF-8 as \\xHH, so every line\n"
+      "is one record of valid UTF-8 that sends nothing but text to a terminal.\n"
       "\n"
       "Exit status: 0 done; 1 done, but a folder or file could not be searched or a file not\n"
       "rewritten; 2 refused (bad usage, a failed input check, a report file that cannot be\n"
@@ -50,6 +71,11 @@ struct ReplaceOptions {
     std::optional<std::string> report;
     std::optional<std::string> threads;
     bool matchCase = false;
+    bool regex = false;
+    bool wholeWord = false;
+    bool preserveCase = false;
+    bool dryRun = false;
+    bool diff = false;
     bool noHistory = false;
     bool help = false;
 };
@@ -66,8 +92,18 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         {"--report", &ReplaceOptions::report},
         {"--threads", &ReplaceOptions::threads},
     };
-    KnownOptions known {
-        {"--match-case", OptionKind::Switch}, {kNoHistoryOption, OptionKind::Switch}};
+    const std::map<std::string, bool ReplaceOptions::*> switches = {
+        {"--match-case", &ReplaceOptions::matchCase},
+        {"--regex", &ReplaceOptions::regex},
+        {"--whole-word", &ReplaceOptions::wholeWord},
+        {"--preserve-case", &ReplaceOptions::preserveCase},
+        {"--dry-run", &ReplaceOptions::dryRun},
+        {"--diff", &ReplaceOptions::diff},
+        {kNoHistoryOption, &ReplaceOptions::noHistory},
+    };
+    KnownOptions known;
+    for (const auto& entry : switches)
+        known.emplace(entry.first, OptionKind::Switch);
     for (const auto& entry : valued)
         known.emplace(entry.first, OptionKind::Value);
     ParsedArgs parsed;
@@ -75,14 +111,11 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
         return usage;
     options.help = parsed.help;
     for (const auto& [name, value] : parsed.options) {
-        if (name == "--match-case" || name == kNoHistoryOption) {
-            (name == kNoHistoryOption ? options.noHistory : options.matchCase) = true;
+        if (const auto found = switches.find(name); found != switches.end()) {
+            options.*(found->second) = true;
             continue;
         }
-        std::optional<std::string>& field = options.*(valued.at(name));
-        if (field)
-            return "the option " + name + " is given twice";
-        field = value;
+        options.*(valued.at(name)) = value;
     }
     if (parsed.positional.size() > 1)
         return "more than one folder given ('" + parsed.positional[1] + "')";
@@ -93,34 +126,29 @@ std::optional<std::string> ParseOptions(const Args& args, ReplaceOptions& option
     if (options.threads && !ParseThreadCount(*options.threads))
         return "--threads needs a whole number from 1 to 1024, not '" + *options.threads + "'";
     if (options.report)
-        if (std::string refused = CheckReportFile(*options.report); !refused.empty())
+        if (std::string refused = CheckOutputFile("--report", *options.report); !refused.empty())
             return refused;
     if (!options.help && !options.folder)
         return "no folder given";
+    if ((options.dryRun || options.diff) && !options.replacement)
+        return std::string(options.diff ? "--diff" : "--dry-run") + " needs --replace";
+    if (options.preserveCase && options.matchCase)
+        return "--preserve-case and --match-case cannot go together";
     return std::nullopt;
-}
-
-// Writes a field as CliField does; most paths and texts need no escaping and go out as they are.
-void PutField(std::ostream& out, std::string_view text)
-{
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        return c != '\t' && c != '\n' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
-    });
-    if (plain)
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    else
-        out << CliField(text);
 }
 
 // Prints each file's line as its step ends (buffered: no flush a line), and keeps the rows
 // when a report is to be written.
 class CliProgress : public ReplaceProgress {
 public:
-    CliProgress(const colFiles& list, bool keepRows, std::ostream& out, std::ostream& err)
+    // diff: instead of its line, each file's changes as a unified diff.
+    CliProgress(const colFiles& list, bool keepRows, std::ostream& out, std::ostream& err,
+        const SearchSpec* diff = nullptr)
         : list_(list)
         , keepRows_(keepRows)
         , out_(out)
         , err_(err)
+        , diff_(diff)
     { }
 
     void StatusChanged(const std::string& text) override { lastStatus_ = text; }
@@ -128,17 +156,27 @@ public:
     {
         err_ << CliField(description) << "\n";
     }
-    void FileResult(int32_t, const FileStepResult& result) override { result_ = result.text; }
+    void FileResult(int32_t, const FileStepResult& result) override
+    {
+        result_ = result.text;
+        changes_ = result.outcome == FileOutcome::Replaced && result.matches > 0;
+    }
     void RewriteFailed(const std::string& path, const std::string& cause) override
     {
         err_ << RewriteFailedMessage(CliField(path), cause) << "\n";
     }
     void FileDone(int32_t index) override
     {
-        const std::string& path = (list_.begin() + (index - 1))->FilePath();
-        PutField(out_, path);
+        const clsFile& file = *(list_.begin() + (index - 1));
+        const std::string& path = file.FilePath();
+        if (diff_) {
+            if (changes_)
+                Diff(file);
+            return;
+        }
+        WriteCliField(out_, path);
         out_.put('\t');
-        PutField(out_, result_);
+        WriteCliField(out_, result_);
         out_.put('\n');
         if (keepRows_)
             rows_.push_back({path, result_});
@@ -146,15 +184,30 @@ public:
 
     const std::string& LastStatus() const { return lastStatus_; }
     std::vector<std::vector<std::string>>& Rows() { return rows_; }
+    bool DiffFailed() const { return diffFailed_; }
 
 private:
+    void Diff(const clsFile& file)
+    {
+        try {
+            const std::string diff = UnifiedDiff(file, *diff_);
+            out_.write(diff.data(), static_cast<std::streamsize>(diff.size()));
+        } catch (const FsError& error) {
+            err_ << CliField(error.description()) << "\n";
+            diffFailed_ = true;
+        }
+    }
+
     const colFiles& list_;
     bool keepRows_;
     std::ostream& out_;
     std::ostream& err_;
     std::string lastStatus_;
     std::string result_;
+    bool changes_ = false; // the file's new content differs
     std::vector<std::vector<std::string>> rows_;
+    const SearchSpec* diff_;
+    bool diffFailed_ = false;
 };
 
 } // namespace
@@ -163,7 +216,7 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
 {
     ReplaceOptions options;
     if (const auto problem = ParseOptions(args, options)) {
-        err << "parvane-cli replace: " << *problem << "\n\n" << kReplaceUsage;
+        err << "parvane-cli replace: " << CliMessage(*problem) << "\n\n" << kReplaceUsage;
         return 2;
     }
     if (options.help) {
@@ -179,16 +232,22 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
     request.replacement = options.replacement.value_or(std::string());
     request.mode = options.replacement ? ReplaceMode::FindAndReplace : ReplaceMode::FindOnly;
     request.matchCase = options.matchCase;
+    request.regex = options.regex;
+    request.wholeWord = options.wholeWord;
+    request.preserveCase = options.preserveCase;
+    request.dryRun = options.dryRun || options.diff;
     if (options.threads)
         request.threads = *ParseThreadCount(*options.threads);
     if (const CheckResult refusal = request.Check(AgreeToEverything)) {
-        err << refusal->text << "\n";
+        err << CliMessage(refusal->text) << "\n";
         return 2;
     }
     colFiles list;
-    CliProgress progress(list, options.report.has_value(), out, err);
+    const SearchSpec spec = request.Spec();
+    CliProgress progress(
+        list, options.report.has_value(), out, err, options.diff ? &spec : nullptr);
     std::optional<CliHistoryRun> history;
-    if (request.mode == ReplaceMode::FindAndReplace) {
+    if (request.mode == ReplaceMode::FindAndReplace && !request.dryRun) {
         history.emplace(options.noHistory, err);
         request.beforeChanges = [&](const colFiles& listed) {
             std::vector<std::string> paths;
@@ -205,12 +264,13 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
     const ReplaceRunSummary summary = parvane::RunReplace(request, list, progress);
     if (summary.declined)
         return 2;
-    out << progress.LastStatus() << "\n";
+    if (!options.diff)
+        out << CliMessage(progress.LastStatus()) << "\n";
     out.flush();
     if (history)
         history->End(summary.stopped);
 
-    bool failed = summary.AnythingFailed();
+    bool failed = summary.AnythingFailed() || progress.DiffFailed();
     if (options.report) {
         ReplaceReportInput report;
         report.title = "Find and Replace";
@@ -225,7 +285,7 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
             WriteTextFile(*options.report, true, BuildReplaceReport(report));
         } catch (const FsError& error) {
             err << "parvane-cli replace: the report was not written: "
-                << CliField(error.description()) << "\n";
+                << CliMessage(error.description()) << "\n";
             failed = true;
         }
     }

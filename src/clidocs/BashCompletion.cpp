@@ -17,7 +17,7 @@ _parvane_cli_offer()
     case $1 in
     folders) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- "$cur")) ;;
     files) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")) ;;
-    words) IFS=' '; COMPREPLY=($(compgen -W "$2" -- "$cur")) ;;
+    words) COMPREPLY=($(IFS=' ' && compgen -W "$2" -- "$cur")) ;;
     esac
 }
 

@@ -276,6 +276,10 @@ public:
     virtual std::unique_ptr<RewriteHandle> OpenRewriteAt(
         const TreePath& file, const FileIdentity& expected)
         = 0;
+    // Throws what OpenRewriteAt would throw before anything is written (a link, not a regular
+    // file, no right to write it, another program writing to it); changes nothing. For a
+    // preview of a rewrite.
+    virtual void CheckRewriteAt(const TreePath& file) = 0;
 
     // ---- the same below a chosen folder, never through a link ----
 

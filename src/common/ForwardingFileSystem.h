@@ -55,6 +55,7 @@ public:
     {
         return inner_->OpenRewriteAt(p, e);
     }
+    void CheckRewriteAt(const TreePath& p) override { inner_->CheckRewriteAt(p); }
     EntryInfo GetInfoAt(const TreePath& p) override { return inner_->GetInfoAt(p); }
     FolderListing ListFolderAt(const TreePath& p, ListDetail d) override
     {

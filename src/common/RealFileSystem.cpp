@@ -357,7 +357,9 @@ public:
     {
         if (done_)
             throw std::logic_error("write after the end of a rewrite");
-        if (lease_ == Lease::Held && LeaseBroken(original_.get(), F_RDLCK)) {
+        // A later piece of a long content: another program that asked to write meanwhile
+        // waits no longer than it must.
+        if (written_ > 0 && lease_ == Lease::Held && LeaseBroken(original_.get(), F_RDLCK)) {
             Abort(); // lets the other program go on at once
             ChangedDuringRun(place_.shown);
         }
@@ -393,7 +395,8 @@ public:
         int err = ::ftruncate(out_.get(), written_) == 0 ? 0 : errno;
         if (!err && way_ == RewriteWay::Rename) {
             // A write by an ordinary user clears set-ID bits; the owner gets them back.
-            ::fchmod(out_.get(), SafeMode(st_, st_.st_uid, st_.st_gid));
+            if (st_.st_mode & (S_ISUID | S_ISGID))
+                ::fchmod(out_.get(), SafeMode(st_, st_.st_uid, st_.st_gid));
             if (::fsync(out_.get()) != 0)
                 err = errno;
         }
@@ -450,10 +453,18 @@ private:
     // write to it meanwhile.
     void CheckUnchanged(int fd, int leaseType)
     {
+        struct stat named;
         if (lease_ == Lease::Held && LeaseBroken(fd, leaseType))
             ChangedDuringRun(place_.shown);
+        if (lease_ == Lease::Held && leaseType == F_RDLCK) {
+            // Held since the file was compared with what was read: nobody wrote to it, that
+            // would have broken the lease. Its name may have been given to another file, though.
+            if (::fstatat(place_.dir, place_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
+                || named.st_ino != st_.st_ino || named.st_dev != st_.st_dev)
+                ChangedDuringRun(place_.shown);
+            return;
+        }
         struct stat now;
-        struct stat named;
         const bool same = ::fstat(fd, &now) == 0
             && ::fstatat(place_.dir, place_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_ino == now.st_ino && named.st_dev == now.st_dev;
@@ -872,6 +883,15 @@ public:
         const TreePath& file, const FileIdentity& expected) override
     {
         return StartRewrite(PlaceOf(file), expected);
+    }
+
+    void CheckRewriteAt(const TreePath& file) override
+    {
+        const Place place = PlaceOf(file);
+        struct stat st;
+        const Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
+        if (TakeReadLease(reader.get()) == Lease::Busy)
+            Fail(EBUSY, "rewrite file", place.shown, FsStep::File);
     }
 
     void CopyFile(const std::string& from, const std::string& to, bool overwrite) override

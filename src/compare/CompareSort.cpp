@@ -59,6 +59,104 @@ template<class Less> void StableSortOn(std::vector<uint32_t>& order, Less less, 
 // then put in place one cycle of the permutation at a time.
 } // namespace
 
+namespace {
+
+bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The length of the UTF-8 character that starts with lead (1 for a stray byte).
+size_t CharLength(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead < 0xF8)
+        return 4;
+    if (lead >= 0xE0)
+        return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+int NaturalCompare(std::string_view a, std::string_view b)
+{
+    // Bytes equal in both compare equal: start where they first differ, moved back to the start
+    // of a run of digits and of a character.
+    size_t start = 0;
+    const size_t common = std::min(a.size(), b.size());
+    while (start < common && a[start] == b[start])
+        ++start;
+    const auto continuation = [](std::string_view text, size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    while (start > 0
+        && (IsDigit(static_cast<unsigned char>(a[start - 1])) || continuation(a, start)
+            || continuation(b, start)))
+        --start;
+    size_t i = start;
+    size_t j = start;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if (IsDigit(ca) && IsDigit(cb)) {
+            // Two numbers: without their leading zeros, the longer is the greater.
+            while (i < a.size() && a[i] == '0')
+                ++i;
+            while (j < b.size() && b[j] == '0')
+                ++j;
+            size_t endA = i;
+            size_t endB = j;
+            while (endA < a.size() && IsDigit(static_cast<unsigned char>(a[endA])))
+                ++endA;
+            while (endB < b.size() && IsDigit(static_cast<unsigned char>(b[endB])))
+                ++endB;
+            if (endA - i != endB - j)
+                return endA - i < endB - j ? -1 : 1;
+            if (const int digits = a.substr(i, endA - i).compare(b.substr(j, endB - j)))
+                return digits < 0 ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (ca < 0x80 && cb < 0x80) {
+            const auto lower = [](unsigned char c) {
+                return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            };
+            if (lower(ca) != lower(cb))
+                return lower(ca) < lower(cb) ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
+        const size_t lengthA = std::min(CharLength(ca), a.size() - i);
+        const size_t lengthB = std::min(CharLength(cb), b.size() - j);
+        if (const int byCase = CompareNoCase(a.substr(i, lengthA), b.substr(j, lengthB)))
+            return byCase;
+        i += lengthA;
+        j += lengthB;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+std::vector<uint32_t> NaturalOrder(const std::vector<ComparisonRow>& rows, unsigned threads)
+{
+    std::vector<uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    StableSortOn(
+        order,
+        [&](uint32_t a, uint32_t b) {
+            return NaturalCompare(rows[a].displayName, rows[b].displayName) < 0;
+        },
+        threads);
+    return order;
+}
+
 void SortComparisonRows(std::vector<ComparisonRow>& rows, unsigned threads)
 {
     auto byName = [](const ComparisonRow& a, const ComparisonRow& b) {

@@ -28,6 +28,10 @@ public:
     // Shown and checked, and FolderChanged raised (a folder chosen, dropped or typed).
     void TakeFolder(const QString& folder);
 
+    // Takes what was typed as Enter does (a "file:" address as its path), for a command started
+    // while the field still has the focus (an access key).
+    void FinishTyping();
+
     // Whether the field shows a path that is not an existing folder (drawn in red).
     bool FolderMissing() const { return missing_; }
 
@@ -51,7 +55,6 @@ protected:
 private:
     void CheckFolder();
     void ShowMissing(bool missing);
-    void FinishTyping();
 
     QString shown_; // the folder last set, chosen or typed, to tell a change
     QString dragged_; // the folder the drag in progress brings, or empty

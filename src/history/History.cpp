@@ -5,6 +5,7 @@
 #include "history/RunJournal.h"
 
 #include <QByteArray>
+#include <QString>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -84,6 +85,12 @@ HistoryLimits HistoryLimits::FromSettings()
     return limits;
 }
 
+void HistoryLimits::Save() const
+{
+    WriteSetting("History", "SpaceMB", QString::number(spaceBytes >> 20));
+    WriteSetting("History", "Days", QString::number(days));
+}
+
 std::string SizeText(int64_t bytes)
 {
     if (bytes < 1024)
@@ -112,7 +119,7 @@ History& History::Mine()
     return history;
 }
 
-History::History(std::string folder, HistoryLimits limits)
+History::History(std::string folder, std::optional<HistoryLimits> limits)
     : folder_(std::move(folder))
     , limits_(limits)
 {
@@ -297,11 +304,12 @@ RoomShortfall History::CheckRoom(const std::vector<std::string>& paths, unsigned
         work();
     }
     // In the run's order: the files that fit are kept, those after the space is used are not.
+    const int64_t space = Limits().spaceBytes;
     int64_t used = 0;
     for (const ToKeep& file : seen) {
         if (file.size < 0)
             continue;
-        if (used + file.size > limits_.spaceBytes || (file.copied && file.size > freeBytes)) {
+        if (used + file.size > space || (file.copied && file.size > freeBytes)) {
             ++shortfall.files;
             shortfall.bytes += file.size;
             continue;
@@ -319,12 +327,13 @@ void History::Prune()
         return;
     try {
         const std::vector<HistoryStore::Held> held = store_->Finished();
-        const int64_t oldest = NowMs() - int64_t {limits_.days} * 24 * 3600 * 1000;
+        const HistoryLimits limits = Limits();
+        const int64_t oldest = NowMs() - int64_t {limits.days} * 24 * 3600 * 1000;
         int64_t total = 0;
         for (const HistoryStore::Held& h : held)
             total += h.keptBytes;
         for (const HistoryStore::Held& h : held) { // oldest first
-            if (h.startedMs >= oldest && total <= limits_.spaceBytes)
+            if (h.startedMs >= oldest && total <= limits.spaceBytes)
                 break;
             store_->RemoveEntry(h.id);
             RemoveFolder(EntryFolder(h.id));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct HistoryLimits {
     int64_t spaceBytes = int64_t {2048} << 20;
     int days = 30;
     static HistoryLimits FromSettings();
+    // Writes them to the settings store (whole megabytes and days).
+    void Save() const;
 };
 
 // What a run is, as its entry shows it.
@@ -53,8 +56,9 @@ class History {
 public:
     // The user's history at $XDG_DATA_HOME/Parvane, opened on first use. The tools share it.
     static History& Mine();
-    // A history in this folder (tests; Mine() uses the user's).
-    explicit History(std::string folder, HistoryLimits limits = HistoryLimits::FromSettings());
+    // A history in this folder (tests; Mine() uses the user's), with these limits, or without
+    // them those of the settings at each use (the Options dialog may change them).
+    explicit History(std::string folder, std::optional<HistoryLimits> limits = std::nullopt);
     ~History();
 
     bool Available() const { return store_ && store_->State() == StoreState::Ready; }
@@ -70,7 +74,7 @@ public:
     HistoryStore& Store() { return *store_; }
     const std::string& Folder() const { return folder_; }
     std::string EntryFolder(int64_t id) const;
-    const HistoryLimits& Limits() const { return limits_; }
+    HistoryLimits Limits() const { return limits_ ? *limits_ : HistoryLimits::FromSettings(); }
 
     // A journal for a run that is about to write; null when the history is not available.
     std::unique_ptr<RunJournal> BeginRun(const RunStart& start);
@@ -88,7 +92,7 @@ public:
 
 private:
     std::string folder_;
-    HistoryLimits limits_;
+    std::optional<HistoryLimits> limits_;
     std::unique_ptr<HistoryStore> store_;
     std::string reportMark_;
 };

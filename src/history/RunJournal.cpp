@@ -65,6 +65,7 @@ RunJournal::RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock)
     , tag_("h" + std::to_string(id) + "-")
     , folder_(std::move(folder))
     , lock_(std::move(lock))
+    , limits_(history.Limits())
 {
     // Only a run that never ended leaves temporaries: without one no folder needs a look.
     try {
@@ -152,9 +153,8 @@ void RunJournal::Commit(std::unique_lock<std::mutex>& lock)
 bool RunJournal::Reserve(int64_t size, StepRecord& step)
 {
     std::lock_guard lock(mutex_);
-    if (keptBytes_ + size > history_.Limits().spaceBytes) {
-        step.notKept
-            = "the history's space (" + SizeText(history_.Limits().spaceBytes) + ") is used up";
+    if (keptBytes_ + size > limits_.spaceBytes) {
+        step.notKept = "the history's space (" + SizeText(limits_.spaceBytes) + ") is used up";
         return false;
     }
     keptBytes_ += size;

@@ -73,6 +73,7 @@ private:
     const std::string tag_;
     fs::Fd folder_; // history/<id>/
     fs::Fd lock_; // held while the run goes on
+    const HistoryLimits limits_; // as they were when the run began
     std::mutex mutex_;
     std::condition_variable committed_;
     int64_t nextSeq_ = 1;

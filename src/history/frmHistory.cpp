@@ -4,6 +4,7 @@
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
 #include "history/HistoryModels.h"
+#include "history/WindowHistory.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -36,11 +37,6 @@ const ControlDesign kControls[] = {
     Control("cmdRefresh").Text("R&efresh").Tip("Read the history again"),
     Control("cmdClose").Text("&Close").Least(1185, 375),
 };
-
-QString Files(int64_t count)
-{
-    return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
-}
 
 } // namespace
 
@@ -177,14 +173,9 @@ void frmHistory::UndoSelected()
     const int64_t id = SelectedId();
     if (id == 0 || id != previewed_ || IsBusy())
         return;
-    QString question
-        = QStringLiteral("Undo this run? It puts back %1.").arg(Files(previewResult_.putBack));
-    if (previewResult_.left == 1)
-        question += QStringLiteral(" 1 file will be left as it is (the list says why).");
-    else if (previewResult_.left > 1)
-        question += QStringLiteral(" %1 files will be left as they are (the list says why).")
-                        .arg(previewResult_.left);
-    if (Tell(question, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+    if (Tell(UndoQuestion(QStringLiteral("Undo this run"), previewResult_), MsgIcon::Question,
+            MsgButtons::YesNo)
+        != MsgAnswer::Yes)
         return;
     BackgroundRun* run = RunInBackground<UndoResult>(
         this, undo_, RunCursor::Busy,
@@ -196,9 +187,7 @@ void frmHistory::UndoSelected()
             const UndoResult& result = end.result;
             files_->SetFiles(result.files, true);
             previewed_ = 0;
-            QString closing = FromUtf8(UndoClosingText(result));
-            for (const std::string& notice : result.notices)
-                closing += QStringLiteral("\n") + FromUtf8(notice);
+            const QString closing = UndoClosing(result);
             lblStatus_->setText(closing);
             const QPointer<frmHistory> alive(this);
             Tell(closing,

@@ -318,4 +318,15 @@ RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, b
     return result;
 }
 
+std::vector<std::string> CopiesPreserveWouldReplace(
+    const std::string& folder, const RenameList& list)
+{
+    std::vector<std::string> replaced;
+    const std::string copies = JoinPath(folder, kRenamedFilesFolder);
+    for (const RenameEntry& entry : list)
+        if (entry.Checked && !entry.NewName.empty())
+            replaced.push_back(JoinPath(copies, entry.NewName));
+    return replaced;
+}
+
 } // namespace parvane

@@ -56,4 +56,9 @@ struct RenameRunResult {
 RenameRunResult RenameFiles(const std::string& folder, const RenameList& list, bool preserve,
     const RunHooks& hooks = {}, const ListResult* listed = nullptr);
 
+// With preserve: the copies in "Renamed Files" the run would put its own in place of, where
+// they are there (the history keeps the replaced ones).
+std::vector<std::string> CopiesPreserveWouldReplace(
+    const std::string& folder, const RenameList& list);
+
 } // namespace parvane

@@ -1,27 +1,28 @@
 #include "replace/MatchingLines.h"
 
 #include "common/FileSystem.h"
-#include "replace/PhraseMatcher.h"
 
 #include <algorithm>
 #include <array>
 
 namespace parvane {
 
-MatchingLines FindMatchingLines(const std::string& path, const std::string& phrase, bool matchCase,
-    const RunHooks& hooks, size_t mostLines)
+MatchingLines FindMatchingLines(
+    const std::string& path, const SearchSpec& spec, const RunHooks& hooks, size_t mostLines)
 {
     MatchingLines found;
-    if (phrase.empty())
+    if (spec.phrase.empty())
         return found;
-    PhraseMatcher matcher(phrase, matchCase);
-    const size_t keep = std::min(phrase.size() - 1, kLongestLine / 2);
+    const std::unique_ptr<TextMatcher> matcher = MakeTextMatcher(spec);
+    // What a match across a cut of a long line may take of the piece before it.
+    const size_t keep
+        = spec.regex ? kLongestLine / 2 : std::min(spec.phrase.size() - 1, kLongestLine / 2);
     std::string line;
     int64_t number = 1;
     const auto finishLine = [&] {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (const int64_t matches = matcher.Count(line); matches > 0) {
+        if (const int64_t matches = matcher->Count(line); matches > 0) {
             if (found.lines.size() < mostLines)
                 found.lines.push_back({number, line, matches});
             else

@@ -4,6 +4,7 @@
 // lines shown.
 
 #include "common/RunHooks.h"
+#include "replace/TextMatcher.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +30,7 @@ inline constexpr size_t kLongestLine = 4096;
 
 // The lines of the file that hold the phrase, with or without regard to case as the run had it.
 // A phrase that spans a line end is not shown (no single line holds it).
-MatchingLines FindMatchingLines(const std::string& path, const std::string& phrase, bool matchCase,
+MatchingLines FindMatchingLines(const std::string& path, const SearchSpec& spec,
     const RunHooks& hooks = {}, size_t mostLines = kMostMatchingLines);
 
 } // namespace parvane

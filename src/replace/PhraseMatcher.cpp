@@ -23,8 +23,9 @@ struct PhraseMatcher::View {
     size_t whole = 0; // the original bytes `searched` stands for
 };
 
-PhraseMatcher::PhraseMatcher(std::string_view phrase, bool matchCase)
-    : needle_(matchCase ? std::string(phrase) : ToLowerUtf8(phrase))
+PhraseMatcher::PhraseMatcher(std::string_view phrase, bool matchCase, Replacement replacement)
+    : replacement_(std::move(replacement))
+    , needle_(matchCase ? std::string(phrase) : ToLowerUtf8(phrase))
     , matchCase_(matchCase)
     , needleAscii_(!HasNonAscii(needle_))
     , needleHasK_(needle_.find('k') != std::string::npos)
@@ -109,11 +110,11 @@ size_t PhraseMatcher::CountWindow(
     return original;
 }
 
-size_t PhraseMatcher::ReplaceWindow(std::string_view pending, bool final, Resume& resume,
-    std::string_view replacement, std::string& out, int64_t& replaced)
+size_t PhraseMatcher::ReplaceWindow(
+    std::string_view pending, bool final, Resume& resume, ReplaceSink& sink, int64_t& replaced)
 {
     if (needle_.empty()) {
-        out.append(pending.substr(resume.written));
+        sink.Keep(pending.substr(resume.written));
         return pending.size();
     }
     const View view = Look(pending, final);
@@ -129,42 +130,29 @@ size_t PhraseMatcher::ReplaceWindow(std::string_view pending, bool final, Resume
         // that character then stays with the first occurrence.
         if (start < kept)
             continue;
-        out.append(pending.substr(kept, start - kept));
-        out.append(replacement);
-        kept = originalOf(from, true);
+        const size_t end = originalOf(from, true);
+        sink.Keep(pending.substr(kept, start - kept));
+        if (replacement_.Fixed()) {
+            sink.Replace(pending.substr(start, end - start), replacement_.Text());
+        } else {
+            const size_t groups[2] = {start, end};
+            sink.Replace(pending.substr(start, end - start), replacement_.For(pending, groups, 1));
+        }
+        kept = end;
         ++replaced;
     }
     if (final) {
-        out.append(pending.substr(kept));
+        sink.Keep(pending.substr(kept));
         return pending.size();
     }
     const size_t next = NextWindowAt(view, from);
     const auto [original, searched] = UnitStart(view, pending, next);
     if (kept < original) {
-        out.append(pending.substr(kept, original - kept));
+        sink.Keep(pending.substr(kept, original - kept));
         kept = original;
     }
     resume = Resume {next - searched, kept - original};
     return original;
-}
-
-int64_t PhraseMatcher::Count(std::string_view text)
-{
-    Resume resume;
-    int64_t count = 0;
-    CountWindow(text, true, resume, count);
-    return count;
-}
-
-int64_t PhraseMatcher::Replace(
-    std::string_view text, std::string_view replacement, std::string& out)
-{
-    out.clear();
-    out.reserve(text.size());
-    Resume resume;
-    int64_t replaced = 0;
-    ReplaceWindow(text, true, resume, replacement, out, replaced);
-    return replaced;
 }
 
 // ---- windows of a file ---------------------------------------------------------------------
@@ -190,11 +178,11 @@ bool WindowedSearch::Fill(const Read& read)
     return true;
 }
 
-int64_t WindowedSearch::Count(PhraseMatcher& matcher, const Read& read)
+int64_t WindowedSearch::Count(TextMatcher& matcher, const Read& read)
 {
     pending_.Clear();
     held_ = false;
-    PhraseMatcher::Resume resume;
+    TextMatcher::Resume resume;
     int64_t count = 0;
     for (bool first = true;; first = false) {
         const bool more = Fill(read);
@@ -207,46 +195,54 @@ int64_t WindowedSearch::Count(PhraseMatcher& matcher, const Read& read)
     }
 }
 
-int64_t WindowedSearch::ReplaceHeld(
-    PhraseMatcher& matcher, std::string_view replacement, const Write& write)
+int64_t WindowedSearch::ReplaceHeld(TextMatcher& matcher, ReplaceSink& sink)
 {
-    return ReplaceFrom(matcher, nullptr, replacement, write);
+    return ReplaceFrom(matcher, nullptr, sink);
 }
 
-int64_t WindowedSearch::Replace(
-    PhraseMatcher& matcher, const Read& read, std::string_view replacement, const Write& write)
+int64_t WindowedSearch::Replace(TextMatcher& matcher, const Read& read, ReplaceSink& sink)
 {
     pending_.Clear();
-    return ReplaceFrom(matcher, &read, replacement, write);
+    return ReplaceFrom(matcher, &read, sink);
 }
 
-int64_t WindowedSearch::ReplaceFrom(
-    PhraseMatcher& matcher, const Read* read, std::string_view replacement, const Write& write)
+int64_t WindowedSearch::ReplaceFrom(TextMatcher& matcher, const Read* read, ReplaceSink& sink)
 {
     held_ = false;
-    out_.clear();
-    PhraseMatcher::Resume resume;
+    TextMatcher::Resume resume;
     int64_t replaced = 0;
-    uint64_t written = 0;
     for (;;) {
         const bool more = read && Fill(*read);
-        const size_t done
-            = matcher.ReplaceWindow(pending_.View(), !more, resume, replacement, out_, replaced);
-        if (!more) {
-            if (!out_.empty())
-                write(out_);
+        const size_t done = matcher.ReplaceWindow(pending_.View(), !more, resume, sink, replaced);
+        if (!more)
             return replaced;
-        }
-        // Out in pieces of about a window, so a long replacement cannot pile up; each ends on a
-        // block boundary of the new content, so runs of zeros can stay holes.
-        if (out_.size() >= window_) {
-            const size_t piece = (written + out_.size()) / kBlock * kBlock - written;
-            write(std::string_view(out_).substr(0, piece));
-            out_.erase(0, piece);
-            written += piece;
-        }
         pending_.DropFront(done);
     }
+}
+
+BlockWriter::BlockWriter(const Write& write, size_t limit)
+    : write_(write)
+    , limit_(limit)
+{ }
+
+void BlockWriter::Add(std::string_view bytes)
+{
+    out_.append(bytes);
+    // Out in pieces of about the limit, so a long replacement cannot pile up.
+    if (out_.size() < limit_)
+        return;
+    const size_t piece = (written_ + out_.size()) / kBlock * kBlock - written_;
+    write_(std::string_view(out_).substr(0, piece));
+    out_.erase(0, piece);
+    written_ += piece;
+}
+
+void BlockWriter::Finish()
+{
+    if (!out_.empty())
+        write_(out_);
+    written_ += out_.size();
+    out_.clear();
 }
 
 } // namespace parvane

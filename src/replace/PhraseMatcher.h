@@ -12,6 +12,8 @@
 #include "replace/ByteBuffer.h"
 #include "replace/ByteSearch.h"
 #include "replace/CaseFold.h"
+#include "replace/Replacement.h"
+#include "replace/TextMatcher.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,32 +22,18 @@
 
 namespace parvane {
 
-class PhraseMatcher {
+class PhraseMatcher final : public TextMatcher {
 public:
-    explicit PhraseMatcher(std::string_view phrase, bool matchCase = false);
+    explicit PhraseMatcher(std::string_view phrase, bool matchCase = false,
+        Replacement replacement = Replacement({}, false, false));
 
-    // Every position at which the phrase occurs in the text, overlaps included (aa occurs twice
-    // in aaa).
-    int64_t Count(std::string_view text);
-
-    // Puts the text with every occurrence, taken from the left without overlapping, replaced by
-    // replacement into out, and returns the number replaced. The bytes between occurrences are
-    // the original ones, whatever their case or encoding.
-    int64_t Replace(std::string_view text, std::string_view replacement, std::string& out);
-
-    // ---- one window of a longer text ----
-    // Where the search of the next window stands, relative to its first byte.
-    struct Resume {
-        size_t from = 0; // matches begin here or later (in the searched form)
-        size_t written = 0; // replacing: this many of the window's first bytes are already out
-    };
-    // Count or replace in the window `pending`, which begins between two characters (final: the
-    // text ends with it). Returns how many leading bytes the next window no longer needs (all
-    // of them when final) and sets `resume` for the window that begins after them. Replacing
-    // appends to out everything up to that point.
-    size_t CountWindow(std::string_view pending, bool final, Resume& resume, int64_t& count);
-    size_t ReplaceWindow(std::string_view pending, bool final, Resume& resume,
-        std::string_view replacement, std::string& out, int64_t& replaced);
+    // Every position at which the phrase occurs (CountWindow), overlaps included (aa occurs
+    // twice in aaa); replacing takes them from the left without overlapping, and the bytes
+    // between occurrences are the original ones, whatever their case or encoding.
+    size_t CountWindow(
+        std::string_view pending, bool final, Resume& resume, int64_t& count) override;
+    size_t ReplaceWindow(std::string_view pending, bool final, Resume& resume, ReplaceSink& sink,
+        int64_t& replaced) override;
 
 private:
     struct View;
@@ -57,6 +45,7 @@ private:
         const View& view, std::string_view pending, size_t at) const;
     size_t NextWindowAt(const View& view, size_t searchedFrom) const;
 
+    Replacement replacement_;
     std::string needle_; // lower-cased unless matching case
     bool matchCase_ = false;
     bool needleAscii_ = true;
@@ -66,38 +55,56 @@ private:
     FoldedText folded_;
 };
 
+// Writes a new content through `write` in pieces of about `limit` bytes, each ending on a
+// multiple of kBlock of the new content, so runs of zeros can stay holes.
+class BlockWriter final : public ReplaceSink {
+public:
+    static constexpr size_t kBlock = 4096;
+    using Write = std::function<void(std::string_view bytes)>;
+
+    BlockWriter(const Write& write, size_t limit);
+    void Keep(std::string_view original) override { Add(original); }
+    void Replace(std::string_view, std::string_view replacement) override { Add(replacement); }
+    // Writes what is left.
+    void Finish();
+
+private:
+    void Add(std::string_view bytes);
+
+    const Write& write_;
+    size_t limit_;
+    std::string out_;
+    uint64_t written_ = 0;
+};
+
 // Reads a file through one window of fixed size, reused from file to file, so that a file of
-// any size needs no more memory than the window (and the phrase).
+// any size needs no more memory than the window (and a match that runs across windows).
 class WindowedSearch {
 public:
     // The size of a window: large enough that a read costs little beside the search, small
     // enough that a worker per core stays within a few MiB.
     static constexpr size_t kWindow = 256 * 1024;
-    // Written pieces of a new content end on multiples of this (the file system's block).
-    static constexpr size_t kBlock = 4096;
 
     using Read = std::function<size_t(char* data, size_t size)>; // 0 at the end
-    using Write = std::function<void(std::string_view bytes)>;
 
     explicit WindowedSearch(size_t window = kWindow);
+    size_t Window() const { return window_; }
 
-    int64_t Count(PhraseMatcher& matcher, const Read& read);
+    int64_t Count(TextMatcher& matcher, const Read& read);
     // True when the last Count's text fitted in its first window: it is still held, and
     // ReplaceHeld replaces in it without reading the file again.
     bool HoldsWholeText() const { return held_; }
-    int64_t ReplaceHeld(PhraseMatcher& matcher, std::string_view replacement, const Write& write);
-    // Reads the text again from the start and writes it with the phrase replaced.
-    int64_t Replace(
-        PhraseMatcher& matcher, const Read& read, std::string_view replacement, const Write& write);
+    int64_t ReplaceHeld(TextMatcher& matcher, ReplaceSink& sink);
+    // Reads the text again from the start and hands the sink its new content: the one way a
+    // file's new content is made, for the rewrite and for the preview alike.
+    int64_t Replace(TextMatcher& matcher, const Read& read, ReplaceSink& sink);
 
 private:
     bool Fill(const Read& read); // false at the end of the text
-    int64_t ReplaceFrom(
-        PhraseMatcher& matcher, const Read* read, std::string_view replacement, const Write& write);
+    int64_t ReplaceFrom(TextMatcher& matcher, const Read* read, ReplaceSink& sink);
 
     size_t window_;
     ByteBuffer pending_;
-    std::string out_;
     bool held_ = false;
 };
 

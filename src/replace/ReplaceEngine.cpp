@@ -128,9 +128,11 @@ void colFiles::Remove(const std::string& key)
 std::string ReplaceText(std::string_view text, std::string_view findPhrase,
     std::string_view replacement, bool matchCase)
 {
-    PhraseMatcher matcher(findPhrase, matchCase);
+    PhraseMatcher matcher(findPhrase, matchCase, Replacement(replacement, false, false));
     std::string result;
-    matcher.Replace(text, replacement, result);
+    result.reserve(text.size());
+    StringSink sink(result);
+    matcher.Replace(text, sink);
     return result;
 }
 

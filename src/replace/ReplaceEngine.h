@@ -165,6 +165,12 @@ struct EngineOptions {
     // flushes of the rewritten files still overlap on threads of their own)
     unsigned threads = 1;
     bool matchCase = false; // the phrase's exact bytes only
+    bool regex = false; // the phrase is a regular expression (checked with CheckSearchSpec)
+    bool wholeWord = false; // a match counts only between non-word characters
+    bool preserveCase = false; // each replacement takes the case of what it replaces
+    // Replacing: everything a real run does but putting the new contents in place; the rows
+    // say what a real run would do ("3 matches would be replaced").
+    bool dryRun = false;
 };
 
 // Lists the folder's own files that pass the filters, then (with includeSubfolders) each

@@ -44,8 +44,8 @@ FileStepOutcome CannotRead(const FsError& error)
     }
 }
 
-// Reads the file up to the size it had when opened: no read is spent on finding its end, and a
-// file that grows meanwhile is taken as it was (a rewrite then finds it changed).
+} // namespace
+
 WindowedSearch::Read ReaderOf(ReadHandle& handle, int64_t& left)
 {
     left = handle.Info().size;
@@ -58,13 +58,34 @@ WindowedSearch::Read ReaderOf(ReadHandle& handle, int64_t& left)
     };
 }
 
-} // namespace
+std::unique_ptr<ReadHandle> OpenListedFile(
+    const clsFile& file, bool replacing, std::optional<TreePath>& target)
+{
+    const TreePath place = file.Place();
+    target = place;
+    FileSystem& fs = gFSO();
+    if (!file.IsLink()) {
+        try {
+            return fs.OpenReadAt(place, FinalLink::Refuse);
+        } catch (const FsError& error) {
+            if (error.fault() != FsFault::LinkRefused)
+                throw;
+            // A link took the file's place since the scan.
+        }
+    }
+    // Counting may go through a link wherever it leads; rewriting only inside the tree.
+    if (replacing)
+        target = fs.LinkTargetInside(place);
+    return target && replacing ? fs.OpenReadAt(*target, FinalLink::Refuse)
+                               : fs.OpenReadAt(place, FinalLink::Follow);
+}
 
-FileStep::FileStep(
-    const std::string& phrase, const std::string& replacement, ReplaceMode mode, bool matchCase)
-    : matcher_(phrase, matchCase)
-    , replacement_(replacement)
+namespace { } // namespace
+
+FileStep::FileStep(const SearchSpec& spec, ReplaceMode mode, bool dryRun)
+    : matcher_(MakeTextMatcher(spec))
     , mode_(mode)
+    , dryRun_(dryRun && mode == ReplaceMode::FindAndReplace)
 { }
 
 FileStepOutcome FileStep::Run(const clsFile& file, const std::string* sameAs)
@@ -72,42 +93,37 @@ FileStepOutcome FileStep::Run(const clsFile& file, const std::string* sameAs)
     try {
         if (sameAs) // rewritten, or refused, under its first name
             return Outcome(FileOutcome::SameFile, 0, kSameFileText + *sameAs + kSameFileTail);
-        return Read(file);
+        FileStepOutcome outcome = Read(file);
+        if (dryRun_)
+            outcome.result.text = InTheConditional(std::move(outcome.result.text));
+        return outcome;
     } catch (...) {
         return StepFailure(mode_, std::current_exception());
     }
 }
 
+std::string InTheConditional(std::string text)
+{
+    const auto swap = [&text](std::string_view was, std::string_view would) {
+        if (text.ends_with(was))
+            text.replace(text.size() - was.size(), was.size(), would);
+    };
+    swap(" matches replaced", " matches would be replaced");
+    swap("nothing was replaced", "nothing would be replaced");
+    return text;
+}
+
 FileStepOutcome FileStep::Read(const clsFile& file)
 {
-    const TreePath place = file.Place();
-    std::optional<TreePath> target = place; // what a rewrite may change
+    std::optional<TreePath> target; // what a rewrite may change
     std::unique_ptr<ReadHandle> read;
     int64_t count = 0;
     try {
-        FileSystem& fs = gFSO();
-        bool link = file.IsLink();
-        if (!link) {
-            try {
-                read = fs.OpenReadAt(place, FinalLink::Refuse);
-            } catch (const FsError& error) {
-                if (error.fault() != FsFault::LinkRefused)
-                    throw;
-                link = true; // a link took the file's place since the scan
-            }
-        }
-        if (link) {
-            // Counting may go through a link wherever it leads; rewriting only inside the tree.
-            if (mode_ == ReplaceMode::FindAndReplace)
-                target = fs.LinkTargetInside(place);
-            read = target && mode_ == ReplaceMode::FindAndReplace
-                ? fs.OpenReadAt(*target, FinalLink::Refuse)
-                : fs.OpenReadAt(place, FinalLink::Follow);
-        }
+        read = OpenListedFile(file, mode_ == ReplaceMode::FindAndReplace, target);
         if (read->Info().size == 0)
             return Outcome(FileOutcome::Empty, 0, "File has 0 size");
         int64_t left = 0;
-        count = search_.Count(matcher_, ReaderOf(*read, left));
+        count = search_.Count(*matcher_, ReaderOf(*read, left));
     } catch (const FsError& error) {
         return CannotRead(error);
     } catch (const std::bad_alloc&) {
@@ -191,11 +207,17 @@ FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int6
 {
     try {
         FileSystem& fs = gFSO();
+        if (dryRun_) {
+            fs.CheckRewriteAt(target);
+            return Outcome(FileOutcome::Replaced, count, CountText(count) + " matches replaced");
+        }
         const FileIdentity identity = read.Identity();
         std::unique_ptr<RewriteHandle> rewrite = fs.OpenRewriteAt(target, identity);
-        const auto write = [&rewrite](std::string_view bytes) { rewrite->Write(bytes); };
+        const BlockWriter::Write write
+            = [&rewrite](std::string_view bytes) { rewrite->Write(bytes); };
+        BlockWriter sink(write, search_.Window());
         if (search_.HoldsWholeText()) {
-            search_.ReplaceHeld(matcher_, replacement_, write);
+            search_.ReplaceHeld(*matcher_, sink);
         } else {
             // Read again from the start; the file must still be the one counted.
             const std::unique_ptr<ReadHandle> again = fs.OpenReadAt(target, FinalLink::Refuse);
@@ -203,8 +225,9 @@ FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int6
                 throw FsError(EAGAIN, "cannot rewrite file " + target.Full() + ": it was changed",
                     FsFault::Changed, FsStep::File);
             int64_t left = 0;
-            search_.Replace(matcher_, ReaderOf(*again, left), replacement_, write);
+            search_.Replace(*matcher_, ReaderOf(*again, left), sink);
         }
+        sink.Finish();
         FileStepOutcome outcome;
         outcome.pending = std::move(rewrite);
         outcome.count = count;

@@ -31,11 +31,22 @@ void Commit(FileStepOutcome& outcome) noexcept;
 // (or, counting, that the file could not be read) and why. Never throws.
 FileStepOutcome StepFailure(ReplaceMode mode, std::exception_ptr failure) noexcept;
 
+// Opens a listed file to be searched: its own file, or where a link leads. Replacing, a link is
+// followed only to a file inside the folder, which is then what a rewrite changes (target);
+// target is empty for a link out of the folder, which is still read. Throws FsError.
+std::unique_ptr<ReadHandle> OpenListedFile(
+    const clsFile& file, bool replacing, std::optional<TreePath>& target);
+
+// Reads the file up to the size it had when opened: no read is spent on finding its end, and a
+// file that grows meanwhile is taken as it was (a rewrite then finds it changed).
+WindowedSearch::Read ReaderOf(ReadHandle& handle, int64_t& left);
+
 // Each worker has its own: the matcher's lowered copy and the window are reused file after file.
 class FileStep {
 public:
-    FileStep(const std::string& phrase, const std::string& replacement, ReplaceMode mode,
-        bool matchCase);
+    // dryRun: replacing, everything but the rewrite itself (whether it could be made is
+    // checked), and the rows in the conditional.
+    FileStep(const SearchSpec& spec, ReplaceMode mode, bool dryRun = false);
 
     // sameAs: the first name of the file when an earlier record is the same file (replacing),
     // else null.
@@ -45,10 +56,13 @@ private:
     FileStepOutcome Read(const clsFile& file);
     FileStepOutcome Rewrite(const TreePath& target, ReadHandle& read, int64_t count);
 
-    PhraseMatcher matcher_;
+    std::unique_ptr<TextMatcher> matcher_;
     WindowedSearch search_;
-    const std::string& replacement_;
     ReplaceMode mode_;
+    bool dryRun_;
 };
+
+// A row's text, or a closing text, as a dry run says it: "3 matches would be replaced".
+std::string InTheConditional(std::string text);
 
 } // namespace parvane

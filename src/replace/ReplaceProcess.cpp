@@ -144,10 +144,10 @@ public:
         ReplaceMode mode, ReplaceProgress& progress, const EngineOptions& options)
         : records_(list.begin())
         , count_(static_cast<size_t>(list.Count()))
-        , phrase_(phrase)
-        , replacement_(replacement)
+        , spec_ {phrase, replacement, options.matchCase, options.regex, options.wholeWord,
+              options.preserveCase}
+        , dryRun_(options.dryRun)
         , mode_(mode)
-        , matchCase_(options.matchCase)
         , threads_(std::max(1u, options.threads))
         , progress_(progress)
         , steps_(threads_)
@@ -156,18 +156,20 @@ public:
     {
         if (mode == ReplaceMode::FindAndReplace) {
             firstName_ = FirstNames(list);
-            flushers_ = std::make_unique<Flushers>(std::max(kFlushes, threads_));
+            if (!dryRun_)
+                flushers_ = std::make_unique<Flushers>(std::max(kFlushes, threads_));
         }
     }
 
     int64_t Run(std::stop_token stop)
     {
-        // Counting many small files, a thread takes a run of them at a time, so that handing
-        // the results over costs little beside reading them. A stop ends a run of files at the
-        // next file; the files after it are then not reported (nothing was written).
-        const size_t batch = mode_ == ReplaceMode::FindOnly && threads_ > 1
-            ? std::clamp<size_t>(count_ / (threads_ * 16), 1, 64)
-            : 1;
+        // Counting many small files (a dry run counts too), a thread takes a run of them at a
+        // time, so that handing the results over costs little beside reading them. A stop ends
+        // a run of files at the next file; the files after it are then not reported (nothing
+        // was written).
+        const bool counting = mode_ == ReplaceMode::FindOnly || dryRun_;
+        const size_t batch
+            = counting && threads_ > 1 ? std::clamp<size_t>(count_ / (threads_ * 16), 1, 64) : 1;
         const size_t batches = (count_ + batch - 1) / batch;
         // Finished files waiting for their turn hold only their results, so counting may run
         // far ahead of the reports. Replacing keeps close to them: while a failed rewrite's
@@ -226,7 +228,7 @@ private:
         const JournalScope journal(journal_);
         std::unique_ptr<FileStep>& step = steps_[worker];
         if (!step)
-            step = std::make_unique<FileStep>(phrase_, replacement_, mode_, matchCase_);
+            step = std::make_unique<FileStep>(spec_, mode_, dryRun_);
         auto pending = std::make_shared<Pending>();
         const std::string* sameAs = nullptr;
         if (!firstName_.empty() && firstName_[i] != kNoEarlier)
@@ -294,10 +296,9 @@ private:
 
     const std::vector<clsFile>::iterator records_;
     const size_t count_;
-    const std::string& phrase_;
-    const std::string& replacement_;
+    const SearchSpec spec_;
+    const bool dryRun_;
     const ReplaceMode mode_;
-    const bool matchCase_;
     const unsigned threads_;
     ReplaceProgress& progress_;
     const std::thread::id caller_ = std::this_thread::get_id();
@@ -323,8 +324,12 @@ int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::s
     FilesRun run(list, findPhrase, replacement, mode, progress, options);
     const int64_t total = run.Run(stop);
     const std::string sum = std::to_string(Clamp32(total));
-    progress.StatusChanged(mode == ReplaceMode::FindOnly ? sum + " total matches were found"
-                                                         : sum + " total matches were replaced");
+    if (mode == ReplaceMode::FindOnly)
+        progress.StatusChanged(sum + " total matches were found");
+    else if (options.dryRun)
+        progress.StatusChanged(sum + " total matches would be replaced");
+    else
+        progress.StatusChanged(sum + " total matches were replaced");
     return Clamp32(total);
 }
 

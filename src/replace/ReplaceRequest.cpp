@@ -32,7 +32,19 @@ ReplaceRequest ReplaceRequest::FromSettings()
     return request;
 }
 
-CheckResult ReplaceRequest::Check(const AskQuestion& ask) const
+SearchSpec ReplaceRequest::Spec() const
+{
+    return SearchSpec {
+        findPhrase, replacement, matchCase, regex, wholeWord, preserveCase && !matchCase};
+}
+
+std::string ConfirmationText(const ReplaceRequest::Plan& plan)
+{
+    return "Replace " + std::to_string(plan.matches) + " matches in " + std::to_string(plan.files)
+        + " files?\n\nPlease verify that you want to do the replacement.";
+}
+
+CheckResult ReplaceRequest::Check(const AskQuestion& ask, const std::optional<Plan>& plan) const
 {
     const bool findOnly = mode == ReplaceMode::FindOnly;
     if (folder.empty())
@@ -50,18 +62,32 @@ CheckResult ReplaceRequest::Check(const AskQuestion& ask) const
             "Separate multiple file extensions with semi-colons, not commas.", "txtExtensions");
     if (findPhrase.empty())
         return Refuse("Please specify the text string to find.", "txtFind");
-    if (findOnly)
+    const SpecProblem problem = CheckSearchSpec(Spec(), !findOnly);
+    if (findOnly || (!problem.text.empty() && std::string_view(problem.field) == "txtFind")) {
+        if (!problem.text.empty())
+            return Refuse(problem.text.c_str(), problem.field);
         return std::nullopt;
+    }
 
     const CheckMessage declined = Refusal({});
-    if (replacement.empty()
+    if (replacement.empty() && !dryRun
         && !ask(Question(
             "Are you sure you want to replace the 'find string' with nothing?", MsgButtons::YesNo)))
         return declined;
-    // Compared as the engine matches: exactly with Match case, else lower-cased alike.
-    if (matchCase ? findPhrase == replacement : ToLowerUtf8(findPhrase) == ToLowerUtf8(replacement))
+    // Compared as the engine matches: exactly with Match case, else lower-cased alike. A
+    // pattern and its replacement are not the same kind of text.
+    if (!regex
+        && (matchCase ? findPhrase == replacement
+                      : ToLowerUtf8(findPhrase) == ToLowerUtf8(replacement)))
         return Refuse("Your find and replace text strings are the same.", "txtReplace");
-    if (!ask(Question("Please verify that you want to do the replacement.", MsgButtons::OkCancel)))
+    if (!problem.text.empty())
+        return Refuse(problem.text.c_str(), problem.field);
+    if (dryRun)
+        return std::nullopt;
+    const std::string verify = plan
+        ? ConfirmationText(*plan)
+        : std::string("Please verify that you want to do the replacement.");
+    if (!ask(Question(verify.c_str(), MsgButtons::OkCancel)))
         return declined;
     return std::nullopt;
 }
@@ -140,7 +166,9 @@ ReplaceRunSummary RunReplace(
     }
     if (!stop.stop_requested())
         summary.total = ProcessFiles(list, request.findPhrase, request.replacement, request.mode,
-            noting, stop, EngineOptions {request.threads, request.matchCase});
+            noting, stop,
+            EngineOptions {request.threads, request.matchCase, request.regex, request.wholeWord,
+                request.preserveCase && !request.matchCase, request.dryRun});
     summary.stopped = stop.stop_requested();
     return summary;
 }

@@ -6,6 +6,9 @@
 #include "common/Cores.h"
 #include "common/ToolRequest.h"
 #include "replace/ReplaceEngine.h"
+#include "replace/TextMatcher.h"
+
+#include <optional>
 
 #include <functional>
 #include <string>
@@ -22,6 +25,11 @@ struct ReplaceRequest {
     std::string replacement;
     ReplaceMode mode = ReplaceMode::FindOnly;
     bool matchCase = false; // find only the phrase's exact bytes
+    bool regex = false; // the phrase is a regular expression, the replacement its template
+    bool wholeWord = false; // a match counts only between non-word characters
+    bool preserveCase = false; // each replacement takes the case of what it replaces (not with
+                               // Match case)
+    bool dryRun = false; // replacing: say what would be replaced, and write nothing
     unsigned threads = UsableCores(); // the threads that list folders and read files
     // Replacing: asked with the listed files before the first is changed; false ends the run
     // there, with nothing changed (the history's question when not every original can be kept).
@@ -32,9 +40,22 @@ struct ReplaceRequest {
     static ReplaceRequest FromSettings();
 
     // The input checks of the mode in their fixed order; the two questions of Find and replace
-    // are asked through ask. The first refusal, or nothing when the run may start.
-    CheckResult Check(const AskQuestion& ask) const;
+    // are asked through ask, the last one with what the replace will do when that is known
+    // (plan: a dry run's matches and files). The first refusal, or nothing when the run may
+    // start. A dry run asks nothing.
+    struct Plan {
+        int64_t matches = 0;
+        int32_t files = 0;
+    };
+    CheckResult Check(const AskQuestion& ask, const std::optional<Plan>& plan = {}) const;
+
+    // What the engine searches for.
+    SearchSpec Spec() const;
 };
+
+// The closing question before a replace: "Replace {m} matches in {f} files?" and the sentence
+// that asks to verify it.
+std::string ConfirmationText(const ReplaceRequest::Plan& plan);
 
 // What a run came to, beyond the rows.
 struct ReplaceRunSummary {

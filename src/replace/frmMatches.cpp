@@ -77,7 +77,10 @@ frmMatches::frmMatches(
         [path, phrase, matchCase](RunContext& context) {
             RunHooks hooks;
             hooks.stop = context.StopToken();
-            return FindMatchingLines(path, phrase, matchCase, hooks);
+            SearchSpec spec;
+            spec.phrase = phrase;
+            spec.matchCase = matchCase;
+            return FindMatchingLines(path, spec, hooks);
         },
         [this](const RunEnd<MatchingLines>& end) {
             reading_ = false;

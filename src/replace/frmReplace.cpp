@@ -6,6 +6,8 @@
 #include "controls/BackgroundRun.h"
 #include "controls/ControlBuilder.h"
 #include "controls/uctSelectDir.h"
+#include "history/HistoryRun.h"
+#include "history/WindowHistory.h"
 #include "replace/ReplaceReport.h"
 #include "replace/ReplaceResultsModel.h"
 #include "replace/frmMatches.h"
@@ -18,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -74,6 +77,9 @@ const ControlDesign kControls[] = {
     Control("cmdFind").Text("&Find Only").Least(1935, 375),
     Control("cmdReplace").Text("Find and &Replace").Least(1935, 375),
     Control("cmdStop").Text("&Stop").Tip("Stop the run after the files in hand"),
+    Control("cmdUndoLast")
+        .Text("&Undo last run")
+        .Tip("Put back what this window's last replace changed"),
     Control("cmdClose").Text("&Close").Least(1185, 375),
     Control("lvwResults").Named("Results"),
 };
@@ -190,6 +196,8 @@ void frmReplace::BuildControls()
     cmdReplace_ = ui.Make<QPushButton>("cmdReplace");
     cmdStop_ = ui.Make<QPushButton>("cmdStop");
     cmdStop_->setEnabled(false);
+    cmdUndoLast_ = ui.Make<QPushButton>("cmdUndoLast");
+    undoLast_ = new UndoLastRun(this, cmdUndoLast_);
     cmdClose_ = ui.Make<QPushButton>("cmdClose");
 
     results_ = new ReplaceResultsModel(this);
@@ -219,8 +227,8 @@ void frmReplace::BuildControls()
     fields->setColumnStretch(1, 1);
 
     const Qt::Alignment right = Qt::AlignRight;
-    QHBoxLayout* buttons
-        = LayRow({Stretch(), cmdFind_, cmdReplace_, cmdStop_, cmdClose_}, px(240), QMargins());
+    QHBoxLayout* buttons = LayRow(
+        {Stretch(), cmdFind_, cmdReplace_, cmdStop_, cmdUndoLast_, cmdClose_}, px(240), QMargins());
     QVBoxLayout* content
         = LayColumn({uctSelectDir_, {chkSubdir_, 0, right}, fields, Gap(px(75)),
                         ui.HeadingOf("txtFind"), txtFind_, {chkMatchCase_, 0, right}, Gap(px(75)),
@@ -262,7 +270,17 @@ void frmReplace::Connect()
     connect(
         cmdReplace_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindAndReplace); });
     connect(cmdClose_, &QPushButton::clicked, this, &frmReplace::CloseWindow);
-    connect(cmdStop_, &QPushButton::clicked, this, [this] { run_.RequestStop(); });
+    connect(cmdStop_, &QPushButton::clicked, this, [this] {
+        run_.RequestStop();
+        undoLast_->Stop();
+    });
+    // An undo of the last run holds the window as a run does.
+    connect(undoLast_, &UndoLastRun::BusyChanged, this, [this](bool busy) {
+        cmdFind_->setEnabled(!busy);
+        cmdReplace_->setEnabled(!busy);
+        cmdStop_->setEnabled(busy);
+    });
+    connect(undoLast_, &UndoLastRun::Progress, panelMessage_, &QLabel::setText);
     // A row's matching lines, read when asked for.
     connect(lvwResults_, &QTreeView::doubleClicked, this, &frmReplace::ShowMatches);
     connect(chkMatchesOnly_, &QCheckBox::toggled, this, [this](bool on) {
@@ -332,7 +350,7 @@ ReplaceRequest frmReplace::RequestFromControls(ReplaceMode mode) const
 
 void frmReplace::Start(ReplaceMode mode)
 {
-    if (run_)
+    if (run_ || undoLast_->IsBusy())
         return;
     // The inputs are taken once: the user may edit the boxes while the run goes on.
     const ReplaceRequest request = RequestFromControls(mode);
@@ -347,6 +365,7 @@ void frmReplace::Start(ReplaceMode mode)
     cmdFind_->setEnabled(false);
     cmdReplace_->setEnabled(false);
     cmdStop_->setEnabled(true);
+    undoLast_->SetWindowBusy(true);
     prgFiles_->setRange(0, 0); // busy until the scan has counted the files
     prgFiles_->show();
     results_->Clear();
@@ -369,17 +388,36 @@ void frmReplace::Start(ReplaceMode mode)
                   window->Tell(FromUtf8(message), MsgIcon::Exclamation);
               });
           };
+    auto notes = std::make_shared<HistoryNotes>();
+    const QPointer<ToolWindow> asker(this);
     BackgroundRun* run = RunInBackground<ReplaceRunSummary>(
         this, run_, RunCursor::Busy,
-        [request, feed, rewriteFailed](RunContext& context) {
+        [request, feed, rewriteFailed, notes, asker](RunContext& context) {
             FeedProgress progress(
                 *feed, context, [&](const std::string& path, const std::string& cause) {
                     rewriteFailed(context, path, cause);
                 });
+            // Replacing is recorded in the history, from before the first file is changed.
+            HistoryRun history;
+            ReplaceRequest run = request;
+            if (run.mode == ReplaceMode::FindAndReplace)
+                run.beforeChanges = [&](const colFiles& listed) {
+                    std::vector<std::string> paths;
+                    paths.reserve(static_cast<size_t>(listed.Count()));
+                    for (const clsFile& file : listed)
+                        paths.push_back(file.FilePath());
+                    if (!GoOnDespite(context, asker, history.Room(paths, request.threads)))
+                        return false;
+                    history.Begin({"replace", request.folder, {request.folder},
+                        "find " + request.findPhrase + ", replace with " + request.replacement, 0});
+                    return true;
+                };
             colFiles files;
-            return RunReplace(request, files, progress, context.StopToken());
+            ReplaceRunSummary summary = RunReplace(run, files, progress, context.StopToken());
+            notes->Take(history, summary.stopped);
+            return summary;
         },
-        [this](const RunEnd<ReplaceRunSummary>& end) { Finish(end); });
+        [this, notes](const RunEnd<ReplaceRunSummary>& end) { Finish(end, *notes); });
     connect(run, &BackgroundRun::Progress, this, [this](const QString& text) {
         panelMessage_->setText(text);
         ShowFeed();
@@ -409,7 +447,7 @@ void frmReplace::ShowFeed()
     }
 }
 
-void frmReplace::Finish(const RunEnd<ReplaceRunSummary>& end)
+void frmReplace::Finish(const RunEnd<ReplaceRunSummary>& end, const HistoryNotes& notes)
 {
     const ReplaceRunSummary& summary = end.result;
     ShowFeed();
@@ -422,8 +460,15 @@ void frmReplace::Finish(const RunEnd<ReplaceRunSummary>& end)
                 .arg(panelNum1_->text().isEmpty() ? QStringLiteral("0") : panelNum1_->text(),
                     panelNum2_->text(), panelMessage_->text()));
     // A run ended by an unexpected error has said so already.
-    if (const std::string leftOut = LeftOutMessage(summary); end.error.empty() && !leftOut.empty())
-        Tell(FromUtf8(leftOut), MsgIcon::Exclamation);
+    const QString leftOut = WithNotes(FromUtf8(LeftOutMessage(summary)), notes.told);
+    const QPointer<frmReplace> alive(this);
+    if (end.error.empty() && !leftOut.isEmpty())
+        Tell(leftOut, MsgIcon::Exclamation);
+    if (!alive)
+        return;
+    if (notes.entry != 0)
+        undoLast_->SetLastRun(notes.entry);
+    undoLast_->SetWindowBusy(false);
     cmdFind_->setEnabled(true);
     cmdReplace_->setEnabled(true);
     if (focusedAtStart_ == cmdFind_ || focusedAtStart_ == cmdReplace_)

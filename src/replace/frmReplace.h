@@ -23,7 +23,9 @@ class QTreeView;
 namespace parvane {
 
 class ReplaceResultsModel;
+class UndoLastRun;
 class uctSelectDir;
+struct HistoryNotes;
 struct ReplaceFeed;
 
 class frmReplace : public ToolWindow, public Printable {
@@ -55,7 +57,7 @@ private:
     void Start(ReplaceMode mode);
     // Puts what the run reported since the last time on screen.
     void ShowFeed();
-    void Finish(const RunEnd<ReplaceRunSummary>& end);
+    void Finish(const RunEnd<ReplaceRunSummary>& end, const HistoryNotes& notes);
     // The matching lines of the row's file (a double-click or Enter on the row).
     void ShowMatches(const QModelIndex& index);
 
@@ -71,6 +73,8 @@ private:
     QPushButton* cmdReplace_;
     QPushButton* cmdClose_;
     QPushButton* cmdStop_;
+    QPushButton* cmdUndoLast_;
+    UndoLastRun* undoLast_;
     QCheckBox* chkMatchesOnly_;
     QCheckBox* chkMatchCase_;
     QSortFilterProxyModel* shownResults_;

@@ -48,7 +48,7 @@ QString frmAbout::VersionLine()
 QString frmAbout::Description()
 {
     return QStringLiteral(
-        "A collection of tools for Windows software developers and general users.  Includes "
+        "A collection of tools for Linux software developers and general users.  Includes "
         "directory/folder comparison, print folder contents, find and replace, font display and "
         "sampler, and image renamer.");
 }

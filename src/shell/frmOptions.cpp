@@ -3,13 +3,16 @@
 #include "common/FormStuff.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
+#include "history/History.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -106,7 +109,25 @@ QWidget* frmOptions::CreateGeneralTab()
     auto* layout = new QVBoxLayout(fraWindows);
     layout->addWidget(chkAppMax_);
     layout->addWidget(chkChildMax_);
-    return MakePage({fraWindows});
+
+    // What the history keeps so that runs can be undone; the oldest runs go first.
+    auto* fraHistory = new QGroupBox(QStringLiteral("History"));
+    fraHistory->setObjectName(QStringLiteral("fraHistory"));
+    spnHistorySpace_ = new QSpinBox(fraHistory);
+    spnHistorySpace_->setObjectName(QStringLiteral("spnHistorySpace"));
+    spnHistorySpace_->setRange(0, 1024 * 1024);
+    spnHistorySpace_->setSingleStep(256);
+    spnHistorySpace_->setSuffix(QStringLiteral(" MB"));
+    spnHistoryDays_ = new QSpinBox(fraHistory);
+    spnHistoryDays_->setObjectName(QStringLiteral("spnHistoryDays"));
+    spnHistoryDays_->setRange(1, 3650);
+    spnHistoryDays_->setSuffix(QStringLiteral(" days"));
+    auto* history = new QFormLayout(fraHistory);
+    history->addRow(QStringLiteral("History &space:"), spnHistorySpace_);
+    history->addRow(QStringLiteral("&Keep runs for:"), spnHistoryDays_);
+    spnHistorySpace_->setAccessibleName(QStringLiteral("History space"));
+    spnHistoryDays_->setAccessibleName(QStringLiteral("Keep runs for"));
+    return MakePage({fraWindows, fraHistory});
 }
 
 QWidget* frmOptions::CreateCompareTab()
@@ -115,7 +136,9 @@ QWidget* frmOptions::CreateCompareTab()
         "chkCompareSaveFolders", QStringLiteral("Save folders that are selected"), nullptr);
     chkCompareShowFullPath_ = MakeCheckBox(
         "chkCompareShowFullPath", QStringLiteral("Show full path for files and folders"), nullptr);
-    return MakePage({chkCompareSaveFolders_, chkCompareShowFullPath_});
+    chkCompareShowFixPlan_ = MakeCheckBox(
+        "chkCompareShowFixPlan", QStringLiteral("Show the plan before Fix"), nullptr);
+    return MakePage({chkCompareSaveFolders_, chkCompareShowFullPath_, chkCompareShowFixPlan_});
 }
 
 QWidget* frmOptions::CreateReplaceTab()
@@ -170,8 +193,13 @@ void frmOptions::LoadSettings()
 {
     LoadCheckBox(chkAppMax_, kGeneral, QStringLiteral("AppMaximized"), 0);
     LoadCheckBox(chkChildMax_, kGeneral, QStringLiteral("ChildMaximized"), 0);
+    const HistoryLimits limits = HistoryLimits::FromSettings();
+    spnHistorySpace_->setValue(
+        static_cast<int>(std::min<int64_t>(limits.spaceBytes >> 20, spnHistorySpace_->maximum())));
+    spnHistoryDays_->setValue(limits.days);
     LoadCheckBox(chkCompareShowFullPath_, kCompare, QStringLiteral("ShowFullPath"), 0);
     LoadCheckBox(chkCompareSaveFolders_, kCompare, QStringLiteral("SaveFolders"), 1);
+    LoadCheckBox(chkCompareShowFixPlan_, kCompare, QStringLiteral("ShowFixPlan"), 1);
     LoadCheckBox(chkReplaceSaveForm_, kReplace, QStringLiteral("SaveFormValues"), 1);
 
     // A stored type that is neither "0" nor "1" leaves both choices off.
@@ -221,8 +249,13 @@ void frmOptions::Accept()
 
     WriteSetting(kGeneral, QStringLiteral("AppMaximized"), CheckText(chkAppMax_));
     WriteSetting(kGeneral, QStringLiteral("ChildMaximized"), CheckText(chkChildMax_));
+    HistoryLimits limits;
+    limits.spaceBytes = int64_t {spnHistorySpace_->value()} << 20;
+    limits.days = spnHistoryDays_->value();
+    limits.Save();
     WriteSetting(kCompare, QStringLiteral("ShowFullPath"), CheckText(chkCompareShowFullPath_));
     WriteSetting(kCompare, QStringLiteral("SaveFolders"), CheckText(chkCompareSaveFolders_));
+    WriteSetting(kCompare, QStringLiteral("ShowFixPlan"), CheckText(chkCompareShowFixPlan_));
     WriteSetting(kReplace, QStringLiteral("SaveFormValues"), CheckText(chkReplaceSaveForm_));
     const QList<QAbstractButton*> xmlTypes = {optDirDisplayXmlType_[0], optDirDisplayXmlType_[1]};
     WriteSetting(

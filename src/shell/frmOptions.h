@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace parvane {
@@ -28,8 +29,11 @@ private:
     QTabWidget* sstOptions_;
     QCheckBox* chkAppMax_ = nullptr;
     QCheckBox* chkChildMax_ = nullptr;
+    QSpinBox* spnHistorySpace_ = nullptr;
+    QSpinBox* spnHistoryDays_ = nullptr;
     QCheckBox* chkCompareSaveFolders_ = nullptr;
     QCheckBox* chkCompareShowFullPath_ = nullptr;
+    QCheckBox* chkCompareShowFixPlan_ = nullptr;
     QCheckBox* chkReplaceSaveForm_ = nullptr;
     QRadioButton* optDirDisplayXmlType_[2] = {};
     QCheckBox* chkDirDisplaySave_ = nullptr;

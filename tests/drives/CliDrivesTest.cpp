@@ -2,7 +2,6 @@
 
 #include "CliRun.h"
 #include "TestDir.h"
-#include "cli/CliFields.h"
 
 #include <fstream>
 #include <gmock/gmock.h>
@@ -58,31 +57,11 @@ TEST(CliDrives, WritesTheReportAndSaysWhenItCannot)
                    "Information</title></head><body><table"));
     EXPECT_THAT(page, HasSubstr(">Volume Name</td></tr><tr>"));
 
+    // A report that cannot be written is refused before anything is listed.
     const CliRun refused = Drives({"--report", QString::fromStdString(dir("missing/drives.htm"))});
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_THAT(refused.err, HasSubstr("the report was not written"));
-    EXPECT_FALSE(refused.lines.empty()); // the list itself was printed
-}
-
-TEST(CliField, TabsNewlinesBackslashesAndBytesThatAreNotUtf8)
-{
-    const struct {
-        std::string text;
-        std::string field;
-    } cases[] = {
-        {"/mnt/plain", "/mnt/plain"},
-        {"a\tb\nc\\d", "a\\tb\\nc\\\\d"},
-        {"R\xc3\xa9sum\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x98\x80",
-            "R\xc3\xa9sum\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x98\x80"},
-        {"x\xffy", "x\\xFFy"},
-        {"\xc0\xaf", "\\xC0\\xAF"}, // an overlong "/"
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"}, // a surrogate
-        {"\xe2\x82", "\\xE2\\x82"}, // cut short
-        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // beyond U+10FFFF
-        {"\r", "\r"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(cli::CliField(c.text), c.field) << c.text;
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.err, HasSubstr("--report: the folder"));
+    EXPECT_TRUE(refused.lines.empty());
 }
 
 TEST(CliDrives, BadUsage)

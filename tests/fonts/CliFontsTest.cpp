@@ -66,8 +66,8 @@ TEST_F(CliFonts, ThePageOfTheChosenFontsAndStyles)
     EXPECT_THAT(Sample({"--text", "--bold"}).out, HasSubstr("font-size:12pt;\">--bold<"));
 
     const CliRun unwritable = Sample({"-o", QString::fromStdString(dir("missing/page.htm"))});
-    EXPECT_EQ(unwritable.status, 1);
-    EXPECT_THAT(unwritable.err, HasSubstr("the page was not written"));
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_THAT(unwritable.err, HasSubstr("-o: the folder"));
 }
 
 TEST_F(CliFonts, RefusesWithTheWindowsMessagesAndBadUsage)

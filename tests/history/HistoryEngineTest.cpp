@@ -3,8 +3,10 @@
 // entries, two runs of one process (and the threads of one run) journal at once without mixing,
 // a stopped undo is finished by undoing again, an in-place write left unfinished is put back at
 // the next start, and an entry folder left by a removed database is not mistaken for one's own.
+// What needs a child process is in HistoryProcessTest.cpp.
 
 #include "FaultyFileSystem.h"
+#include "HistoryTestRun.h"
 #include "TestDir.h"
 #include "common/ContentHash.h"
 #include "common/WriteJournal.h"
@@ -14,49 +16,16 @@
 #include "history/RunJournal.h"
 #include "replace/ReplaceRequest.h"
 
-#include <QProcess>
 #include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace parvane::test {
 namespace {
-
-// Replaces `from` by `to` in the *.txt files of folder, journaled; the journal is finished
-// unless `unfinished` takes it (a run whose process ends before its end).
-ReplaceRunSummary ReplaceIn(const std::string& folder, History& history, const char* from,
-    const char* to, std::unique_ptr<RunJournal>* keep = nullptr, unsigned threads = 1,
-    std::unique_ptr<RunJournal>* unfinished = nullptr)
-{
-    ReplaceRequest request;
-    request.folder = folder;
-    request.extensions = "txt";
-    request.findPhrase = from;
-    request.replacement = to;
-    request.mode = ReplaceMode::FindAndReplace;
-    request.threads = threads;
-    std::unique_ptr<RunJournal> journal = history.BeginRun({"replace", folder, {folder}, "", 0});
-    ReplaceProgress progress;
-    colFiles list;
-    ReplaceRunSummary summary;
-    {
-        const JournalScope scope(journal.get());
-        summary = RunReplace(request, list, progress);
-    }
-    if (unfinished) {
-        *unfinished = std::move(journal);
-        return summary;
-    }
-    journal->Finish();
-    if (keep)
-        *keep = std::move(journal);
-    return summary;
-}
 
 TEST(HistoryEngine, ARunStoppedByTheFaultLayerAfterKFilesIsUndoneInThoseK)
 {
@@ -124,36 +93,6 @@ TEST(HistoryEngine, TheSpaceLimitDropsTheOldestEntriesFirst)
     EXPECT_EQ(shortfall.files, 1);
     EXPECT_EQ(ShortfallQuestion(shortfall),
         "This run cannot be undone in full: 1 files (300 bytes) cannot be kept. Go on?");
-}
-
-TEST(HistoryEngine, TheOriginalsAnInterruptedRunKeptCountAgainstTheSpace)
-{
-    TestDir dir;
-    dir.MakeFile("t/a.txt", std::string(100, 'x') + "foo");
-    dir.MakeFile("u/b.txt", std::string(100, 'y') + "foo");
-    // A process that ends in the middle of its run: every file changed, the entry never ended.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        History history(dir("history"));
-        std::unique_ptr<RunJournal> journal;
-        ReplaceIn(dir("t"), history, "foo", "bar", nullptr, 1, &journal);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    HistoryLimits limits;
-    limits.spaceBytes = 150;
-    History history(dir("history"), limits);
-    RecoverInterrupted(history);
-    ASSERT_EQ(history.Store().Entry(1)->state, "interrupted");
-    EXPECT_EQ(history.Store().Entry(1)->keptBytes, 103);
-    // Its 103 bytes and the next run's are more than the space: the oldest goes.
-    ReplaceIn(dir("u"), history, "foo", "bar");
-    std::vector<int64_t> ids;
-    for (const EntryRecord& entry : history.Store().Entries())
-        ids.push_back(entry.id);
-    EXPECT_EQ(ids, (std::vector<int64_t> {2}));
 }
 
 TEST(HistoryEngine, TwoRunsOfOneProcessJournalAtOnceWithoutMixing)
@@ -270,35 +209,6 @@ TEST(HistoryEngine, AFileWrittenInPlaceBeyondTheSpaceIsListedAsNotKept)
     ASSERT_EQ(preview.files.size(), 1u);
     EXPECT_EQ(preview.files[0].path, dir("t/a.txt"));
     EXPECT_THAT(preview.files[0].reason, ::testing::HasSubstr("space (10 bytes) is used up"));
-}
-
-TEST(HistoryEngine, ADatabaseOfTheFirstVersionIsBroughtUpToDateWithItsCounts)
-{
-    TestDir dir;
-    dir.MakeFile("t/a.txt", "foo");
-    dir.MakeFile("t/b.txt", "foo");
-    {
-        History history(dir("history"));
-        ReplaceIn(dir("t"), history, "foo", "bar");
-    }
-    // As the first version left it: no counts in the entry rows, no index of the undos.
-    const QString db = QString::fromStdString(dir("history/history.db"));
-    ASSERT_EQ(QProcess::execute("sqlite3",
-                  {db,
-                      "DROP INDEX entries_by_undoes; ALTER TABLE entries DROP COLUMN files; "
-                      "ALTER TABLE entries DROP COLUMN undone; ALTER TABLE entries DROP COLUMN "
-                      "not_kept; ALTER TABLE entries DROP COLUMN renamed; ALTER TABLE entries DROP "
-                      "COLUMN renamed_back; PRAGMA user_version=1;"}),
-        0);
-    History history(dir("history"));
-    ASSERT_TRUE(history.Available()) << history.UnavailableText();
-    const std::optional<EntryRecord> entry = history.Store().Entry(1);
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->files, 2);
-    EXPECT_EQ(NewestUndoable(history), 1);
-    EXPECT_EQ(Undo(history, 1).putBack, 2);
-    EXPECT_EQ(history.Store().Entry(1)->undone, 2);
-    EXPECT_EQ(dir.Read("t/a.txt"), "foo");
 }
 
 TEST(HistoryEngine, AnEntryFolderLeftByARemovedDatabaseIsClearedForTheNewEntry)

@@ -13,6 +13,8 @@
 #include "history/HistoryModels.h"
 #include "history/HistoryRun.h"
 #include "history/HistoryUndo.h"
+#include "history/RunJournal.h"
+#include "history/WindowHistory.h"
 #include "history/frmHistory.h"
 #include "replace/ReplaceRequest.h"
 
@@ -21,6 +23,9 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTreeView>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace parvane;
 
@@ -141,6 +146,37 @@ private Q_SLOTS:
                           "left as it is (the list says why)."}));
         QCOMPARE(f.Dir().Read("t/a.txt"), std::string("bar a"));
         QVERIFY(window.Undo()->isEnabled());
+    }
+
+    // At the program's start a rewrite left half done is rolled back, and a message says so.
+    void theStartPutsBackAnInterruptedRewriteAndSaysSo()
+    {
+        test::WindowFixture f;
+        const std::string path = f.Dir().MakeFile("t/a.txt", "the original");
+        {
+            // A write in place whose original could not be put back at once: its entry waits
+            // for the next start, as after a kill.
+            std::unique_ptr<RunJournal> journal
+                = History::Mine().BeginRun({"replace", f.Dir()("t"), {f.Dir()("t")}, "", 0});
+            QVERIFY(journal);
+            struct stat st { };
+            QCOMPARE(::stat(path.c_str(), &st), 0);
+            WriteJournal::Step step = WriteJournal::kNoStep;
+            const int copy = journal->KeepCopyFor({AT_FDCWD, path, path}, st, step);
+            QVERIFY(copy >= 0);
+            QCOMPARE(::write(copy, "the original", 12), ssize_t {12});
+            ::close(copy);
+            journal->WritingInPlace(step, 3, HashBytes("new"));
+            f.Dir().MakeFile("t/a.txt", "newriginal");
+            journal->Finish();
+        }
+        RecoverAtStart(nullptr);
+        QCOMPARE(f.Messages().Conversation(),
+            (QStringList {"information/ok: The rewrite of " + QString::fromStdString(path)
+                + " was interrupted; the original was put back."}));
+        QCOMPARE(f.Dir().Read("t/a.txt"), std::string("the original"));
+        RecoverAtStart(nullptr); // told once
+        QCOMPARE(f.Messages().asked.size(), size_t {1});
     }
 
     void closedInTheMiddleOfAnUndoItStopsAndUndoingAgainFinishes()

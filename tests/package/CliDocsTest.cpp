@@ -103,6 +103,16 @@ TEST(CliDocs, OneVersionInTheProgramTheMetainfoAndThePages)
 {
     const std::string version = PARVANE_PROJECT_VERSION;
     EXPECT_EQ(Cli({"--version"}).out, "parvane-cli " + version + "\n");
+    // The window program answers without a display.
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(QLatin1String(variable));
+    QProcess program;
+    program.setProcessEnvironment(noDisplay);
+    program.start(QStringLiteral(PARVANE_PROGRAM_PATH), {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "Parvane " + version + "\n");
     EXPECT_THAT(ReadAll(PARVANE_METAINFO_PATH),
         ::testing::HasSubstr("<release version=\"" + version + "\""));
     for (const char* page : {PARVANE_MAN_PAGE, PARVANE_CLI_MAN_PAGE})
@@ -118,13 +128,15 @@ protected:
         dir.MakeFile("notes.txt", "x");
     }
 
-    // The words bash offers for the last of words, sorted and joined by blanks.
+    // The words bash offers for the last of words, each in <>, sorted.
     std::string Offered(const QStringList& words)
     {
-        const QString script = QStringLiteral(
-            "source \"$1\" && cd \"$2\" && shift 2 && COMP_WORDS=(\"$@\") "
-            "&& COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _parvane_cli "
-            "&& printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort | paste -sd ' '");
+        const QString script
+            = QStringLiteral("source \"$1\" && cd \"$2\" && shift 2 && COMP_WORDS=(\"$@\") "
+                             "&& COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _parvane_cli "
+                             "&& if ((${#COMPREPLY[@]})); then mapfile -d '' -t sorted "
+                             "< <(printf '%s\\0' \"${COMPREPLY[@]}\" | LC_ALL=C sort -z) "
+                             "&& printf '<%s>' \"${sorted[@]}\"; fi");
         QProcess bash;
         bash.start(QStringLiteral("bash"),
             QStringList {QStringLiteral("-c"), script, QStringLiteral("bash"),
@@ -147,17 +159,18 @@ TEST_F(Completion, CommandsOptionsValuesAndFolders)
         const char* offered;
     };
     const Case cases[] = {
-        {{"comp"}, "compare"}, {{"--v"}, "--version"}, {{"compare", "--fix", ""}, "source target"},
-        {{"compare", "--fix", "=", "t"}, "target"}, // --fix=t, split by bash at the "="
-        {{"dirdisplay", "--format", "x"}, "xml"},
-        {{"dirdisplay", "FOLDER", "--subfolders", ""}, "0 1"},
-        {{"compare", ""}, "alpha beta"}, // folders, not the file
-        {{"compare", "alpha", "--subfolders", "0", "b"}, "beta"}, // option values are not folders
-        {{"replace", "--report", "n"}, "notes.txt"},
+        {{"comp"}, "<compare>"}, {{"--v"}, "<--version>"},
+        {{"compare", "--fix", ""}, "<source><target>"},
+        {{"compare", "--fix", "=", "t"}, "<target>"}, // --fix=t, split by bash at the "="
+        {{"dirdisplay", "--format", "x"}, "<xml>"},
+        {{"dirdisplay", "FOLDER", "--subfolders", ""}, "<0><1>"},
+        {{"compare", ""}, "<alpha><beta>"}, // folders, not the file
+        {{"compare", "alpha", "--subfolders", "0", "b"}, "<beta>"}, // option values are not folders
+        {{"replace", "--report", "n"}, "<notes.txt>"},
         {{"replace", "--find", ""}, ""}, // free text: nothing to offer
-        {{"rename", "--pr"}, "--prefix --preserve"},
-        {{"compare", "alpha", "beta", "--he"}, "--help"},
-        {{"drives", ""}, "--help --report"}, // no argument left: the options
+        {{"rename", "--pr"}, "<--prefix><--preserve>"},
+        {{"compare", "alpha", "beta", "--he"}, "<--help>"},
+        {{"drives", ""}, "<--help><--report>"}, // no argument left: the options
         {{"compare", "--", "-"}, ""}, // after "--" every word is a folder
     };
     for (const Case& c : cases)

@@ -5,6 +5,7 @@
 #include "WindowTestMain.h"
 
 #include "common/Settings.h"
+#include "history/History.h"
 #include "shell/frmAbout.h"
 #include "shell/frmOptions.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -181,6 +183,31 @@ private Q_SLOTS:
         QCOMPARE(Child<QLineEdit>(&reopened, "txtDirDisplayTextDelim")->text(), typed);
     }
 
+    // The history's space and age: shown as stored (2048 MB and 30 days on first use), typed
+    // and stored on OK, and the history keeps to them from its next run on.
+    void historySpaceAndAgeRoundTrip()
+    {
+        {
+            frmOptions options;
+            options.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&options));
+            auto* space = Child<QSpinBox>(&options, "spnHistorySpace");
+            auto* days = Child<QSpinBox>(&options, "spnHistoryDays");
+            QCOMPARE(space->value(), 2048);
+            QCOMPARE(days->value(), 30);
+            QCOMPARE(space->accessibleName(), QStringLiteral("History space"));
+            space->setFocus();
+            space->selectAll();
+            QTest::keyClicks(space, QStringLiteral("100"));
+            days->setValue(7);
+            QTest::mouseClick(Child<QPushButton>(&options, "cmdOK"), Qt::LeftButton);
+        }
+        QCOMPARE(Stored("History", "SpaceMB"), QStringLiteral("100"));
+        QCOMPARE(Stored("History", "Days"), QStringLiteral("7"));
+        QCOMPARE(History::Mine().Limits().spaceBytes, int64_t {100} << 20);
+        QCOMPARE(History::Mine().Limits().days, 7);
+    }
+
     void unknownXmlTypeLeavesBothChoicesOff()
     {
         WriteSetting(
@@ -228,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(
             Child<QLabel>(&about, "lblVersion")->text(), QStringLiteral("Version 1.0  Build 26"));
         QCOMPARE(Child<QLabel>(&about, "lblDescription")->text(),
-            QStringLiteral("A collection of tools for Windows software developers and "
+            QStringLiteral("A collection of tools for Linux software developers and "
                            "general users.  Includes directory/folder comparison, print "
                            "folder contents, find and replace, font display and sampler, "
                            "and image renamer."));

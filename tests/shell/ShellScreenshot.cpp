@@ -1,11 +1,11 @@
 // Draws the main window with each tool at work on small sample folders and saves a picture of
 // each:   shell_screenshot OUTPUT_FOLDER    (run on the offscreen platform by
 // scripts/screenshot.sh), writing compare.png, dirdisplay.png, replace.png, fonts.png,
-// rename.png and drives.png.
+// rename.png, drives.png and history.png. Every question is answered yes, unseen.
 
 #include "FakeMachine.h"
+#include "ScriptedMessages.h"
 
-#include "common/MessageBoxService.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "compare/frmCompare.h"
@@ -13,6 +13,7 @@
 #include "drives/frmDrives.h"
 #include "fonts/SampleView.h"
 #include "fonts/frmFontDisplay.h"
+#include "history/frmHistory.h"
 #include "rename/frmRename.h"
 #include "replace/frmReplace.h"
 #include "shell/frmMain.h"
@@ -29,7 +30,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -211,7 +211,7 @@ private:
             clock_.start();
             return;
         }
-        const bool late = clock_.elapsed() > 20000;
+        const bool late = clock_.elapsed() > 10000;
         if (step_ < shot.steps.size()) {
             const Shot::Step& step = shot.steps[step_];
             if (!step.ready(window_) && !late)
@@ -293,7 +293,8 @@ std::vector<Shot> Shots(const QString& source, parvane::test::FakeMachine& machi
             {{always,
                  [](QWidget* w) {
                      Type(w, "txtFind", QStringLiteral("colour"));
-                     Click(w, "cmdFind");
+                     Type(w, "txtReplace", QStringLiteral("color"));
+                     Click(w, "cmdReplace");
                  }},
                 {[](QWidget* w) {
                      return Rows(w, "lvwResults") > 0 && Idle(w, &frmReplace::IsRunning);
@@ -323,6 +324,14 @@ std::vector<Shot> Shots(const QString& source, parvane::test::FakeMachine& machi
                         Click(w, "cmdSetNames");
                     }},
                 ShowChosenFolder()}},
+        {"history.png", "History", {},
+            {{[](QWidget* w) { return Rows(w, "lvwEntries") > 0 && Idle(w, &frmHistory::IsBusy); },
+                 [](QWidget* w) {
+                     if (auto* entries = Child<QAbstractItemView>(w, "lvwEntries"))
+                         entries->setCurrentIndex(entries->model()->index(0, 0));
+                 }},
+                {[](QWidget* w) { return Rows(w, "lvwFiles") > 0 && Idle(w, &frmHistory::IsBusy); },
+                    [](QWidget*) {}}}},
         {"drives.png", "Drive",
             [&machine] { return new frmDrives(nullptr, SampleDrives(machine)); },
             {{[](QWidget* w) { return Idle(w, &frmDrives::IsReading); }, [](QWidget*) {}}}},
@@ -337,8 +346,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: shell_screenshot OUTPUT_FOLDER\n");
         return 2;
     }
-    // A private profile, so the pictures never show (or change) the user's own settings.
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/parvane-demo-XXXXXX"));
+    // A private profile, so the pictures never show (or change) the user's own settings, in a
+    // folder of a fixed name, so the pictures show the same paths every time they are made.
+    struct Work {
+        QString root = QDir::tempPath() + QStringLiteral("/parvane-demo");
+        Work()
+        {
+            QDir(root).removeRecursively();
+            QDir().mkpath(root);
+        }
+        ~Work() { QDir(root).removeRecursively(); }
+        QString path() const { return root; }
+    } work;
     qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (work.path() + QStringLiteral("/data")).toUtf8());
 
@@ -357,7 +376,7 @@ int main(int argc, char** argv)
     for (const char* extension : {"JPG", "JPEG"})
         WriteSetting(QStringLiteral("Rename"), QLatin1String(extension), QStringLiteral("1"));
 
-    parvane::SetMessages(parvane::MakeMessageBoxService());
+    parvane::test::ScopedScriptedMessages messages;
     parvane::RegisterAllTools();
     parvane::frmMain frame;
     frame.resize(1000, 640);

@@ -336,6 +336,13 @@ std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenRewriteAt(
     return Wrap(inner_->OpenRewriteAt(file, expected), file.Full());
 }
 
+void FaultyFileSystem::CheckRewriteAt(const TreePath& file)
+{
+    if (const int error = Check(FsOp::RewriteFile, file.Full()))
+        Throw(error, "rewrite file", file.Full());
+    inner_->CheckRewriteAt(file);
+}
+
 std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenWrite(const std::string& path, bool overwrite)
 {
     if (const int error = Check(FsOp::WriteFile, path))

@@ -280,7 +280,7 @@ TEST_F(CliCompare, EveryFieldStaysOnItsLineWhateverTheName)
         ElementsAre("File\t/back\\\\slash.txt" + missing, "File\t/bad\\xFFbyte.txt" + missing,
             "File\t/new\\nline.txt" + missing, "File\t/R\xC3\xA9sum\xC3\xA9.txt" + missing,
             "File\t/tab\\there.txt" + missing));
-    EXPECT_THAT(RunCli({"--help"}).out, HasSubstr("\\t, \\n, \\\\ and \\xHH"));
+    EXPECT_THAT(RunCli({"--help"}).out, HasSubstr("every other control character"));
     // Qt cannot remove a name that is not UTF-8.
     std::filesystem::remove(t.dir("src/bad\xFF"
                                   "byte.txt"));

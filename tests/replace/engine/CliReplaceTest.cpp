@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +96,11 @@ TEST_F(CliReplaceTest, RefusesWhatTheWindowRefuses)
         {{folder, "--ext", "txt"}, "Please specify the text string to find."},
         {{folder, "--ext", "txt", "--find", "Foo", "--replace", "fOO"},
             "Your find and replace text strings are the same."},
+        {{folder, "--ext", "txt", "--find", "(colour", "--regex"},
+            "The phrase is not a valid regular expression: missing closing parenthesis at "
+            "character 7."},
+        {{folder, "--ext", "txt", "--find", "o*", "--regex", "--replace", "x"},
+            "The phrase must not match empty text."},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.args);
@@ -105,7 +112,10 @@ TEST_F(CliReplaceTest, RefusesWhatTheWindowRefuses)
 
     for (const QStringList& bad : {QStringList {}, QStringList {folder, "--find"},
              QStringList {folder, "--find", "x", "--subfolders", "2"},
-             QStringList {folder, "--find", "x", "--colour", "red"}}) {
+             QStringList {folder, "--find", "x", "--colour", "red"},
+             QStringList {folder, "--find", "x", "--dry-run"},
+             QStringList {
+                 folder, "--find", "x", "--replace", "y", "--preserve-case", "--match-case"}}) {
         const CliRun run = RunCli(bad);
         EXPECT_EQ(run.status, 2) << bad.join(' ').toStdString();
         EXPECT_NE(run.err.find("Usage: parvane-cli replace"), std::string::npos);
@@ -256,6 +266,84 @@ TEST_F(CliReplaceTest, ALinkOutOfTheFolderIsNotRewritten)
     EXPECT_TRUE(run.out.ends_with("\n3 total matches were replaced\n")) << run.out;
     EXPECT_EQ(outside.Read("o.txt"), "foo");
     EXPECT_EQ(dir.Read("a.txt"), "bar bar bar");
+}
+
+} // namespace
+} // namespace parvane::test
+
+namespace parvane::test {
+namespace {
+
+// Every file below the folder, by path, with its bytes (links as their text).
+std::map<std::string, std::string> TreeBytes(const std::string& root)
+{
+    std::map<std::string, std::string> bytes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string relative = entry.path().lexically_relative(root).string();
+        if (entry.is_symlink())
+            bytes[relative] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file()) {
+            QFile file(Q(entry.path().string()));
+            file.open(QIODevice::ReadOnly);
+            bytes[relative] = file.readAll().toStdString();
+        }
+    }
+    return bytes;
+}
+
+// What a dry run prints is what the replace prints, in the conditional, and nothing changes;
+// a diff applied with patch gives the bytes of the replace.
+TEST(CliReplaceDryRunTest, TheDryRunAndTheDiffSayWhatTheReplaceDoes)
+{
+    TestDir dir;
+    dir.MakeFile("a.txt", "Colour one\ncolour two colour\nCOLOUR three\n");
+    dir.MakeFile("crlf.txt", "l1\r\nthe colour\r\nl3\r\nl4\r\nl5\r\nl6\r\nl7\r\nl8\r\ncolour");
+    dir.MakeFile("sub/with space.txt", "no end colour");
+    dir.MakeFile("none.txt", "nothing here\n");
+    std::filesystem::create_symlink("a.txt", dir("link.txt"));
+    const std::map<std::string, std::string> before = TreeBytes(dir.path());
+    const QStringList job {Q(dir.path()), "--ext", "txt", "--find", "colou?r", "--regex",
+        "--replace", "hue", "--preserve-case", "--no-history"};
+
+    const CliRun dry = RunCli(job + QStringList {"--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(TreeBytes(dir.path()), before);
+    const CliRun diff = RunCli(job + QStringList {"--diff"});
+    EXPECT_EQ(diff.status, 0) << diff.err;
+    EXPECT_EQ(TreeBytes(dir.path()), before);
+    EXPECT_TRUE(diff.out.starts_with("--- a/a.txt\n+++ b/a.txt\n@@ -1,3 +1,3 @@\n-Colour one\n"))
+        << diff.out;
+
+    TestDir copy;
+    std::filesystem::copy(dir.path(), copy.path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks
+            | std::filesystem::copy_options::overwrite_existing);
+    const CliRun real = RunCli({Q(copy.path()), "--ext", "txt", "--find", "colou?r", "--regex",
+        "--replace", "hue", "--preserve-case", "--no-history"});
+    EXPECT_EQ(real.status, 0) << real.err;
+    std::string conditional = real.out;
+    for (size_t at = conditional.find(copy.path()); at != std::string::npos;
+         at = conditional.find(copy.path(), at))
+        conditional.replace(at, copy.path().size(), dir.path());
+    for (const auto& [was, would] : {std::pair {"matches replaced", "matches would be replaced"},
+             std::pair {"matches were replaced", "matches would be replaced"}})
+        for (size_t at = conditional.find(was); at != std::string::npos;
+             at = conditional.find(was, at + 1))
+            conditional.replace(at, std::strlen(was), would);
+    EXPECT_EQ(dry.out, conditional);
+    EXPECT_NE(dry.out.find("a.txt\t4 matches would be replaced\n"), std::string::npos) << dry.out;
+    EXPECT_TRUE(dry.out.ends_with("\n7 total matches would be replaced\n")) << dry.out;
+
+    QProcess patch;
+    patch.setWorkingDirectory(Q(dir.path()));
+    patch.start("patch", {"-p1", "-s"});
+    ASSERT_TRUE(patch.waitForStarted());
+    patch.write(QByteArray::fromStdString(diff.out));
+    patch.closeWriteChannel();
+    ASSERT_TRUE(patch.waitForFinished());
+    EXPECT_EQ(patch.exitCode(), 0) << patch.readAllStandardError().toStdString();
+    EXPECT_EQ(TreeBytes(dir.path()), TreeBytes(copy.path()));
+    EXPECT_EQ(dir.Read("a.txt"), "Hue one\nhue two hue\nHUE three\n");
 }
 
 } // namespace

@@ -13,6 +13,14 @@
 namespace parvane {
 namespace {
 
+SearchSpec Spec(const char* phrase, bool matchCase)
+{
+    SearchSpec spec;
+    spec.phrase = phrase;
+    spec.matchCase = matchCase;
+    return spec;
+}
+
 std::vector<std::string> Shown(const MatchingLines& found)
 {
     std::vector<std::string> lines;
@@ -26,11 +34,11 @@ TEST(MatchingLinesTest, NumbersLineEndsAndCase)
 {
     test::TestDir dir;
     const std::string file = dir.MakeFile("a.txt", "Foo\r\nbar\nfoo foo\n\nFOO");
-    EXPECT_EQ(Shown(FindMatchingLines(file, "foo", false)),
+    EXPECT_EQ(Shown(FindMatchingLines(file, Spec("foo", false))),
         (std::vector<std::string> {"1:1:Foo", "3:2:foo foo", "5:1:FOO"}));
-    EXPECT_EQ(
-        Shown(FindMatchingLines(file, "foo", true)), (std::vector<std::string> {"3:2:foo foo"}));
-    EXPECT_TRUE(FindMatchingLines(file, "", false).lines.empty());
+    EXPECT_EQ(Shown(FindMatchingLines(file, Spec("foo", true))),
+        (std::vector<std::string> {"3:2:foo foo"}));
+    EXPECT_TRUE(FindMatchingLines(file, Spec("", false)).lines.empty());
 }
 
 TEST(MatchingLinesTest, LinesAcrossTheReadingWindowAndVeryLongOnes)
@@ -41,7 +49,7 @@ TEST(MatchingLinesTest, LinesAcrossTheReadingWindowAndVeryLongOnes)
     text += "needle\nend\n";
     text += std::string(kLongestLine * 2, 'y') + "needle\n";
     const std::string file = dir.MakeFile("b.txt", text);
-    const MatchingLines found = FindMatchingLines(file, "NEEDLE", false);
+    const MatchingLines found = FindMatchingLines(file, Spec("NEEDLE", false));
     ASSERT_EQ(found.lines.size(), 2u);
     EXPECT_EQ(found.lines[0].number, 1); // across both the reading window and a piece's cut
     EXPECT_TRUE(found.lines[0].text.ends_with("needle"));
@@ -57,13 +65,13 @@ TEST(MatchingLinesTest, AtMostTheLimitAndAReasonWhenUnreadable)
     for (int i = 0; i < 10; ++i)
         text += "hit\n";
     const std::string file = dir.MakeFile("c.txt", text);
-    const MatchingLines found = FindMatchingLines(file, "hit", false, {}, 3);
+    const MatchingLines found = FindMatchingLines(file, Spec("hit", false), {}, 3);
     EXPECT_EQ(found.lines.size(), 3u);
     EXPECT_TRUE(found.moreLines);
 
     test::ScopedFaultyFileSystem fs;
     fs->Fail(test::FsOp::ReadFile, file, EACCES);
-    const MatchingLines refused = FindMatchingLines(file, "hit", false);
+    const MatchingLines refused = FindMatchingLines(file, Spec("hit", false));
     EXPECT_TRUE(refused.lines.empty());
     EXPECT_NE(refused.error.find("Permission denied"), std::string::npos) << refused.error;
 }

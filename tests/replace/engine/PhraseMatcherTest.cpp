@@ -1,6 +1,7 @@
 // Counting and replacing without regard to case, on the bytes of a file.
 
 #include "replace/PhraseMatcher.h"
+#include "TextReader.h"
 #include "common/General.h"
 #include "common/TextCase.h"
 #include "replace/ByteSearch.h"
@@ -123,7 +124,9 @@ TEST(PhraseMatcher, AgreesWithLowerCasedComparison)
         for (; next < chars.size(); ++next)
             expected += chars[next];
         std::string out;
-        ASSERT_EQ(matcher.Replace(text, "<>", out), replaced) << text << " / " << phrase;
+        PhraseMatcher replacing(phrase, false, Replacement("<>", false, false));
+        StringSink sink(out);
+        ASSERT_EQ(replacing.Replace(text, sink), replaced) << text << " / " << phrase;
         ASSERT_EQ(out, expected) << text << " / " << phrase;
     }
 }
@@ -153,31 +156,26 @@ TEST(WindowedSearch, GivesWhatTheWholeTextGives)
         const size_t window = 1 + pick(9);
         const std::string replacement = round % 2 ? "<>" : "";
 
-        PhraseMatcher whole(phrase, matchCase);
+        PhraseMatcher whole(phrase, matchCase, Replacement(replacement, false, false));
         std::string expected;
-        whole.Replace(text, replacement, expected);
+        StringSink wholeSink(expected);
+        whole.Replace(text, wholeSink);
 
-        PhraseMatcher matcher(phrase, matchCase);
+        PhraseMatcher matcher(phrase, matchCase, Replacement(replacement, false, false));
         WindowedSearch search(window);
-        const auto reader = [&text](size_t& at) {
-            return [&text, &at](char* data, size_t size) {
-                const size_t n = std::min(size, text.size() - at);
-                std::memcpy(data, text.data() + at, n);
-                at += n;
-                return n;
-            };
-        };
         size_t at = 0;
-        ASSERT_EQ(search.Count(matcher, reader(at)), whole.Count(text))
+        ASSERT_EQ(search.Count(matcher, test::TextReader(text, at)), whole.Count(text))
             << testing::PrintToString(text) << " / " << testing::PrintToString(phrase) << " window "
             << window;
         std::string out;
-        const auto write = [&out](std::string_view bytes) { out.append(bytes); };
+        const BlockWriter::Write write = [&out](std::string_view bytes) { out.append(bytes); };
+        BlockWriter sink(write, window);
         at = 0;
         if (search.HoldsWholeText())
-            search.ReplaceHeld(matcher, replacement, write);
+            search.ReplaceHeld(matcher, sink);
         else
-            search.Replace(matcher, reader(at), replacement, write);
+            search.Replace(matcher, test::TextReader(text, at), sink);
+        sink.Finish();
         ASSERT_EQ(out, expected) << testing::PrintToString(text) << " / "
                                  << testing::PrintToString(phrase) << " window " << window;
     }
@@ -212,10 +210,11 @@ TEST(ByteSearch, FindsWhatAPlainSearchFinds)
 
 TEST(PhraseMatcher, MatchCaseFindsOnlyTheExactBytes)
 {
-    PhraseMatcher exact("Foo", true);
+    PhraseMatcher exact("Foo", true, Replacement("Bar", false, false));
     EXPECT_EQ(exact.Count("Foo foo FOO Foo"), 2);
     std::string out;
-    EXPECT_EQ(exact.Replace("Foo foo FOO Foo", "Bar", out), 2);
+    StringSink sink(out);
+    EXPECT_EQ(exact.Replace("Foo foo FOO Foo", sink), 2);
     EXPECT_EQ(out, "Bar foo FOO Bar");
     EXPECT_EQ(ReplaceText("Über über", "über", "x", true), "Über x");
 }

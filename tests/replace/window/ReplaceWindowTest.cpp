@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -755,6 +756,74 @@ private Q_SLOTS:
         }
         QCOMPARE(rewritten, fs->rewrites.load());
         QVERIFY(rewritten < count);
+    }
+
+    // Undo last run: off until the window has replaced; then (Ctrl+Z from the list, not from a
+    // text field, where it undoes the typing) it asks how many files it puts back and puts each
+    // one back as it was.
+    void undoLastRunPutsEveryFileBack()
+    {
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
+        dir.MakeFile("a.txt", "foo a", 1000000000);
+        dir.MakeFile("sub/b.txt", "foo b");
+        test::ScriptedMessages* messages = &f.Messages();
+        Window window;
+        window.form->show();
+        auto* undo = window.Find<QPushButton>("cmdUndoLast");
+        QCOMPARE(undo->text(), QStringLiteral("&Undo last run"));
+        QVERIFY(!undo->isEnabled());
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Type("txtReplace", QStringLiteral("bar"));
+        window.Click("cmdReplace");
+        QCOMPARE(dir.Read("sub/b.txt"), std::string("bar b"));
+        QVERIFY(undo->isEnabled());
+        messages->asked.clear();
+
+        QLineEdit* replace = window.Text("txtReplace");
+        replace->setFocus();
+        replace->setText(QStringLiteral("bar"));
+        QTest::keyClicks(replace, QStringLiteral("x"));
+        QTest::keyClick(replace, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(replace->text(), QStringLiteral("bar"));
+        QVERIFY(messages->asked.empty());
+
+        auto* list = window.Find<QTreeView>("lvwResults");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(messages->asked.size(), size_t {2});
+        QCOMPARE(messages->Conversation(),
+            (QStringList {"question/yesno: Undo the last run? It puts back 2 files.",
+                "information/ok: 2 files have been put back."}));
+        QCOMPARE(dir.Read("a.txt"), std::string("foo a"));
+        QCOMPARE(dir.Read("sub/b.txt"), std::string("foo b"));
+        QCOMPARE(QFileInfo(Utf8(dir("a.txt"))).lastModified().toSecsSinceEpoch(), 1000000000);
+        QTRY_VERIFY(!undo->isEnabled());
+        QTRY_VERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());
+    }
+
+    // A replace whose originals the history cannot all keep asks first; No changes nothing.
+    void aRunThatCannotBeUndoneInFullAsksFirst()
+    {
+        test::WindowFixture f;
+        WriteSetting(QStringLiteral("History"), QStringLiteral("SpaceMB"), QStringLiteral("0"));
+        f.Dir().MakeFile("a.txt", "foo");
+        test::ScriptedMessages* messages = &f.Messages();
+        messages->answers = {MsgAnswer::Ok, MsgAnswer::No};
+        Window window;
+        window.SetFolder(f.Dir().path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Type("txtReplace", QStringLiteral("bar"));
+        window.Click("cmdReplace");
+        QCOMPARE(messages->Conversation(),
+            (QStringList {"question/okcancel: " + kVerify,
+                "question/yesno: This run cannot be undone in full: 1 files (3 bytes) cannot be "
+                "kept. Go on?"}));
+        QCOMPARE(f.Dir().Read("a.txt"), std::string("foo"));
+        QVERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());
     }
 };
 

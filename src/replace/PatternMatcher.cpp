@@ -1,0 +1,287 @@
+#include "replace/PatternMatcher.h"
+
+#include "replace/CaseFold.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace parvane {
+
+namespace {
+
+// A word character, as whole-word matching sees one: a letter, a digit or an underscore.
+constexpr const char* kWordCharacter = "[\\p{L}\\p{Nd}_]";
+
+// A plain phrase as a pattern: every ASCII character that is not a letter or a digit escaped
+// (a backslash before any of them stands for the character itself).
+std::string Quoted(std::string_view phrase)
+{
+    std::string pattern;
+    pattern.reserve(phrase.size() * 2);
+    for (const char c : phrase) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c >= '0' && c <= '9');
+        if (!plain)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+uint32_t CompileOptions(const SearchSpec& spec)
+{
+    uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP;
+    if (!spec.matchCase)
+        options |= PCRE2_CASELESS;
+    return options;
+}
+
+std::string ErrorMessage(int code)
+{
+    PCRE2_UCHAR buffer[256];
+    const int length = pcre2_get_error_message(code, buffer, sizeof buffer);
+    return length < 0
+        ? "error " + std::to_string(code)
+        : std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
+}
+
+struct CodeDeleter {
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+using Code = std::unique_ptr<pcre2_code, CodeDeleter>;
+
+// Compiles the pattern; on failure the library's message and the character it stopped at.
+Code Compile(const std::string& pattern, uint32_t options, std::string& error)
+{
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
+        pattern.size(), options, &code, &offset, nullptr);
+    if (!compiled) {
+        // The offset counts bytes; the message counts characters.
+        const std::string_view before = std::string_view(pattern).substr(0, offset);
+        const size_t characters = static_cast<size_t>(std::count_if(before.begin(), before.end(),
+            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        error = ErrorMessage(code) + " at character " + std::to_string(characters);
+    }
+    return Code(compiled);
+}
+
+// The user's pattern (a phrase quoted), and the one searched for (with the whole-word guards).
+std::string UsersPattern(const SearchSpec& spec)
+{
+    return spec.regex ? spec.phrase : Quoted(spec.phrase);
+}
+
+std::string SearchedPattern(const SearchSpec& spec)
+{
+    const std::string pattern = UsersPattern(spec);
+    if (!spec.wholeWord)
+        return pattern;
+    return std::string("(?<!") + kWordCharacter + ")(?:" + pattern + ")(?!" + kWordCharacter + ")";
+}
+
+} // namespace
+
+struct PatternMatcher::Compiled {
+    Code code;
+    uint32_t lookBehind = 0; // characters a match may look at before its start
+    uint32_t groups = 0;
+};
+
+struct PatternMatcher::MatchState {
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* stack = nullptr;
+    ~MatchState()
+    {
+        pcre2_match_data_free(data);
+        pcre2_match_context_free(context);
+        pcre2_jit_stack_free(stack);
+    }
+};
+
+std::string PatternMatcher::CompileProblem(const SearchSpec& spec, bool& matchesEmpty)
+{
+    matchesEmpty = false;
+    std::string error;
+    // The user's own pattern first, so a position names a character of what was typed.
+    const Code own = Compile(UsersPattern(spec), CompileOptions(spec), error);
+    if (!own)
+        return error;
+    uint32_t shortest = 0;
+    pcre2_pattern_info(own.get(), PCRE2_INFO_MINLENGTH, &shortest);
+    matchesEmpty = shortest == 0;
+    return {};
+}
+
+std::string PatternMatcher::MissingGroup(const SearchSpec& spec)
+{
+    std::string error;
+    const Code code = Compile(SearchedPattern(spec), CompileOptions(spec), error);
+    if (!code)
+        return {};
+    uint32_t groups = 0;
+    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
+    const Replacement replacement(spec.replacement, true, false, [&](std::string_view name) {
+        return pcre2_substring_number_from_name(
+            code.get(), reinterpret_cast<PCRE2_SPTR>(std::string(name).c_str()));
+    });
+    return replacement.MissingGroup(groups);
+}
+
+PatternMatcher::PatternMatcher(const SearchSpec& spec)
+    : compiled_([&spec] {
+        auto compiled = std::make_shared<Compiled>();
+        std::string error;
+        compiled->code = Compile(SearchedPattern(spec), CompileOptions(spec), error);
+        if (!compiled->code)
+            throw std::invalid_argument("The phrase is not a valid regular expression: " + error);
+        pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+        pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_MAXLOOKBEHIND, &compiled->lookBehind);
+        pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_CAPTURECOUNT, &compiled->groups);
+        return compiled;
+    }())
+    , state_(std::make_unique<MatchState>())
+    , overlapping_(!spec.regex)
+    , replacement_(spec.replacement, spec.regex, spec.preserveCase && !spec.matchCase,
+          [this](std::string_view name) {
+              return pcre2_substring_number_from_name(
+                  compiled_->code.get(), reinterpret_cast<PCRE2_SPTR>(std::string(name).c_str()));
+          })
+{
+    state_->data = pcre2_match_data_create_from_pattern(compiled_->code.get(), nullptr);
+    state_->context = pcre2_match_context_create(nullptr);
+    state_->stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
+    if (!state_->data || !state_->context || !state_->stack)
+        throw std::bad_alloc();
+    pcre2_jit_stack_assign(state_->context, nullptr, state_->stack);
+}
+
+PatternMatcher::~PatternMatcher() = default;
+
+namespace {
+
+enum class Found { Match, None, More };
+
+// The start of the unit after the one at `at`.
+size_t NextUnit(std::string_view text, size_t at)
+{
+    size_t next = at + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80
+        && next - at < 4)
+        ++next;
+    return next;
+}
+
+} // namespace
+
+template<class OnMatch>
+size_t PatternMatcher::Search(std::string_view pending, bool final, Resume& resume, OnMatch onMatch)
+{
+    const std::string_view text
+        = final ? pending : pending.substr(0, WholeUnitsLength(pending, false));
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+    size_t* groups = pcre2_get_ovector_pointer(state_->data);
+    const uint32_t pairs = pcre2_get_ovector_count(state_->data);
+    // Finds the next match at or after `from`; a match that may go on past the window gives
+    // More with its start.
+    const auto next = [&](size_t from, uint32_t partial, size_t& start) {
+        while (true) {
+            const int rc = pcre2_match(compiled_->code.get(), subject, text.size(), from, partial,
+                state_->data, state_->context);
+            if (rc == PCRE2_ERROR_NOMATCH)
+                return Found::None;
+            if (rc == PCRE2_ERROR_PARTIAL) {
+                start = groups[0];
+                return Found::More;
+            }
+            if (rc < 0)
+                throw std::runtime_error("the pattern could not be matched: " + ErrorMessage(rc));
+            start = groups[0];
+            if (groups[1] > groups[0])
+                return Found::Match;
+            // An empty match (a pattern's \K can make one): nothing to take; on with the next.
+            if (groups[0] >= text.size())
+                return Found::None;
+            from = NextUnit(text, groups[0]);
+        }
+    };
+    size_t from = resume.from;
+    size_t nextSearch = text.size(); // where the next window's search begins
+    while (true) {
+        size_t start = 0;
+        Found found = next(from, final ? 0 : PCRE2_PARTIAL_HARD, start);
+        if (found == Found::More && text.size() - start >= kLongestMatch) {
+            // Longer than any match that is looked for: what ends in this window is taken, and
+            // the starts that could only end beyond it are given up.
+            const size_t given = start;
+            found = next(start, 0, start);
+            if (found == Found::None) {
+                from = std::max(NextUnit(text, given),
+                    UnitStartAtOrBefore(text, text.size() - kLongestMatch + 1));
+                continue;
+            }
+        }
+        if (found == Found::None)
+            break;
+        if (found == Found::More) {
+            nextSearch = start;
+            break;
+        }
+        from = onMatch(text, groups, pairs);
+    }
+    if (final)
+        return pending.size();
+    // The next window keeps what a look-behind or a word boundary may look at before its search.
+    size_t keep = nextSearch;
+    for (uint32_t i = 0; i < std::max(compiled_->lookBehind, 1u) && keep > 0; ++i)
+        keep = UnitStartAtOrBefore(text, keep - 1);
+    resume.from = nextSearch - keep;
+    return keep;
+}
+
+size_t PatternMatcher::CountWindow(
+    std::string_view pending, bool final, Resume& resume, int64_t& count)
+{
+    return Search(
+        pending, final, resume, [&](std::string_view text, const size_t* groups, uint32_t) {
+            ++count;
+            return overlapping_ ? NextUnit(text, groups[0]) : groups[1];
+        });
+}
+
+size_t PatternMatcher::ReplaceWindow(
+    std::string_view pending, bool final, Resume& resume, ReplaceSink& sink, int64_t& replaced)
+{
+    size_t kept = resume.written; // the original bytes up to here are out
+    const size_t keep = Search(
+        pending, final, resume, [&](std::string_view text, const size_t* groups, uint32_t pairs) {
+            const size_t start = groups[0];
+            const size_t end = groups[1];
+            if (start >= kept) {
+                sink.Keep(text.substr(kept, start - kept));
+                sink.Replace(
+                    text.substr(start, end - start), replacement_.For(text, groups, pairs));
+                kept = end;
+                ++replaced;
+            }
+            return end;
+        });
+    if (final) {
+        sink.Keep(pending.substr(kept));
+        return pending.size();
+    }
+    if (kept < keep) {
+        sink.Keep(pending.substr(kept, keep - kept));
+        kept = keep;
+    }
+    resume.written = kept - keep;
+    return keep;
+}
+
+} // namespace parvane
