@@ -1,9 +1,10 @@
 #pragma once
 // A folder in an editable field: typed or pasted (checked on Enter or when the field loses the
-// focus; a file manager's "file:" address is taken as its path), or dropped from a file manager
-// (one local folder). A path that is not an existing folder is shown in red, and the tooltip and
-// the description a screen reader reads say so. The folder selector's field and the directory
-// display's are this control.
+// focus; a file manager's "file:" address is taken as its path, and a text that names no folder
+// is tidied first: the line break or blanks a copy brings, "~" for the home folder), or dropped
+// from a file manager (one local folder). A path that is not an existing folder is shown in red,
+// and the tooltip and the description a screen reader reads say so. The folder selector's field
+// and the directory display's are this control.
 
 #include <QLineEdit>
 
