@@ -148,6 +148,30 @@ std::string Joined(const std::vector<std::string_view>& names, size_t count)
     return path;
 }
 
+// Whether relative is already in the form Joined gives (names separated by one "/", none of
+// them empty, "." or ".."): then it is used as it stands.
+bool IsClean(std::string_view relative)
+{
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t slash = std::min(relative.find('/', start), relative.size());
+        const std::string_view name = relative.substr(start, slash - start);
+        if (name.empty() || name == "." || name == "..")
+            return relative.empty();
+        start = slash + 1;
+    }
+    return true;
+}
+
+// relative in the form Joined gives; "." and ".." refused (they could leave the tree).
+std::string CleanRelative(std::string_view relative, const std::string& shown)
+{
+    if (IsClean(relative))
+        return std::string(relative);
+    const std::vector<std::string_view> names = Components(relative, shown);
+    return Joined(names, names.size());
+}
+
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // openat2 refuses every link on the way in one call; kernels before 5.6 (or a sandbox that
@@ -375,9 +399,9 @@ struct OpenFolders::Kept {
     }
 
     // A descriptor of the folder's own (to be read), opened from a kept neighbour.
-    fs::Fd OpenOwn(const std::string& root, const std::string& relative, const std::string& shown)
+    fs::Fd OpenOwn(
+        const std::string& root, const std::string& relative, size_t hash, const std::string& shown)
     {
-        const size_t hash = HashOf(root, relative);
         std::lock_guard lock(mutex);
         if (const Folder* found = Find(root, relative, hash)) {
             fs::Fd own(::openat(found->fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -389,9 +413,9 @@ struct OpenFolders::Kept {
     }
 
     // Keeps a descriptor that has been read to its end (only *at calls use it from now on).
-    void Adopt(unsigned worker, const std::string& root, std::string relative, fs::Fd fd)
+    void Adopt(
+        unsigned worker, const std::string& root, std::string relative, size_t hash, fs::Fd fd)
     {
-        const size_t hash = HashOf(root, relative);
         std::lock_guard lock(mutex);
         if (!Find(root, relative, hash))
             Add(worker, root, std::move(relative), hash,
@@ -461,13 +485,14 @@ Place PlaceOf(const TreePath& path)
 {
     Place place;
     place.shown = path.Full();
-    const std::vector<std::string_view> names = Components(path.relative, place.shown);
-    if (names.empty()) { // the root itself, as the user gave it
+    std::string folder = CleanRelative(path.relative, place.shown);
+    if (folder.empty()) { // the root itself, as the user gave it
         place.name = path.root;
         return place;
     }
-    std::string folder = Joined(names, names.size() - 1);
-    place.name = std::string(names.back());
+    const size_t slash = folder.rfind('/');
+    place.name = folder.substr(slash == std::string::npos ? 0 : slash + 1);
+    folder.resize(slash == std::string::npos ? 0 : slash);
     // A folder that cannot be opened is named itself, never by the entry inside it.
     const std::string folderShown = folder.empty() ? path.root : JoinPath(path.root, folder);
     unsigned worker = 0;
@@ -482,35 +507,31 @@ Place PlaceOf(const TreePath& path)
     return place;
 }
 
-Fd OpenFolderToList(const TreePath& folder, const std::string& shown, bool& keep)
+Fd OpenFolderToList(const TreePath& folder, const std::string& shown, ListTicket& ticket)
 {
-    const std::vector<std::string_view> names = Components(folder.relative, shown);
-    unsigned worker = 0;
-    OpenFolders::Kept* kept = OpenFolders::Current(worker);
-    keep = kept != nullptr;
-    if (!kept)
+    ticket.kept = OpenFolders::Current(ticket.worker);
+    if (!ticket.kept)
         return OpenFolderBelow(folder.root, folder.relative, shown);
-    return kept->OpenOwn(folder.root, Joined(names, names.size()), shown);
+    ticket.relative = CleanRelative(folder.relative, shown);
+    ticket.hash = OpenFolders::Kept::HashOf(folder.root, ticket.relative);
+    return ticket.kept->OpenOwn(folder.root, ticket.relative, ticket.hash, shown);
 }
 
-void KeepListedFolder(const TreePath& folder, Fd fd)
+void KeepListedFolder(const TreePath& folder, ListTicket& ticket, Fd fd)
 {
-    const std::string shown = folder.Full();
-    const std::vector<std::string_view> names = Components(folder.relative, shown);
-    unsigned worker = 0;
-    if (OpenFolders::Kept* kept = OpenFolders::Current(worker))
-        kept->Adopt(worker, folder.root, Joined(names, names.size()), std::move(fd));
+    if (ticket.kept)
+        ticket.kept->Adopt(
+            ticket.worker, folder.root, std::move(ticket.relative), ticket.hash, std::move(fd));
 }
 
 std::shared_ptr<const Fd> FolderAt(const TreePath& folder)
 {
     const std::string shown = folder.Full();
-    const std::vector<std::string_view> names = Components(folder.relative, shown);
     unsigned worker = 0;
     OpenFolders::Kept* kept = OpenFolders::Current(worker);
     if (!kept)
         return std::make_shared<const Fd>(OpenFolderBelow(folder.root, folder.relative, shown));
-    return kept->Get(worker, folder.root, Joined(names, names.size()), shown);
+    return kept->Get(worker, folder.root, CleanRelative(folder.relative, shown), shown);
 }
 
 void ForgetFolder(const TreePath& folder)

@@ -1,5 +1,6 @@
 #include "compare/CompareSort.h"
 
+#include "common/Permutation.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -168,23 +169,34 @@ void SortComparisonRows(std::vector<ComparisonRow>& rows, unsigned threads)
     }
     std::vector<uint32_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0u);
-    StableSortOn(
-        order, [&](uint32_t a, uint32_t b) { return byName(rows[a], rows[b]); }, threads);
-    // Position i takes the row that was at order[i]; a done position gets order[i] == i.
-    for (uint32_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start)
-            continue;
-        ComparisonRow held = std::move(rows[start]);
-        uint32_t to = start;
-        while (order[to] != start) {
-            const uint32_t from = order[to];
-            rows[to] = std::move(rows[from]);
-            order[to] = to;
-            to = from;
+    const auto less = [&](uint32_t a, uint32_t b) { return byName(rows[a], rows[b]); };
+    // The walks give their rows in name order but for a few: those of the target walk after
+    // those of the source walk, and a name that sorts before a folder's own sub-paths. Those
+    // few runs in order are merged; anything else is sorted.
+    constexpr size_t kFewRuns = 64;
+    std::vector<size_t> runs {0};
+    for (size_t i = 1; i < rows.size() && runs.size() <= kFewRuns; ++i)
+        if (byName(rows[i], rows[i - 1]))
+            runs.push_back(i);
+    if (runs.size() == 1)
+        return; // already in order
+    if (runs.size() <= kFewRuns) {
+        runs.push_back(rows.size());
+        const auto at = [&](size_t i) { return order.begin() + static_cast<ptrdiff_t>(i); };
+        while (runs.size() > 2) {
+            std::vector<size_t> merged;
+            for (size_t r = 0; r + 2 < runs.size() + 1; r += 2) {
+                merged.push_back(runs[r]);
+                if (r + 2 < runs.size())
+                    std::inplace_merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 2]), less);
+            }
+            merged.push_back(rows.size());
+            runs.swap(merged);
         }
-        rows[to] = std::move(held);
-        order[to] = to;
+    } else {
+        StableSortOn(order, less, threads);
     }
+    ApplyOrder(rows, order);
 }
 
 } // namespace parvane

@@ -5,6 +5,7 @@
 #include "common/FileSystem.h"
 #include "common/FormStuff.h"
 #include "common/Html.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "compare/CompareGridModel.h"
 #include "compare/ComparePlan.h"
@@ -182,7 +183,10 @@ frmCompare::frmCompare(QWidget* parent)
     cmdFix_->setVisible(false);
 }
 
-frmCompare::~frmCompare() = default;
+frmCompare::~frmCompare()
+{
+    DisconnectChildren(this);
+}
 
 void frmCompare::BuildControls()
 {

@@ -5,6 +5,7 @@
 #include "common/FormStuff.h"
 #include "common/General.h"
 #include "common/MountPoints.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/BackgroundRun.h"
 #include "controls/ToolWindow.h"
@@ -213,7 +214,10 @@ frmCompareInfo::frmCompareInfo(const CompareInfoItem& item, QWidget* parent)
 }
 
 // Closing the window deletes its size runs, which stops them.
-frmCompareInfo::~frmCompareInfo() = default;
+frmCompareInfo::~frmCompareInfo()
+{
+    DisconnectChildren(this);
+}
 
 void frmCompareInfo::showEvent(QShowEvent* event)
 {

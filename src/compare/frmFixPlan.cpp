@@ -1,5 +1,6 @@
 #include "compare/frmFixPlan.h"
 
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/ToolWindow.h"
 
@@ -214,6 +215,9 @@ frmFixPlan::frmFixPlan(FixPlan plan, QWidget* parent)
     resize(720, 420);
 }
 
-frmFixPlan::~frmFixPlan() = default;
+frmFixPlan::~frmFixPlan()
+{
+    DisconnectChildren(this);
+}
 
 } // namespace parvane
