@@ -323,41 +323,58 @@ struct OpenFolders::Kept {
         return nullptr;
     }
 
-    // The folder that holds the kept child under its last name, when ".." of the child is it.
-    static fs::Fd AboveChild(const Folder& child)
+    // The folder that holds the child under that name, when ".." of the child is it.
+    static fs::Fd AboveChild(const fs::Fd& child, const std::string& name)
     {
-        fs::Fd above(::openat(child.fd->get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        fs::Fd above(::openat(child.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!above.ok())
             return fs::Fd();
-        const std::string name(fs::BaseName(child.relative));
         struct stat named;
         struct stat own;
         if (::fstatat(above.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
-            || ::fstat(child.fd->get(), &own) != 0 || named.st_dev != own.st_dev
+            || ::fstat(child.get(), &own) != 0 || named.st_dev != own.st_dev
             || named.st_ino != own.st_ino)
             return fs::Fd();
         return above;
     }
 
+    // A kept folder next to the one wanted: its parent, or a child of it.
+    struct Near {
+        std::shared_ptr<const fs::Fd> fd;
+        bool parent = false;
+        size_t from = 0; // of a parent: where the names below it start in relative
+        std::string childName; // of a child: its name in the folder wanted
+    };
+
     // Called with the lock held.
-    fs::Fd Open(const std::string& root, const std::string& relative, size_t hash,
-        size_t parentHash, const std::string& shown)
+    Near FindNear(
+        const std::string& root, const std::string& relative, size_t hash, size_t parentHash) const
     {
         const size_t end = ParentEnd(relative);
         if (end != std::string::npos) {
             const std::string_view above = std::string_view(relative).substr(0, end);
-            if (const Folder* found = Find(root, above, parentHash)) {
-                const size_t from = end == 0 ? 0 : end + 1;
-                return fs::OpenNamesBelow(found->fd->get(),
-                    fs::Components(std::string_view(relative).substr(from), shown), 0, shown);
-            }
+            if (const Folder* found = Find(root, above, parentHash))
+                return {found->fd, true, end == 0 ? 0 : end + 1, {}};
         }
         for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
             if (it->fd && it->parentHash == hash && it->root == root
                 && ParentEnd(it->relative) == relative.size() && it->relative.starts_with(relative))
-                if (fs::Fd above = AboveChild(*it); above.ok())
-                    return above;
+                return {it->fd, false, 0, std::string(fs::BaseName(it->relative))};
         }
+        return {};
+    }
+
+    // Opens the folder from its neighbour, or from the root; without the lock, so the workers
+    // of a walk open their folders side by side.
+    static fs::Fd OpenNear(const Near& near, const std::string& root, const std::string& relative,
+        const std::string& shown)
+    {
+        if (near.fd && near.parent)
+            return fs::OpenNamesBelow(near.fd->get(),
+                fs::Components(std::string_view(relative).substr(near.from), shown), 0, shown);
+        if (near.fd)
+            if (fs::Fd above = AboveChild(*near.fd, near.childName); above.ok())
+                return above;
         return fs::OpenFolderBelow(root, relative, shown);
     }
 
@@ -387,14 +404,21 @@ struct OpenFolders::Kept {
         Folder& last = lastOf.at(worker); // one thread at a time a worker
         if (last.Is(root, relative, hash))
             return last.fd;
-        // One worker walks to a new folder; the others that want it meanwhile wait for it.
+        Near near;
+        {
+            std::lock_guard lock(mutex);
+            if (const Folder* found = Find(root, relative, hash)) {
+                last = *found;
+                return last.fd;
+            }
+            near = FindNear(root, relative, hash, ParentHashOf(root, relative));
+        }
+        auto fd = std::make_shared<const fs::Fd>(OpenNear(near, root, relative, shown));
         std::lock_guard lock(mutex);
-        if (const Folder* found = Find(root, relative, hash)) {
+        if (const Folder* found = Find(root, relative, hash)) { // another worker was quicker
             last = *found;
             return last.fd;
         }
-        auto fd = std::make_shared<const fs::Fd>(
-            Open(root, relative, hash, ParentHashOf(root, relative), shown));
         return Add(worker, root, std::move(relative), hash, std::move(fd)).fd;
     }
 
@@ -402,14 +426,22 @@ struct OpenFolders::Kept {
     fs::Fd OpenOwn(
         const std::string& root, const std::string& relative, size_t hash, const std::string& shown)
     {
-        std::lock_guard lock(mutex);
-        if (const Folder* found = Find(root, relative, hash)) {
-            fs::Fd own(::openat(found->fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::shared_ptr<const fs::Fd> itself;
+        Near near;
+        {
+            std::lock_guard lock(mutex);
+            if (const Folder* found = Find(root, relative, hash))
+                itself = found->fd;
+            else
+                near = FindNear(root, relative, hash, ParentHashOf(root, relative));
+        }
+        if (itself) {
+            fs::Fd own(::openat(itself->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!own.ok())
                 fs::Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
             return own;
         }
-        return Open(root, relative, hash, ParentHashOf(root, relative), shown);
+        return OpenNear(near, root, relative, shown);
     }
 
     // Keeps a descriptor that has been read to its end (only *at calls use it from now on).
@@ -509,7 +541,11 @@ Place PlaceOf(const TreePath& path)
 
 Fd OpenFolderToList(const TreePath& folder, const std::string& shown, ListTicket& ticket)
 {
-    ticket.kept = OpenFolders::Current(ticket.worker);
+    // A folder near its root opens from the root in one call, as quickly as from a neighbour and
+    // without the kept folders' lock, which the workers of a walk would otherwise queue for;
+    // only deep down is each folder kept for the next one.
+    constexpr size_t kShallow = 512;
+    ticket.kept = folder.relative.size() < kShallow ? nullptr : OpenFolders::Current(ticket.worker);
     if (!ticket.kept)
         return OpenFolderBelow(folder.root, folder.relative, shown);
     ticket.relative = CleanRelative(folder.relative, shown);

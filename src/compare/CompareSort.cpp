@@ -173,7 +173,13 @@ void SortComparisonRows(std::vector<ComparisonRow>& rows, unsigned threads)
     // The walks give their rows in name order but for a few: those of the target walk after
     // those of the source walk, and a name that sorts before a folder's own sub-paths. Those
     // few runs in order are merged; anything else is sorted.
+    // On several threads the sort itself is quicker than looking for the runs first.
     constexpr size_t kFewRuns = 64;
+    if (threads > 1) {
+        StableSortOn(order, less, threads);
+        ApplyOrder(rows, order);
+        return;
+    }
     std::vector<size_t> runs {0};
     for (size_t i = 1; i < rows.size() && runs.size() <= kFewRuns; ++i)
         if (byName(rows[i], rows[i - 1]))

@@ -414,20 +414,31 @@ struct SourceListing {
     std::vector<uint32_t> entered; // the rows of the folders the walk enters, in order
     uint32_t fileRows = 0; // rows of regular files (first), then otherRows of the others
     uint32_t otherRows = 0;
+    // The rows go into the result in name order: the file rows in this order, and before each
+    // sub-folder's row (by its place after the file rows) so many of them.
+    std::vector<uint32_t> filesByName;
+    std::vector<uint32_t> filesBefore;
     std::unique_ptr<TargetPlan> plan; // when the target has the folder
 };
 
-// The positions of a listing's file rows (the files', then the pipes' and devices', each in
-// name order) merged into name order; the sub-folders' rows follow them.
-std::vector<uint32_t> FileRowsByName(const SourceListing& listing)
+// Works out the name order of a listing's rows (SourceListing::filesByName, filesBefore).
+void ArrangeByName(SourceListing& listing)
 {
-    std::vector<uint32_t> order(listing.fileRows + listing.otherRows);
+    const auto byName = [&](uint32_t a, uint32_t b) {
+        return NameLess(listing.rows[a].displayName, listing.rows[b].displayName);
+    };
+    std::vector<uint32_t>& order = listing.filesByName;
+    order.resize(listing.fileRows + listing.otherRows);
     std::iota(order.begin(), order.end(), 0u);
-    std::inplace_merge(
-        order.begin(), order.begin() + listing.fileRows, order.end(), [&](uint32_t a, uint32_t b) {
-            return NameLess(listing.rows[a].displayName, listing.rows[b].displayName);
-        });
-    return order;
+    if (listing.otherRows > 0)
+        std::inplace_merge(order.begin(), order.begin() + listing.fileRows, order.end(), byName);
+    size_t file = 0;
+    for (auto folder = static_cast<uint32_t>(order.size()); folder < listing.rows.size();
+         ++folder) {
+        while (file < order.size() && byName(order[file], folder))
+            ++file;
+        listing.filesBefore.push_back(static_cast<uint32_t>(file));
+    }
 }
 
 // A folder of the target walk: the source walk's plan for it, or listed anew.
@@ -553,8 +564,10 @@ private:
                 out.rows.push_back(NotRegularRow(Named(names, other.name), false));
         }
         out.otherRows = static_cast<uint32_t>(out.rows.size()) - out.fileRows;
-        if (!rules_.subfolders)
+        if (!rules_.subfolders) {
+            ArrangeByName(out);
             return out.rows.size();
+        }
         cursor = 0;
         size_t slotCursor = 0;
         for (const EntryInfo& folder : source.folders) {
@@ -572,6 +585,7 @@ private:
             }
             out.rows.push_back(SourceFolderRow(Named(names, folder.name), step, folder));
         }
+        ArrangeByName(out);
         return out.rows.size();
     }
 
@@ -654,7 +668,8 @@ private:
             // Progress goes in the walk's order (the files, then the sub-folders), but the rows
             // go in name order: a file's row just before the first sub-folder whose name comes
             // after it. The final sort then finds them almost in place.
-            std::vector<uint32_t> files = FileRowsByName(here);
+            // (The listing's worker worked out that order: here.filesByName, here.filesBefore.)
+            const std::vector<uint32_t>& files = here.filesByName;
             std::vector<int64_t> pendingSize;
             if (!here.pending.empty()) {
                 pendingSize.assign(here.rows.size(), -1);
@@ -663,11 +678,9 @@ private:
             }
             size_t nextFile = 0;
             size_t reported = 0; // the entries reported so far
-            const auto addFilesBefore = [&](const std::string* name) {
-                for (; nextFile < files.size(); ++nextFile) {
+            const auto addFiles = [&](size_t upTo) {
+                for (; nextFile < upTo; ++nextFile) {
                     const uint32_t i = files[nextFile];
-                    if (name && !NameLess(here.rows[i].displayName, *name))
-                        break;
                     if (i >= reported)
                         continue; // not reached before a stop
                     if (!pendingSize.empty() && pendingSize[i] >= 0)
@@ -681,7 +694,7 @@ private:
                 ReportSource(here.rows[i].displayName);
                 reported = i + 1;
                 if (i >= files.size()) { // a sub-folder
-                    addFilesBefore(&here.rows[i].displayName);
+                    addFiles(here.filesBefore[i - files.size()]);
                     rows_.push_back(std::move(here.rows[i]));
                     if (entered < here.entered.size() && here.entered[entered] == i) {
                         SourcePrefetch::Node& child = ChildOf(node, entered++);
@@ -694,7 +707,7 @@ private:
                 }
                 stop = stopped_ || !GoOn();
             }
-            addFilesBefore(nullptr);
+            addFiles(files.size());
             if (stop)
                 return; // the prefetch ends with the walk
         }

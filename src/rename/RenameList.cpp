@@ -183,6 +183,10 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
     if (folder.empty())
         return result;
     list.clear();
+    if (hooks.StopRequested()) {
+        result.outcome = ListOutcome::Stopped;
+        return result;
+    }
     hooks.Report(folder);
     FolderListing listing;
     try {
