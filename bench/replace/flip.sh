@@ -19,6 +19,7 @@ fi
 dir=$1 from=$2 to=$3
 shift 3
 state="$dir.flipped"
+case "$who" in *-mail) state="$dir.flipped-mail" ;; esac
 if [ -e "$state" ]; then
   rm "$state"
   tmp=$from from=$to to=$tmp

@@ -49,7 +49,7 @@ bench_replace() {
 
   rsync -a --delete "$corpus/" "$ours_tree/"
   rsync -a --delete "$corpus/" "$peer_tree/"
-  rm -f "$ours_tree.flipped" "$peer_tree.flipped"
+  rm -f "$ours_tree".flipped* "$peer_tree".flipped*
   sync
   local holding
   holding=$(grep -r -l -i -F --include='*.txt' "$phrase" "$corpus" | wc -l)
@@ -89,6 +89,6 @@ bench_replace() {
   bench_row "replace, every core, with a 2 GB file" "sed -i on those files, then sync of each" \
     replace_big sed_big
   if [ "$KEEP" != 1 ]; then
-    rm -rf "$data" "$ours_tree.flipped" "$peer_tree.flipped"
+    rm -rf "$data" "$ours_tree".flipped* "$peer_tree".flipped*
   fi
 }
