@@ -82,6 +82,7 @@ public:
     struct Move {
         std::string from;
         std::string to;
+        uint64_t inode = 0; // the file's own inode (as a listing gives it); 0: looked up here
     };
     virtual void PlanMoves(const std::string& folder, const std::vector<Move>& moves) = 0;
     virtual void MovesDone() = 0;

@@ -1,8 +1,10 @@
 #include "history/HistoryStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace parvane {
@@ -59,6 +61,29 @@ CREATE INDEX IF NOT EXISTS entries_by_state ON entries(state);
 CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
 )";
 
+// Version 3 keeps a plan of renames as one row (its moves packed in a blob: a row a move cost a
+// run of 100,000 renames a fifth of its time), with the moves whose state differs from the
+// plan's (an undo puts them back one by one) in rows of their own. Older entries keep their rows
+// in `renames`.
+const char* const kPlans = R"(
+CREATE TABLE IF NOT EXISTS plans(
+  entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
+  first_seq INTEGER NOT NULL,
+  count INTEGER NOT NULL,
+  folder BLOB NOT NULL,
+  dev INTEGER NOT NULL,
+  moves BLOB NOT NULL,
+  state INTEGER NOT NULL,
+  PRIMARY KEY(entry, first_seq)
+);
+CREATE TABLE IF NOT EXISTS plan_states(
+  entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  state INTEGER NOT NULL,
+  PRIMARY KEY(entry, seq)
+) WITHOUT ROWID;
+)";
+
 // Version 1 counted an entry's files each time the entries were listed, and found the undo of
 // each entry by a walk through all of them.
 const char* const kFromVersion1 = R"(
@@ -70,6 +95,16 @@ ALTER TABLE entries ADD COLUMN renamed_back INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
 )";
 
+// The renames of an entry in a state (a condition on `state`): its rows in `renames`, the
+// moves of its plans in such a state, corrected by the moves whose own state differs.
+#define PARVANE_RENAMES_IN(condition)                                                              \
+    "(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state" condition ") + "        \
+    "(SELECT coalesce(sum(p.count),0) FROM plans p WHERE p.entry=entries.id AND p.state" condition \
+    ") + "                                                                                         \
+    "(SELECT coalesce(sum((o.state" condition ")-(p.state" condition ")),0) FROM plan_states o "   \
+    "JOIN plans p ON p.entry=o.entry AND o.seq>=p.first_seq AND o.seq<p.first_seq+p.count "        \
+    "WHERE o.entry=entries.id)"
+
 // The counts an entry row keeps of its steps and renames (the files changed, those put back,
 // those whose original was not kept; the renames made, those given back).
 #define PARVANE_COUNTS                                                                             \
@@ -80,11 +115,12 @@ CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
     "AND s.state=3), "                                                                             \
     "not_kept=(SELECT count(*) FROM steps s WHERE s.entry=entries.id AND s.kind IN (0,2) "         \
     "AND s.state<>0 AND length(s.kept)=0), "                                                       \
-    "renamed=(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state<>0), "           \
-    "renamed_back=(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state=2)"
+    "renamed=" PARVANE_RENAMES_IN("<>0") ", "                                                      \
+                                         "renamed_back=" PARVANE_RENAMES_IN("=2")
 const char* const kCountAll = PARVANE_COUNTS;
 const char* const kCountOne = PARVANE_COUNTS " WHERE id=?";
 #undef PARVANE_COUNTS
+#undef PARVANE_RENAMES_IN
 
 // One prepared statement, finalized on every path out.
 class Statement {
@@ -207,6 +243,71 @@ const char* const kBegin = "BEGIN IMMEDIATE";
 const char* const kCommit = "COMMIT";
 const char* const kRollback = "ROLLBACK";
 
+void PutCount(std::string& out, uint64_t value)
+{
+    while (value >= 0x80) {
+        out += static_cast<char>((value & 0x7f) | 0x80);
+        value >>= 7;
+    }
+    out += static_cast<char>(value);
+}
+
+bool GetCount(std::string_view& in, uint64_t& value)
+{
+    value = 0;
+    for (int shift = 0; shift < 64 && !in.empty(); shift += 7) {
+        const auto byte = static_cast<unsigned char>(in.front());
+        in.remove_prefix(1);
+        value |= static_cast<uint64_t>(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+bool GetName(std::string_view& in, std::string& name)
+{
+    uint64_t size = 0;
+    if (!GetCount(in, size) || size > in.size())
+        return false;
+    name.assign(in.substr(0, size));
+    in.remove_prefix(size);
+    return true;
+}
+
+using MoveStates = std::unordered_map<int64_t, int>; // seq -> a move's own state
+
+// A plan's moves, one after another: inode, then from and to, each length first.
+std::string PackMoves(const std::vector<WriteJournal::Move>& moves)
+{
+    size_t size = 0;
+    for (const WriteJournal::Move& move : moves)
+        size += move.from.size() + move.to.size() + 14;
+    std::string packed;
+    packed.reserve(size);
+    for (const WriteJournal::Move& move : moves) {
+        PutCount(packed, move.inode);
+        PutCount(packed, move.from.size());
+        packed += move.from;
+        PutCount(packed, move.to.size());
+        packed += move.to;
+    }
+    return packed;
+}
+
+// Appends the moves of a packed plan to `out`, numbered from plan.seq, each with the plan's
+// folder, device and state. False when the blob does not read as a plan.
+bool UnpackMoves(std::string_view packed, const RenameRecord& plan, std::vector<RenameRecord>& out)
+{
+    for (int64_t seq = plan.seq; !packed.empty(); ++seq) {
+        RenameRecord& r = out.emplace_back(plan);
+        r.seq = seq;
+        if (!GetCount(packed, r.inode) || !GetName(packed, r.from) || !GetName(packed, r.to))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(const std::string& path)
@@ -297,11 +398,13 @@ void HistoryStore::Open()
                 // Read again under the write lock: another process may have done it meanwhile.
                 Statement again(db_, "SELECT user_version FROM pragma_user_version");
                 version = again.Next() ? again.Int(0) : 0;
+                if (version == 0)
+                    Exec(kSchema);
+                if (version < 3)
+                    Exec(kPlans);
                 if (version == 1) {
                     Exec(kFromVersion1);
                     Exec(kCountAll);
-                } else if (version == 0) {
-                    Exec(kSchema);
                 }
                 Exec(("PRAGMA user_version=" + std::to_string(kHistorySchemaVersion)).c_str());
                 Exec("COMMIT");
@@ -490,30 +593,32 @@ void HistoryStore::RemoveStep(int64_t entry, int64_t seq)
     });
 }
 
-void HistoryStore::AddRenames(const std::vector<RenameRecord>& renames)
+void HistoryStore::AddRenamePlan(int64_t entry, int64_t firstSeq, const std::string& folder,
+    uint64_t device, const std::vector<WriteJournal::Move>& moves)
 {
+    const std::string packed = PackMoves(moves);
     PARVANE_TRANSACTION("record a rename plan in", {
-        Statement s(db_, "INSERT OR REPLACE INTO renames VALUES(?,?,?,?,?,?,?,?)");
-        for (const RenameRecord& r : renames) {
-            s.Bind(1, r.entry)
-                .Bind(2, r.seq)
-                .Bind(3, r.folder)
-                .Bind(4, r.from)
-                .Bind(5, r.to)
-                .Bind(6, static_cast<int64_t>(r.device))
-                .Bind(7, static_cast<int64_t>(r.inode))
-                .Bind(8, r.state);
-            s.Run();
-        }
+        Statement s(db_, "INSERT OR REPLACE INTO plans VALUES(?,?,?,?,?,?,0)");
+        s.Bind(1, entry)
+            .Bind(2, firstSeq)
+            .Bind(3, static_cast<int64_t>(moves.size()))
+            .Bind(4, folder)
+            .Bind(5, static_cast<int64_t>(device))
+            .Bind(6, packed);
+        s.Run();
     });
 }
 
 void HistoryStore::SetRenameStates(int64_t entry, int fromState, int toState)
 {
     PARVANE_TRANSACTION("record renames in", {
-        Statement s(db_, "UPDATE renames SET state=? WHERE entry=? AND state=?");
-        s.Bind(1, toState).Bind(2, entry).Bind(3, fromState);
-        s.Run();
+        for (const char* table : {"renames", "plan_states", "plans"}) {
+            Statement s(db_,
+                (std::string("UPDATE ") + table + " SET state=? WHERE entry=? AND state=?")
+                    .c_str());
+            s.Bind(1, toState).Bind(2, entry).Bind(3, fromState);
+            s.Run();
+        }
     });
 }
 
@@ -523,6 +628,11 @@ void HistoryStore::SetRenameState(int64_t entry, int64_t seq, int state)
         Statement s(db_, "UPDATE renames SET state=? WHERE entry=? AND seq=?");
         s.Bind(1, state).Bind(2, entry).Bind(3, seq);
         s.Run();
+        if (sqlite3_changes(db_) == 0) { // a move of a plan
+            Statement own(db_, "INSERT OR REPLACE INTO plan_states VALUES(?,?,?)");
+            own.Bind(1, entry).Bind(2, seq).Bind(3, state);
+            own.Run();
+        }
     });
 }
 
@@ -647,6 +757,32 @@ std::vector<RenameRecord> HistoryStore::Renames(int64_t entry)
             r.state = static_cast<int>(s.Int(7));
             renames.push_back(std::move(r));
         }
+        const size_t rows = renames.size();
+        Statement plans(db_,
+            "SELECT first_seq, folder, dev, moves, state FROM plans WHERE entry=? "
+            "ORDER BY first_seq");
+        plans.Bind(1, entry);
+        while (plans.Next()) {
+            RenameRecord r;
+            r.entry = entry;
+            r.seq = plans.Int(0);
+            r.folder = plans.Bytes(1);
+            r.device = static_cast<uint64_t>(plans.Int(2));
+            r.state = static_cast<int>(plans.Int(4));
+            if (!UnpackMoves(plans.Bytes(3), r, renames))
+                throw std::runtime_error("a rename plan is damaged");
+        }
+        MoveStates own;
+        Statement states(db_, "SELECT seq, state FROM plan_states WHERE entry=?");
+        states.Bind(1, entry);
+        while (states.Next())
+            own.emplace(states.Int(0), static_cast<int>(states.Int(1)));
+        for (size_t i = rows; i < renames.size() && !own.empty(); ++i)
+            if (const auto found = own.find(renames[i].seq); found != own.end())
+                renames[i].state = found->second;
+        if (rows != 0 && rows != renames.size())
+            std::sort(renames.begin(), renames.end(),
+                [](const RenameRecord& a, const RenameRecord& b) { return a.seq < b.seq; });
     });
     return renames;
 }

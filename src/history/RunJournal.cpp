@@ -413,31 +413,29 @@ void RunJournal::PlanMoves(const std::string& folder, const std::vector<Move>& m
     std::lock_guard lock(mutex_);
     if (!recording_ || moves.empty())
         return;
-    // Each file by its inode, so that the next start finds it under whatever name a kill left.
-    std::unordered_map<std::string, ino_t> inodes;
+    // Each file by its own inode, so that the next start finds it under whatever name a kill
+    // left; the listing behind the plan gave most of them.
+    const fs::Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat dirSt { };
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        ::fstat(::dirfd(dir), &dirSt);
-        while (const dirent* de = ::readdir(dir))
-            inodes.emplace(de->d_name, de->d_ino);
-        ::closedir(dir);
+    if (dir.ok())
+        ::fstat(dir.get(), &dirSt);
+    std::vector<Move> looked;
+    const std::vector<Move>* recorded = &moves;
+    for (size_t i = 0; i < moves.size() && dir.ok(); ++i) {
+        if (moves[i].inode != 0)
+            continue;
+        if (looked.empty()) {
+            looked = moves;
+            recorded = &looked;
+        }
+        struct stat st;
+        if (::fstatat(dir.get(), moves[i].from.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            looked[i].inode = st.st_ino;
     }
-    std::vector<RenameRecord> records;
-    records.reserve(moves.size());
-    for (const Move& move : moves) {
-        RenameRecord r;
-        r.entry = id_;
-        r.seq = ++renameSeq_;
-        r.folder = folder;
-        r.from = move.from;
-        r.to = move.to;
-        r.device = dirSt.st_dev;
-        const auto found = inodes.find(move.from);
-        r.inode = found == inodes.end() ? 0 : found->second;
-        records.push_back(std::move(r));
-    }
+    const int64_t first = renameSeq_ + 1;
+    renameSeq_ += static_cast<int64_t>(moves.size());
     try {
-        history_.Store().AddRenames(records);
+        history_.Store().AddRenamePlan(id_, first, folder, dirSt.st_dev, *recorded);
     } catch (const std::exception& error) {
         Lost(error);
     }

@@ -70,7 +70,7 @@ private:
         moves.reserve(plan_.steps.size());
         for (const PlanStep& step : plan_.steps)
             if (!step.to.starts_with(kParkedNamePrefix))
-                moves.push_back({Original(step), list_[step.row].NewName});
+                moves.push_back({Original(step), list_[step.row].NewName, step.inode});
         return moves;
     }
 

@@ -14,6 +14,7 @@
 #include "history/HistoryRecovery.h"
 #include "history/HistoryUndo.h"
 #include "history/RunJournal.h"
+#include "rename/RenameList.h"
 #include "replace/ReplaceRequest.h"
 
 #include <fcntl.h>
@@ -225,6 +226,53 @@ TEST(HistoryEngine, AnEntryFolderLeftByARemovedDatabaseIsClearedForTheNewEntry)
     ReplaceIn(dir("t"), history, "bar", "baz"); // entry 1 again
     EXPECT_EQ(Undo(history, 1).putBack, 1);
     EXPECT_EQ(dir.Read("t/a.txt"), "bar");
+}
+
+TEST(HistoryEngine, RenamesUndoneInPartAreCountedAndTheRestGoBackWhenUndoneAgain)
+{
+    TestDir dir;
+    History history(dir("history"));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        dir.MakeFile(std::string("r/") + name, name);
+    const RenameList list {{"a.jpg", "x1.JPG"}, {"b.jpg", "x2.JPG"}, {"c.jpg", "x3.JPG"}};
+    ASSERT_EQ(RenameIn(dir("r"), history, list).renamed, 3u);
+    std::filesystem::rename(dir("r/x2.JPG"), dir("r/y.JPG")); // renamed again after the run
+
+    const UndoResult first = Undo(history, 1);
+    EXPECT_EQ(first.putBack, 2);
+    EXPECT_EQ(first.left, 1);
+    std::vector<int> states;
+    for (const RenameRecord& r : history.Store().Renames(1))
+        states.push_back(r.state);
+    EXPECT_EQ(states, (std::vector<int> {2, 1, 2}));
+    EXPECT_EQ(history.Store().Entry(1)->renames, 3);
+    EXPECT_EQ(history.Store().Entry(1)->renamedBack, 2);
+
+    std::filesystem::rename(dir("r/y.JPG"), dir("r/x2.JPG"));
+    EXPECT_EQ(Undo(history, 1).putBack, 1);
+    EXPECT_EQ(history.Store().Entry(1)->renamedBack, 3);
+    EXPECT_EQ(dir.Read("r/b.jpg"), "b.jpg");
+    EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
+}
+
+TEST(HistoryEngine, AFileReplacedBetweenListingAndRenamingIsStillGivenItsNameBack)
+{
+    TestDir dir;
+    History history(dir("history"));
+    dir.MakeFile("r/a.jpg", "old");
+    ExtensionSelection jpg;
+    jpg.other[0] = "jpg";
+    RenameList list;
+    ASSERT_EQ(ListImageFiles(dir("r"), jpg, list).outcome, ListOutcome::Listed);
+    ASSERT_EQ(list.size(), 1u);
+    list[0].NewName = "x1.JPG";
+    // Saved anew while the window waits: the name now holds another file.
+    dir.MakeFile("r/new", "new");
+    std::filesystem::rename(dir("r/new"), dir("r/a.jpg"));
+
+    ASSERT_EQ(RenameIn(dir("r"), history, list).renamed, 1u);
+    EXPECT_EQ(Undo(history, 1).putBack, 1);
+    EXPECT_EQ(dir.Read("r/a.jpg"), "new");
 }
 
 } // namespace
