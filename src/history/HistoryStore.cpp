@@ -61,10 +61,10 @@ CREATE INDEX IF NOT EXISTS entries_by_state ON entries(state);
 CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
 )";
 
-// Version 3 keeps a plan of renames as one row (its moves packed in a blob: a row a move cost a
-// run of 100,000 renames a fifth of its time), with the moves whose state differs from the
-// plan's (an undo puts them back one by one) in rows of their own. Older entries keep their rows
-// in `renames`.
+// Version 3 keeps a plan of renames as one row (a row a move cost a run of 100,000 renames a
+// fifth of its time), its moves packed in a row of their own (an update of the plan's state
+// rewrites only the small row), and the moves whose state differs from the plan's (an undo puts
+// them back one by one) in rows of their own. Older entries keep their rows in `renames`.
 const char* const kPlans = R"(
 CREATE TABLE IF NOT EXISTS plans(
   entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
@@ -72,9 +72,15 @@ CREATE TABLE IF NOT EXISTS plans(
   count INTEGER NOT NULL,
   folder BLOB NOT NULL,
   dev INTEGER NOT NULL,
-  moves BLOB NOT NULL,
   state INTEGER NOT NULL,
   PRIMARY KEY(entry, first_seq)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS plan_moves(
+  entry INTEGER NOT NULL,
+  first_seq INTEGER NOT NULL,
+  moves BLOB NOT NULL,
+  PRIMARY KEY(entry, first_seq),
+  FOREIGN KEY(entry, first_seq) REFERENCES plans(entry, first_seq) ON DELETE CASCADE
 );
 CREATE TABLE IF NOT EXISTS plan_states(
   entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
@@ -265,32 +271,45 @@ bool GetCount(std::string_view& in, uint64_t& value)
     return false;
 }
 
-bool GetName(std::string_view& in, std::string& name)
+// A name front-coded against the one before it: the bytes it shares with it, then the rest,
+// each length first. Numbered names ("IMG_0001.jpg", "IMG_0002.jpg") take a few bytes each.
+void PutName(std::string& out, std::string_view name, std::string_view before)
 {
-    uint64_t size = 0;
-    if (!GetCount(in, size) || size > in.size())
+    size_t shared = 0;
+    while (shared < name.size() && shared < before.size() && name[shared] == before[shared])
+        ++shared;
+    PutCount(out, shared);
+    PutCount(out, name.size() - shared);
+    out.append(name.substr(shared));
+}
+
+bool GetName(std::string_view& in, std::string& name, const std::string& before)
+{
+    uint64_t shared = 0;
+    uint64_t rest = 0;
+    if (!GetCount(in, shared) || !GetCount(in, rest) || shared > before.size() || rest > in.size())
         return false;
-    name.assign(in.substr(0, size));
-    in.remove_prefix(size);
+    name.assign(before, 0, shared);
+    name.append(in.substr(0, rest));
+    in.remove_prefix(rest);
     return true;
 }
 
 using MoveStates = std::unordered_map<int64_t, int>; // seq -> a move's own state
 
-// A plan's moves, one after another: inode, then from and to, each length first.
+// A plan's moves, one after another: inode, from and to (each against the one of the move
+// before).
 std::string PackMoves(const std::vector<WriteJournal::Move>& moves)
 {
-    size_t size = 0;
-    for (const WriteJournal::Move& move : moves)
-        size += move.from.size() + move.to.size() + 14;
     std::string packed;
-    packed.reserve(size);
+    packed.reserve(moves.size() * 16);
+    std::string_view from, to;
     for (const WriteJournal::Move& move : moves) {
         PutCount(packed, move.inode);
-        PutCount(packed, move.from.size());
-        packed += move.from;
-        PutCount(packed, move.to.size());
-        packed += move.to;
+        PutName(packed, move.from, from);
+        PutName(packed, move.to, to);
+        from = move.from;
+        to = move.to;
     }
     return packed;
 }
@@ -299,11 +318,15 @@ std::string PackMoves(const std::vector<WriteJournal::Move>& moves)
 // folder, device and state. False when the blob does not read as a plan.
 bool UnpackMoves(std::string_view packed, const RenameRecord& plan, std::vector<RenameRecord>& out)
 {
+    std::string from, to;
     for (int64_t seq = plan.seq; !packed.empty(); ++seq) {
         RenameRecord& r = out.emplace_back(plan);
         r.seq = seq;
-        if (!GetCount(packed, r.inode) || !GetName(packed, r.from) || !GetName(packed, r.to))
+        if (!GetCount(packed, r.inode) || !GetName(packed, r.from, from)
+            || !GetName(packed, r.to, to))
             return false;
+        from = r.from;
+        to = r.to;
     }
     return true;
 }
@@ -598,14 +621,16 @@ void HistoryStore::AddRenamePlan(int64_t entry, int64_t firstSeq, const std::str
 {
     const std::string packed = PackMoves(moves);
     PARVANE_TRANSACTION("record a rename plan in", {
-        Statement s(db_, "INSERT OR REPLACE INTO plans VALUES(?,?,?,?,?,?,0)");
+        Statement s(db_, "INSERT OR REPLACE INTO plans VALUES(?,?,?,?,?,0)");
         s.Bind(1, entry)
             .Bind(2, firstSeq)
             .Bind(3, static_cast<int64_t>(moves.size()))
             .Bind(4, folder)
-            .Bind(5, static_cast<int64_t>(device))
-            .Bind(6, packed);
+            .Bind(5, static_cast<int64_t>(device));
         s.Run();
+        Statement m(db_, "INSERT OR REPLACE INTO plan_moves VALUES(?,?,?)");
+        m.Bind(1, entry).Bind(2, firstSeq).Bind(3, packed);
+        m.Run();
     });
 }
 
@@ -759,8 +784,9 @@ std::vector<RenameRecord> HistoryStore::Renames(int64_t entry)
         }
         const size_t rows = renames.size();
         Statement plans(db_,
-            "SELECT first_seq, folder, dev, moves, state FROM plans WHERE entry=? "
-            "ORDER BY first_seq");
+            "SELECT p.first_seq, p.folder, p.dev, m.moves, p.state FROM plans p "
+            "JOIN plan_moves m ON m.entry=p.entry AND m.first_seq=p.first_seq "
+            "WHERE p.entry=? ORDER BY p.first_seq");
         plans.Bind(1, entry);
         while (plans.Next()) {
             RenameRecord r;

@@ -429,7 +429,7 @@ void RunJournal::PlanMoves(const std::string& folder, const std::vector<Move>& m
             recorded = &looked;
         }
         struct stat st;
-        if (::fstatat(dir.get(), moves[i].from.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(dir.get(), std::string(moves[i].from).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             looked[i].inode = st.st_ino;
     }
     const int64_t first = renameSeq_ + 1;

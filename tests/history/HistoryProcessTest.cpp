@@ -88,7 +88,7 @@ TEST(HistoryEngine, ARenameOfTheSecondVersionIsStillUndoneAfterTheUpdate)
         ASSERT_EQ(RenameIn(dir("r"), history, list).renamed, 2u);
     }
     // As the second version kept the plan: a row a move, no plan tables.
-    std::string sql = "DROP TABLE plans; DROP TABLE plan_states; ";
+    std::string sql = "DROP TABLE plan_moves; DROP TABLE plans; DROP TABLE plan_states; ";
     int seq = 0;
     for (const auto& [from, to] : {std::pair {"a.jpg", "x1.JPG"}, std::pair {"b.jpg", "x2.JPG"}}) {
         struct stat st { };
