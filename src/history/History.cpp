@@ -270,7 +270,8 @@ struct ToKeep {
     bool copied = false;
 };
 
-// Looks at paths[from, to), each from its folder, opened once for a run of names in it.
+// Looks at paths[from, to), each from its folder, opened once for a run of names in it (and
+// tried once: a folder that is not there yet holds none of them).
 void LookAt(const std::vector<std::string>& paths, size_t from, size_t to, dev_t home,
     std::vector<ToKeep>& seen)
 {
@@ -282,7 +283,7 @@ void LookAt(const std::vector<std::string>& paths, size_t from, size_t to, dev_t
         if (slash == std::string::npos)
             continue;
         const std::string_view parent(path.data(), slash == 0 ? 1 : slash);
-        if (parent != folder || !dir.ok()) {
+        if (parent != folder) {
             folder = parent;
             dir = fs::Fd(::open(std::string(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         }

@@ -1,6 +1,7 @@
 #include "history/HistoryRecovery.h"
 
 #include "history/HistoryFiles.h"
+#include "history/StepLog.h"
 #include "rename/RenameRun.h"
 
 #include <chrono>
@@ -34,6 +35,10 @@ public:
 
     void Run()
     {
+        // The steps the run logged and the database had not taken yet (the log itself is not
+        // referenced, so it goes with the other leftovers below).
+        if (keptDir_.ok())
+            history_.Store().AddMissingSteps(StepLog::Read(keptDir_.get()));
         std::unordered_set<std::string> referenced = {".lock"};
         std::unordered_set<std::string> changed; // paths the entry changed, as things stand
         for (StepRecord& step : history_.Store().Steps(entry_.id)) {

@@ -1,5 +1,7 @@
 #include "history/HistoryStore.h"
 
+#include "history/PackedBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -245,31 +247,14 @@ void BindStep(Statement& s, const StepRecord& step)
 
 const char* const kInsertStep = "INSERT OR REPLACE INTO steps VALUES"
                                 "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+const char* const kInsertMissingStep = "INSERT OR IGNORE INTO steps VALUES"
+                                       "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 const char* const kBegin = "BEGIN IMMEDIATE";
 const char* const kCommit = "COMMIT";
 const char* const kRollback = "ROLLBACK";
 
-void PutCount(std::string& out, uint64_t value)
-{
-    while (value >= 0x80) {
-        out += static_cast<char>((value & 0x7f) | 0x80);
-        value >>= 7;
-    }
-    out += static_cast<char>(value);
-}
-
-bool GetCount(std::string_view& in, uint64_t& value)
-{
-    value = 0;
-    for (int shift = 0; shift < 64 && !in.empty(); shift += 7) {
-        const auto byte = static_cast<unsigned char>(in.front());
-        in.remove_prefix(1);
-        value |= static_cast<uint64_t>(byte & 0x7f) << shift;
-        if (!(byte & 0x80))
-            return true;
-    }
-    return false;
-}
+using packed::GetCount;
+using packed::PutCount;
 
 // A name front-coded against the one before it: the bytes it shares with it, then the rest,
 // each length first. Numbered names ("IMG_0001.jpg", "IMG_0002.jpg") take a few bytes each.
@@ -358,8 +343,12 @@ void HistoryStore::Open()
         problem_ = "it is not a file";
         return;
     }
+    // Every use of the connection holds mutex_, so it needs no lock of its own (which a run
+    // would otherwise take for each value of each step it records).
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
-        existed ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        SQLITE_OPEN_NOMUTEX
+            | (existed ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE),
+        nullptr);
     if (rc != SQLITE_OK) {
         problem_ = db_ ? sqlite3_errmsg(db_) : "cannot open";
         state_ = IsDamage(rc) ? StoreState::Damaged : StoreState::CannotOpen;
@@ -605,6 +594,19 @@ void HistoryStore::UpdateSteps(const std::vector<StepRecord>& steps, bool durabl
     } catch (const std::exception&) {
         Fail("record steps in");
     }
+}
+
+void HistoryStore::AddMissingSteps(const std::vector<StepRecord>& steps)
+{
+    if (steps.empty())
+        return;
+    PARVANE_TRANSACTION("record steps in", {
+        Statement insert(db_, Prepared(kInsertMissingStep));
+        for (const StepRecord& step : steps) {
+            BindStep(insert, step);
+            insert.Run();
+        }
+    });
 }
 
 void HistoryStore::RemoveStep(int64_t entry, int64_t seq)

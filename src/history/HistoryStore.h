@@ -124,6 +124,8 @@ public:
     // Adds or replaces these steps in one transaction; durable asks for the disk to have them
     // before returning (an in-place write depends on it).
     void UpdateSteps(const std::vector<StepRecord>& steps, bool durable = false);
+    // Adds those of these steps that are not there yet (a run's log, taken after a kill).
+    void AddMissingSteps(const std::vector<StepRecord>& steps);
     void RemoveStep(int64_t entry, int64_t seq);
     // A plan of renames in one folder as one row, however many moves it has: moves[i] is the
     // rename with seq firstSeq + i, planned (state 0), of the file on `device`.

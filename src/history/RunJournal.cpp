@@ -2,6 +2,7 @@
 
 #include "common/FsReplace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
@@ -16,6 +17,9 @@
 namespace parvane {
 
 namespace {
+
+// Steps logged (or done) before the database takes them in one transaction.
+constexpr size_t kStepsABatch = 1024;
 
 int64_t NowMs()
 {
@@ -65,6 +69,7 @@ RunJournal::RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock)
     , tag_("h" + std::to_string(id) + "-")
     , folder_(std::move(folder))
     , lock_(std::move(lock))
+    , log_(folder_.get())
     , limits_(history.Limits())
 {
     // Only a run that never ended leaves temporaries: without one no folder needs a look.
@@ -110,6 +115,13 @@ bool RunJournal::Record(StepRecord step, bool durable)
     std::unique_lock lock(mutex_);
     if (!recording_)
         return false;
+    if (!durable && log_.Append(step)) {
+        queue_.push_back(std::move(step));
+        ++queued_;
+        if (queue_.size() + doneMeanwhile_.size() >= kStepsABatch && !committing_)
+            Commit(lock);
+        return true; // should the database fail, the next start takes the step from the log
+    }
     queue_.push_back(std::move(step));
     queueDurable_ = queueDurable_ || durable;
     const uint64_t ticket = ++queued_;
@@ -126,12 +138,12 @@ bool RunJournal::Record(StepRecord step, bool durable)
 void RunJournal::Commit(std::unique_lock<std::mutex>& lock)
 {
     committing_ = true;
-    // Steps done meanwhile first: none of them is among the queued ones.
+    // The queued steps first: a step logged and then done is among both, and its end wins.
     std::vector<StepRecord> batch;
-    batch.swap(doneMeanwhile_);
-    batch.insert(batch.end(), std::make_move_iterator(queue_.begin()),
-        std::make_move_iterator(queue_.end()));
-    queue_.clear();
+    batch.swap(queue_);
+    batch.insert(batch.end(), std::make_move_iterator(doneMeanwhile_.begin()),
+        std::make_move_iterator(doneMeanwhile_.end()));
+    doneMeanwhile_.clear();
     const bool durable = std::exchange(queueDurable_, false);
     const uint64_t upTo = queued_;
     lock.unlock();
@@ -355,9 +367,17 @@ void RunJournal::Done(Step seq, const LeftBehind* left)
         step.left = left->identity;
         step.hash = left->hash;
     }
+    // Logged and still waiting for its batch (most often the last step queued): the batch
+    // takes it as done, in one row.
+    for (auto queued = queue_.rbegin(); queued != queue_.rend(); ++queued) {
+        if (queued->seq == step.seq) {
+            *queued = std::move(step);
+            return;
+        }
+    }
     doneMeanwhile_.push_back(std::move(step));
-    // Done steps ride along with the next step; a long quiet stretch flushes them.
-    if (doneMeanwhile_.size() >= 256 && recording_ && !committing_)
+    // Done steps ride along with the next batch; a long quiet stretch flushes them.
+    if (queue_.size() + doneMeanwhile_.size() >= kStepsABatch && recording_ && !committing_)
         Commit(lock);
 }
 
@@ -379,6 +399,15 @@ void RunJournal::NotDone(Step seq) noexcept
     }
     if (!recording_)
         return;
+    // Still waiting for its batch: it never reaches the database (in the log it is a step whose
+    // change never happened, as the next start finds should the run be killed).
+    committed_.wait(lock, [this] { return !committing_; });
+    const auto queued = std::find_if(queue_.begin(), queue_.end(),
+        [&](const StepRecord& waiting) { return waiting.seq == step.seq; });
+    if (queued != queue_.end()) {
+        queue_.erase(queued);
+        return;
+    }
     lock.unlock();
     try {
         history_.Store().RemoveStep(id_, step.seq);
@@ -542,6 +571,8 @@ void RunJournal::Finish(bool stopped)
             } else {
                 store.FinishEntry(id_, stopped ? "stopped" : "done", NowMs(), keptBytes_);
             }
+            if (recording_)
+                log_.Remove(); // every step is in the database
         } catch (const std::exception& error) {
             Lost(error);
         }

@@ -132,6 +132,7 @@ private:
             if (step.kind == RenameStepKind::Move) {
                 MoveInFolder(step.from, step.to);
             } else {
+                KillPoint("rename-copy");
                 const TreePath from {plan_.folder, step.from};
                 const TreePath to {plan_.folder, copyPrefix_ + step.to};
                 if (gFSO().CopyFileAsNewAt(from, to))

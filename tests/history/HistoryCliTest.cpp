@@ -244,6 +244,25 @@ TEST_F(HistoryCli, AKilledRenameSwapIsFinishedAndLeavesNoHiddenFile)
     EXPECT_EQ(dir.Read("r/x9.JPG"), "nine");
 }
 
+TEST_F(HistoryCli, TheCopiesOfAKilledPreserveAreKnownAtTheNextStartAndUndoneAfterIt)
+{
+    for (const char* name : {"a", "b", "c"})
+        dir.MakeFile(std::string("r/") + name + ".jpg", name);
+    const QStringList rename {"rename", Q(dir("r")), "--ext", "JPG", "--prefix", "x", "--preserve"};
+    QProcessEnvironment kill;
+    kill.insert("PARVANE_KILL_AT", "rename-copy:3"); // two copies made, the third not begun
+    EXPECT_EQ(Cli(rename, kill).status, -1);
+    ASSERT_EQ(Names(dir("r/Renamed Files")), (std::vector<std::string> {"x001.JPG", "x002.JPG"}));
+
+    // The next writing command takes in what the killed run recorded: the folder it made and
+    // its two copies, which the undo of the entry then removes.
+    const CliRun undo = Cli({"undo"});
+    EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+    ASSERT_FALSE(undo.lines.empty());
+    EXPECT_EQ(undo.lines.back(), "2 files have been put back.");
+    EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"a.jpg", "b.jpg", "c.jpg"}));
+}
+
 TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextRunThere)
 {
     dir.MakeFile("t/a.txt", std::string(100000, 'x') + "foo");
