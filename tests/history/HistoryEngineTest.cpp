@@ -9,6 +9,8 @@
 #include "HistoryTestRun.h"
 #include "TestDir.h"
 #include "common/ContentHash.h"
+#include "common/FileSystem.h"
+#include "common/KillPoint.h"
 #include "common/WriteJournal.h"
 #include "history/History.h"
 #include "history/HistoryRecovery.h"
@@ -16,6 +18,7 @@
 #include "history/RunJournal.h"
 #include "replace/ReplaceRequest.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -160,6 +163,75 @@ TEST(HistoryEngine, AStoppedUndoSaysHowFarItGotAndUndoingAgainFinishesIt)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(dir.Read("t/f" + std::to_string(i) + ".txt"), "foo");
     EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
+}
+
+// Another program changes the file at the very moment the undo has found it as the run left it
+// (as two runs at once do): the undo leaves the file as it now is, and says so.
+TEST(HistoryEngine, AnUndoLeavesAFileAnotherProgramChangesAsItIsPutBack)
+{
+    enum class Theirs { RenamedOver, OpenedForWriting };
+    struct Case {
+        const char* name;
+        bool secondName; // written back in place, not by a rename
+        bool madeByTheRun; // undo removes it
+        Theirs theirs;
+    };
+    const Case cases[] = {
+        {"replaced by a rename", false, false, Theirs::RenamedOver},
+        {"replaced by a rename, in place", true, false, Theirs::RenamedOver},
+        {"opened for writing", false, false, Theirs::OpenedForWriting},
+        {"opened for writing, in place", true, false, Theirs::OpenedForWriting},
+        {"a file the run made, replaced by a rename", false, true, Theirs::RenamedOver},
+    };
+    for (const Case& c : cases) {
+        TestDir dir;
+        History history(dir("history"));
+        const std::string path = dir("t/a.txt");
+        if (c.madeByTheRun) {
+            const std::string from = dir.MakeFile("from.txt", "bar");
+            dir.MakeFolder("t");
+            std::unique_ptr<RunJournal> journal
+                = history.BeginRun({"compare", dir("t"), {dir("t")}, "", 0});
+            const JournalScope scope(journal.get());
+            gFSO().CopyFile(from, path, false);
+            journal->Finish();
+        } else {
+            dir.MakeFile("t/a.txt", "foo");
+            if (c.secondName) {
+                ASSERT_EQ(::link(path.c_str(), dir("b-name").c_str()), 0);
+            }
+            ReplaceIn(dir("t"), history, "foo", "bar");
+        }
+        ASSERT_EQ(dir.Read("t/a.txt"), "bar");
+        SetPointHook([&](const char* point) {
+            if (std::strcmp(point, "undo-checked") != 0)
+                return;
+            if (c.theirs == Theirs::RenamedOver) {
+                dir.MakeFile("theirs.txt", "theirs");
+                ::rename(dir("theirs.txt").c_str(), path.c_str());
+                return;
+            }
+            // Refused while the undo holds a lease on the file, which the asking breaks.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, " and theirs", 11), 11);
+                ::close(fd);
+            }
+        });
+        const UndoResult undo = Undo(history, 1);
+        SetPointHook({});
+        EXPECT_EQ(undo.putBack, 0) << c.name;
+        EXPECT_EQ(undo.left, 1) << c.name;
+        ASSERT_EQ(undo.files.size(), 1u) << c.name;
+        EXPECT_EQ(undo.files[0].reason, "it was changed after the run") << c.name;
+        const std::string now = dir.Read("t/a.txt");
+        EXPECT_THAT(now,
+            c.theirs == Theirs::RenamedOver ? ::testing::Matcher<std::string>("theirs")
+                                            : ::testing::AnyOf("bar", "bar and theirs"))
+            << c.name;
+        // Nothing of it is in the undo's entry.
+        EXPECT_TRUE(history.Store().Steps(undo.undoEntry).empty()) << c.name;
+    }
 }
 
 TEST(HistoryEngine, AnInPlaceWriteLeftUnfinishedIsPutBackAtTheNextStart)
