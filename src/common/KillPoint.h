@@ -7,7 +7,8 @@
 // to size or flushed it), "rewrite-commit" (a rewrite's temporary file is whole, not yet in
 // place), "rename-move" (before a move of the renamer), "undo-checked" (an undo has found a
 // file as the run left it, and not yet put it back), "undo-put-back" (an undo has put a file
-// back, and not yet marked it so in the entry it undoes).
+// back, and not yet marked it so in the entry it undoes), "undo-renamed" (an undo has given a
+// folder's files their old names, and not yet marked them so).
 
 #include <functional>
 

@@ -1,6 +1,7 @@
 #include "history/HistoryFiles.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,39 @@ std::vector<std::string> SplitRoots(const std::string& roots)
         start = end + 1;
     }
     return split;
+}
+
+std::string WorkingFolder()
+{
+    std::string folder;
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        folder = cwd;
+        std::free(cwd);
+    }
+    return folder.starts_with('/') ? folder : std::string();
+}
+
+std::string AbsolutePath(const std::string& path, const std::string& cwd)
+{
+    if (path.starts_with('/') || cwd.empty())
+        return path;
+    std::string absolute = cwd;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!absolute.ends_with('/'))
+                absolute += '/';
+            absolute += part;
+        }
+        start = end + 1;
+    }
+    if (path.ends_with('/') && !absolute.ends_with('/'))
+        absolute += '/';
+    return absolute;
 }
 
 fs::Place PlaceOfRecorded(const std::string& path, const std::vector<std::string>& roots)

@@ -52,4 +52,11 @@ int WriteBackInPlace(int keptFd, int fd, const StepRecord& step);
 
 std::vector<std::string> SplitRoots(const std::string& roots);
 
+// The process's working folder; empty when it has none (it was removed).
+std::string WorkingFolder();
+// The path made absolute against cwd (the working folder as a run began), so that the entry
+// finds its files again from anywhere. "." parts and doubled slashes go; ".." stays, since a
+// link before it leads elsewhere than its text says. Without cwd it stays as it is.
+std::string AbsolutePath(const std::string& path, const std::string& cwd);
+
 } // namespace parvane::history

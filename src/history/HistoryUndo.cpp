@@ -394,6 +394,11 @@ private:
                 UndoFile file {JoinPath(folder, r->to), false, "rename back to " + r->from, {}};
                 if (found == names.end() || r->inode == 0) {
                     file.reason = "it is gone";
+                } else if (found->second == r->from) {
+                    // Back already (an undo killed after its moves): put back, and marked so.
+                    file.putBack = true;
+                    if (journal_)
+                        history_.Store().SetRenameState(entry_.id, r->seq, 2);
                 } else if (found->second != r->to) {
                     file.reason
                         = "it was renamed again after the run (it is now " + found->second + ")";
@@ -415,6 +420,7 @@ private:
                 continue;
             }
             const RenameRunResult run = RenameFiles(folder, list, false, hooks);
+            KillPoint("undo-renamed");
             if (run.outcome == RunOutcome::Refused) {
                 for (const std::string& problem : run.problems)
                     result_.notices.push_back(problem);
@@ -575,13 +581,14 @@ std::string UndoClosingText(const UndoResult& result)
     std::string text;
     if (result.stopped)
         text = "Undo stopped after " + std::to_string(result.putBack) + " of "
-            + std::to_string(result.toDo) + " files; undo the entry again to finish it.";
+            + std::to_string(result.toDo) + (result.toDo == 1 ? " file" : " files")
+            + "; undo the entry again to finish it.";
     else
         text = std::to_string(result.putBack) + (result.putBack == 1 ? " file has" : " files have")
             + " been put back.";
     if (result.left > 0)
-        text += " " + std::to_string(result.left) + (result.left == 1 ? " file was" : " files were")
-            + " left as they are.";
+        text += " " + std::to_string(result.left)
+            + (result.left == 1 ? " file was left as it is." : " files were left as they are.");
     return text;
 }
 

@@ -16,6 +16,7 @@
 #include "history/HistoryRecovery.h"
 #include "history/HistoryUndo.h"
 #include "history/RunJournal.h"
+#include "rename/RenameRun.h"
 #include "replace/ReplaceRequest.h"
 
 #include <cstring>
@@ -91,11 +92,39 @@ TEST(HistoryEngine, TheSpaceLimitDropsTheOldestEntriesFirst)
     EXPECT_EQ(ids, (std::vector<int64_t> {3, 2}));
     EXPECT_FALSE(std::filesystem::exists(history.EntryFolder(1)));
     // One file larger than the whole space is not kept, and the question says so beforehand.
+    // A second name of it is the same file, kept (or not) once.
     dir.MakeFile("t/big.txt", std::string(300, 'y'));
-    const RoomShortfall shortfall = history.CheckRoom({dir("t/big.txt"), dir("t/a.txt")});
+    ASSERT_EQ(::link(dir("t/big.txt").c_str(), dir("t/big-too.txt").c_str()), 0);
+    const RoomShortfall shortfall
+        = history.CheckRoom({dir("t/big.txt"), dir("t/a.txt"), dir("t/big-too.txt")});
     EXPECT_EQ(shortfall.files, 1);
     EXPECT_EQ(ShortfallQuestion(shortfall),
-        "This run cannot be undone in full: 1 files (300 bytes) cannot be kept. Go on?");
+        "This run cannot be undone in full: 1 file (300 bytes) cannot be kept. Go on?");
+}
+
+TEST(HistoryEngine, TheClosingTextOfAnUndoCountsInTheSingularAndThePlural)
+{
+    struct Case {
+        int64_t putBack, left, toDo;
+        bool stopped;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 1, 2, false, "1 file has been put back. 1 file was left as it is."},
+        {0, 2, 2, false, "0 files have been put back. 2 files were left as they are."},
+        {0, 0, 1, true, "Undo stopped after 0 of 1 file; undo the entry again to finish it."},
+        {2, 1, 5, true,
+            "Undo stopped after 2 of 5 files; undo the entry again to finish it. 1 file was left "
+            "as it is."},
+    };
+    for (const Case& c : cases) {
+        UndoResult result;
+        result.putBack = c.putBack;
+        result.left = c.left;
+        result.toDo = c.toDo;
+        result.stopped = c.stopped;
+        EXPECT_EQ(UndoClosingText(result), c.text);
+    }
 }
 
 TEST(HistoryEngine, TwoRunsOfOneProcessJournalAtOnceWithoutMixing)
@@ -234,6 +263,58 @@ TEST(HistoryEngine, AnUndoLeavesAFileAnotherProgramChangesAsItIsPutBack)
     }
 }
 
+TEST(HistoryEngine, ARenamedFileThatHasItsOldNameAgainCountsAsPutBack)
+{
+    // As an undo killed after its moves leaves it, should its own entry not say so.
+    TestDir dir;
+    History history(dir("history"));
+    dir.MakeFile("r/a.jpg", "a");
+    dir.MakeFile("r/b.jpg", "b");
+    {
+        std::unique_ptr<RunJournal> journal
+            = history.BeginRun({"rename", dir("r"), {dir("r")}, "", 0});
+        const JournalScope scope(journal.get());
+        RenameFiles(dir("r"), {{"a.jpg", "x1.jpg", true}, {"b.jpg", "x2.jpg", true}}, false);
+        journal->Finish();
+    }
+    ASSERT_EQ(::rename(dir("r/x1.jpg").c_str(), dir("r/a.jpg").c_str()), 0);
+    const UndoResult undo = Undo(history, 1);
+    EXPECT_EQ(undo.putBack, 2);
+    EXPECT_EQ(undo.left, 0);
+    EXPECT_EQ(dir.Read("r/a.jpg"), "a");
+    EXPECT_EQ(dir.Read("r/b.jpg"), "b");
+    EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
+}
+
+TEST(HistoryEngine, AKilledRunRecordedWithRelativeFoldersIsLeftAsItIsAndSaysSo)
+{
+    // An older version kept the folders as typed: from another folder its paths name other
+    // files, so its kept original must not be taken for one whose change never happened.
+    TestDir dir;
+    History history(dir("history"));
+    EntryRecord entry;
+    entry.tool = "replace";
+    entry.folder = "t";
+    entry.roots = "t";
+    entry.state = "running";
+    const int64_t id = history.Store().BeginEntry(entry,
+        [&](int64_t newId) { std::filesystem::create_directories(history.EntryFolder(newId)); });
+    const std::string kept = history.EntryFolder(id) + "/k1";
+    dir.MakeFile("history/history/" + std::to_string(id) + "/k1", "the original");
+    StepRecord step;
+    step.entry = id;
+    step.seq = 1;
+    step.path = "t/a.txt";
+    step.kept = "k1";
+    step.keptHow = "link";
+    history.Store().UpdateSteps({step});
+    const std::vector<std::string> told = RecoverInterrupted(history);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], ::testing::HasSubstr("cannot be finished or rolled back from here"));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(history.Store().Entry(id)->state, "interrupted");
+}
+
 TEST(HistoryEngine, AnInPlaceWriteLeftUnfinishedIsPutBackAtTheNextStart)
 {
     // A write whose original could not be put back at once leaves its step open: the entry
@@ -276,7 +357,7 @@ TEST(HistoryEngine, AFileWrittenInPlaceBeyondTheSpaceIsListedAsNotKept)
     std::unique_ptr<RunJournal> journal;
     ReplaceIn(dir("t"), history, "foo", "bar", &journal);
     EXPECT_THAT(journal->Notices(),
-        ::testing::Contains(::testing::HasSubstr("The originals of 1 file were not kept")));
+        ::testing::Contains(::testing::HasSubstr("The original of 1 file was not kept")));
     const UndoResult preview = PreviewUndo(history, 1);
     ASSERT_EQ(preview.files.size(), 1u);
     EXPECT_EQ(preview.files[0].path, dir("t/a.txt"));
