@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the main window with each tool at work on small sample folders, on the offscreen
-# platform, and writes docs/screenshots/{compare,dirdisplay,replace,fonts,rename,drives}.png
+# platform, and writes docs/screenshots/{compare,dirdisplay,replace,fonts,rename,drives,history}.png
 # (the README shows them; the software centre's entry names them). Builds what it needs first.
 #   scripts/screenshot.sh [BUILD_DIR]      (default: build)
 set -euo pipefail

@@ -2,7 +2,8 @@
 // resident memory and what the rows take: the engine's own figures, without the program's
 // start or its output (bench/engines/run.sh times parvane-cli beside its peers).
 //
-//   parvane_bench_compare SOURCE TARGET [--threads N] [--plan source|target] [--quiet]
+//   parvane_bench_compare SOURCE TARGET [--threads N] [--flags BITS] [--plan source|target]
+//       [--quiet]
 //
 // The progress hook counts its calls, as a window's would be called. --plan then ticks every
 // row that offers that direction and times the plan of the repair (what the window shows
@@ -41,14 +42,21 @@ int main(int argc, char** argv)
             quiet = true;
         else if (std::strcmp(argv[i], "--plan") == 0 && i + 1 < argc)
             plan = argv[++i];
-        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--flags") == 0 && i + 1 < argc
+            && std::strlen(argv[i + 1]) == options.flags.size()) {
+            const char* bits = argv[++i];
+            for (size_t bit = 0; bit < options.flags.size(); ++bit)
+                options.flags[bit] = bits[bit] == '1';
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             options.threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else
             usable = false;
     }
     if (!usable) {
         std::fprintf(stderr,
-            "usage: %s SOURCE TARGET [--threads N] [--plan source|target] [--quiet]\n", argv[0]);
+            "usage: %s SOURCE TARGET [--threads N] [--flags BITS] [--plan source|target] "
+            "[--quiet]\n",
+            argv[0]);
         return 2;
     }
     const long rssBefore = PeakRssKiB();

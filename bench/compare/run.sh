@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The comparison engine's own figures over two generated trees: time, rows, peak memory and what
-# a row takes, with one thread and with one a core. Whole-process figures of parvane-cli beside
+# a row takes, with one thread and with one a core; then the time of the plan of a repair. Whole-process figures of parvane-cli beside
 # rsync and find are in bench/engines/run.sh.
 #
 #   bench/compare/run.sh [DATA_FOLDER] [FILES]
@@ -35,3 +35,8 @@ echo "== one thread"
 echo
 echo "== one thread a core"
 "$bench" "$src" "$tgt"
+echo
+echo "== the plan of Fix Target for every file of the source, against an empty folder"
+empty="$data/empty"
+mkdir -p "$empty"
+"$bench" "$src" "$empty" --plan target --flags 1111100

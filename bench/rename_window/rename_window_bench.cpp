@@ -1,8 +1,10 @@
 // The image renamer window over a folder of many pictures (100,000 by default, made empty in a
 // folder of the benchmark's own): the time from choosing the folder to the list shown, then
 // Set New Names, an untick of the first row (every row below it renumbered), moves in the
-// middle of the list, Check All, and with --rename the rename in place up to the list read
-// again; for each, the longest time the window could not repaint.
+// middle of the list, Check All, the order by date taken (every file opened for its date), and
+// with --rename the rename in place up to the list read again; then, over 2,000 pictures written
+// by Qt, the thumbnails of a screen of rows after a scroll. For each, the longest time the window
+// could not repaint.
 //
 //   parvane_bench_rename_window [--rename] [--files N] [--screenshot FILE]
 //
@@ -17,8 +19,12 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -87,6 +93,36 @@ template<class Step> void Timed(bench::StallMeter& stalls, const char* what, Ste
     std::printf("%-44s %9.1f ms, longest stall %7.1f ms\n", what, took, stalls.Stop());
 }
 
+// count pictures of 640 x 480 pixels, as JPEGs.
+bool MakePictures(const std::string& folder, int count)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0)
+        return false;
+    QImage image(640, 480, QImage::Format_RGB32);
+    char name[64];
+    for (int i = 0; i < count; ++i) {
+        image.fill(QColor::fromHsv(i % 360, 160, 200));
+        std::snprintf(name, sizeof name, "/PIC_%05d.jpg", i);
+        if (!image.save(QString::fromStdString(folder + name), "JPEG", 80))
+            return false;
+    }
+    return true;
+}
+
+// Whether every row in view has its picture.
+bool ScreenHasPictures(QTreeView* list)
+{
+    const QModelIndex top = list->indexAt(QPoint(1, 1));
+    const QModelIndex bottom = list->indexAt(QPoint(1, list->viewport()->height() - 2));
+    if (!top.isValid())
+        return false;
+    const int last = bottom.isValid() ? bottom.row() : list->model()->rowCount() - 1;
+    for (int row = top.row(); row <= last; ++row)
+        if (!list->model()->index(row, 0).data(Qt::DecorationRole).isValid())
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +181,13 @@ int main(int argc, char** argv)
     Timed(stalls, "Check All (all renumbered)",
         [&] { window->findChild<QToolButton*>(QStringLiteral("cmdCheck_0"))->click(); });
 
+    Timed(stalls, "order by date taken (every file opened)", [&] {
+        window->findChild<QComboBox*>(QStringLiteral("cboOrder"))->setCurrentIndex(2);
+        WaitFor(window, &frmRename::FactsRead);
+    });
+    window->findChild<QComboBox*>(QStringLiteral("cboOrder"))->setCurrentIndex(0);
+    WaitFor(window, &frmRename::FactsRead);
+
     if (options.flag) {
         Timed(stalls, "Rename in place to the list read again", [&] {
             window->findChild<QPushButton*>(QStringLiteral("cmdRename"))->click();
@@ -156,6 +199,25 @@ int main(int argc, char** argv)
         std::printf("  %s\n", qPrintable(quiet->last.section(QLatin1Char('\n'), 0, 0)));
         std::printf("  first row now %s\n", qPrintable(model->index(0, 0).data().toString()));
     }
+    const std::string pictures = work.path().toStdString() + "/pictures";
+    if (!MakePictures(pictures, 2000)) {
+        std::perror("cannot make the pictures");
+        return 1;
+    }
+    auto* tree = window->findChild<FolderTree*>(QStringLiteral("FolderTree"));
+    tree->setCurrentIndex(tree->IndexOf(QString::fromStdString(pictures)));
+    if (window->IsListing())
+        WaitFor(window, &frmRename::ListingFinished);
+    window->findChild<QCheckBox*>(QStringLiteral("chkThumbnails"))->setChecked(true);
+    Timed(stalls, "thumbnails of a screen after a scroll", [&] {
+        list->scrollTo(model->index(1000, 0), QAbstractItemView::PositionAtTop);
+        QElapsedTimer waited;
+        waited.start();
+        while (!ScreenHasPictures(list) && waited.elapsed() < 10000) {
+            list->viewport()->update();
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+    });
     if (options.screenshot)
         window->grab().save(QString::fromLocal8Bit(options.screenshot));
     delete window;

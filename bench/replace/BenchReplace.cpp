@@ -58,6 +58,10 @@ std::vector<std::string> MakeWords(Random& random)
             word[0] = static_cast<char>(word[0] - 32);
         words.push_back(word);
     }
+    // What the pattern rows look for: spellings of one word, words ending in -ing, addresses.
+    for (const char* sought : {"colour", "color", "Colour", "singing", "string", "Making", "during",
+             "ann@example.com", "tor@example.com"})
+        words.push_back(sought);
     for (const char* other : {"Über", "naïve", "café", "Größe", "façade"})
         words.push_back(other);
     return words;

@@ -49,6 +49,7 @@ tr.folder th { background: #e8eef8; color: #1f3356; font-weight: normal; border-
 tr.folder .label { font-weight: 600; margin-right: 0.35em; }
 tr.folder .property { margin-right: 1.6em; display: inline-block; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+thead th.n { text-align: right; }
 </style>
         <xsl:text>&#10;</xsl:text>
       </head>
@@ -132,10 +133,19 @@ td.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowra
     <xsl:text>&#10;</xsl:text>
   </xsl:template>
 
+  <!-- A heading of a size or a count (its name in the document, for a name in ASCII) goes on the
+       right, over its column. -->
   <xsl:template name="heading-cells">
     <xsl:param name="list"/>
     <xsl:if test="$list != ''">
-      <th scope="col"><xsl:value-of select="substring-before($list, '|')"/></th>
+      <xsl:variable name="heading" select="substring-before($list, '|')"/>
+      <th scope="col">
+        <xsl:if test="contains($numeric, concat(' ', translate($heading,
+            ' ABCDEFGHIJKLMNOPQRSTUVWXYZ', '_abcdefghijklmnopqrstuvwxyz'), ' '))">
+          <xsl:attribute name="class">n</xsl:attribute>
+        </xsl:if>
+        <xsl:value-of select="$heading"/>
+      </th>
       <xsl:call-template name="heading-cells">
         <xsl:with-param name="list" select="substring-after($list, '|')"/>
       </xsl:call-template>

@@ -231,6 +231,8 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
     RenameList list;
     const ListResult listed
         = ListImageFiles(request.folder, request.extensions, list, {}, request.ListingDetail());
+    if (listed.outcome == ListOutcome::NoAnswer)
+        return Refuse(err, RenameRequest::FolderNoAnswerMessage(request.folder).text);
     if (listed.outcome != ListOutcome::Listed)
         return Refuse(err, RenameRequest::FolderUnreadableMessage().text);
     for (const std::string& skipped : listed.skipped)

@@ -148,6 +148,30 @@ std::string Joined(const std::vector<std::string_view>& names, size_t count)
     return path;
 }
 
+// Whether relative is already in the form Joined gives (names separated by one "/", none of
+// them empty, "." or ".."): then it is used as it stands.
+bool IsClean(std::string_view relative)
+{
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t slash = std::min(relative.find('/', start), relative.size());
+        const std::string_view name = relative.substr(start, slash - start);
+        if (name.empty() || name == "." || name == "..")
+            return relative.empty();
+        start = slash + 1;
+    }
+    return true;
+}
+
+// relative in the form Joined gives; "." and ".." refused (they could leave the tree).
+std::string CleanRelative(std::string_view relative, const std::string& shown)
+{
+    if (IsClean(relative))
+        return std::string(relative);
+    const std::vector<std::string_view> names = Components(relative, shown);
+    return Joined(names, names.size());
+}
+
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // openat2 refuses every link on the way in one call; kernels before 5.6 (or a sandbox that
@@ -299,41 +323,58 @@ struct OpenFolders::Kept {
         return nullptr;
     }
 
-    // The folder that holds the kept child under its last name, when ".." of the child is it.
-    static fs::Fd AboveChild(const Folder& child)
+    // The folder that holds the child under that name, when ".." of the child is it.
+    static fs::Fd AboveChild(const fs::Fd& child, const std::string& name)
     {
-        fs::Fd above(::openat(child.fd->get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        fs::Fd above(::openat(child.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!above.ok())
             return fs::Fd();
-        const std::string name(fs::BaseName(child.relative));
         struct stat named;
         struct stat own;
         if (::fstatat(above.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
-            || ::fstat(child.fd->get(), &own) != 0 || named.st_dev != own.st_dev
+            || ::fstat(child.get(), &own) != 0 || named.st_dev != own.st_dev
             || named.st_ino != own.st_ino)
             return fs::Fd();
         return above;
     }
 
+    // A kept folder next to the one wanted: its parent, or a child of it.
+    struct Near {
+        std::shared_ptr<const fs::Fd> fd;
+        bool parent = false;
+        size_t from = 0; // of a parent: where the names below it start in relative
+        std::string childName; // of a child: its name in the folder wanted
+    };
+
     // Called with the lock held.
-    fs::Fd Open(const std::string& root, const std::string& relative, size_t hash,
-        size_t parentHash, const std::string& shown)
+    Near FindNear(
+        const std::string& root, const std::string& relative, size_t hash, size_t parentHash) const
     {
         const size_t end = ParentEnd(relative);
         if (end != std::string::npos) {
             const std::string_view above = std::string_view(relative).substr(0, end);
-            if (const Folder* found = Find(root, above, parentHash)) {
-                const size_t from = end == 0 ? 0 : end + 1;
-                return fs::OpenNamesBelow(found->fd->get(),
-                    fs::Components(std::string_view(relative).substr(from), shown), 0, shown);
-            }
+            if (const Folder* found = Find(root, above, parentHash))
+                return {found->fd, true, end == 0 ? 0 : end + 1, {}};
         }
         for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
             if (it->fd && it->parentHash == hash && it->root == root
                 && ParentEnd(it->relative) == relative.size() && it->relative.starts_with(relative))
-                if (fs::Fd above = AboveChild(*it); above.ok())
-                    return above;
+                return {it->fd, false, 0, std::string(fs::BaseName(it->relative))};
         }
+        return {};
+    }
+
+    // Opens the folder from its neighbour, or from the root; without the lock, so the workers
+    // of a walk open their folders side by side.
+    static fs::Fd OpenNear(const Near& near, const std::string& root, const std::string& relative,
+        const std::string& shown)
+    {
+        if (near.fd && near.parent)
+            return fs::OpenNamesBelow(near.fd->get(),
+                fs::Components(std::string_view(relative).substr(near.from), shown), 0, shown);
+        if (near.fd)
+            if (fs::Fd above = AboveChild(*near.fd, near.childName); above.ok())
+                return above;
         return fs::OpenFolderBelow(root, relative, shown);
     }
 
@@ -363,35 +404,50 @@ struct OpenFolders::Kept {
         Folder& last = lastOf.at(worker); // one thread at a time a worker
         if (last.Is(root, relative, hash))
             return last.fd;
-        // One worker walks to a new folder; the others that want it meanwhile wait for it.
+        Near near;
+        {
+            std::lock_guard lock(mutex);
+            if (const Folder* found = Find(root, relative, hash)) {
+                last = *found;
+                return last.fd;
+            }
+            near = FindNear(root, relative, hash, ParentHashOf(root, relative));
+        }
+        auto fd = std::make_shared<const fs::Fd>(OpenNear(near, root, relative, shown));
         std::lock_guard lock(mutex);
-        if (const Folder* found = Find(root, relative, hash)) {
+        if (const Folder* found = Find(root, relative, hash)) { // another worker was quicker
             last = *found;
             return last.fd;
         }
-        auto fd = std::make_shared<const fs::Fd>(
-            Open(root, relative, hash, ParentHashOf(root, relative), shown));
         return Add(worker, root, std::move(relative), hash, std::move(fd)).fd;
     }
 
     // A descriptor of the folder's own (to be read), opened from a kept neighbour.
-    fs::Fd OpenOwn(const std::string& root, const std::string& relative, const std::string& shown)
+    fs::Fd OpenOwn(
+        const std::string& root, const std::string& relative, size_t hash, const std::string& shown)
     {
-        const size_t hash = HashOf(root, relative);
-        std::lock_guard lock(mutex);
-        if (const Folder* found = Find(root, relative, hash)) {
-            fs::Fd own(::openat(found->fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::shared_ptr<const fs::Fd> itself;
+        Near near;
+        {
+            std::lock_guard lock(mutex);
+            if (const Folder* found = Find(root, relative, hash))
+                itself = found->fd;
+            else
+                near = FindNear(root, relative, hash, ParentHashOf(root, relative));
+        }
+        if (itself) {
+            fs::Fd own(::openat(itself->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!own.ok())
                 fs::Fail(errno, "open folder", shown, FsStep::Read, FsFault::System, shown);
             return own;
         }
-        return Open(root, relative, hash, ParentHashOf(root, relative), shown);
+        return OpenNear(near, root, relative, shown);
     }
 
     // Keeps a descriptor that has been read to its end (only *at calls use it from now on).
-    void Adopt(unsigned worker, const std::string& root, std::string relative, fs::Fd fd)
+    void Adopt(
+        unsigned worker, const std::string& root, std::string relative, size_t hash, fs::Fd fd)
     {
-        const size_t hash = HashOf(root, relative);
         std::lock_guard lock(mutex);
         if (!Find(root, relative, hash))
             Add(worker, root, std::move(relative), hash,
@@ -461,13 +517,14 @@ Place PlaceOf(const TreePath& path)
 {
     Place place;
     place.shown = path.Full();
-    const std::vector<std::string_view> names = Components(path.relative, place.shown);
-    if (names.empty()) { // the root itself, as the user gave it
+    std::string folder = CleanRelative(path.relative, place.shown);
+    if (folder.empty()) { // the root itself, as the user gave it
         place.name = path.root;
         return place;
     }
-    std::string folder = Joined(names, names.size() - 1);
-    place.name = std::string(names.back());
+    const size_t slash = folder.rfind('/');
+    place.name = folder.substr(slash == std::string::npos ? 0 : slash + 1);
+    folder.resize(slash == std::string::npos ? 0 : slash);
     // A folder that cannot be opened is named itself, never by the entry inside it.
     const std::string folderShown = folder.empty() ? path.root : JoinPath(path.root, folder);
     unsigned worker = 0;
@@ -482,35 +539,35 @@ Place PlaceOf(const TreePath& path)
     return place;
 }
 
-Fd OpenFolderToList(const TreePath& folder, const std::string& shown, bool& keep)
+Fd OpenFolderToList(const TreePath& folder, const std::string& shown, ListTicket& ticket)
 {
-    const std::vector<std::string_view> names = Components(folder.relative, shown);
-    unsigned worker = 0;
-    OpenFolders::Kept* kept = OpenFolders::Current(worker);
-    keep = kept != nullptr;
-    if (!kept)
+    // A folder near its root opens from the root in one call, as quickly as from a neighbour and
+    // without the kept folders' lock, which the workers of a walk would otherwise queue for;
+    // only deep down is each folder kept for the next one.
+    constexpr size_t kShallow = 512;
+    ticket.kept = folder.relative.size() < kShallow ? nullptr : OpenFolders::Current(ticket.worker);
+    if (!ticket.kept)
         return OpenFolderBelow(folder.root, folder.relative, shown);
-    return kept->OpenOwn(folder.root, Joined(names, names.size()), shown);
+    ticket.relative = CleanRelative(folder.relative, shown);
+    ticket.hash = OpenFolders::Kept::HashOf(folder.root, ticket.relative);
+    return ticket.kept->OpenOwn(folder.root, ticket.relative, ticket.hash, shown);
 }
 
-void KeepListedFolder(const TreePath& folder, Fd fd)
+void KeepListedFolder(const TreePath& folder, ListTicket& ticket, Fd fd)
 {
-    const std::string shown = folder.Full();
-    const std::vector<std::string_view> names = Components(folder.relative, shown);
-    unsigned worker = 0;
-    if (OpenFolders::Kept* kept = OpenFolders::Current(worker))
-        kept->Adopt(worker, folder.root, Joined(names, names.size()), std::move(fd));
+    if (ticket.kept)
+        ticket.kept->Adopt(
+            ticket.worker, folder.root, std::move(ticket.relative), ticket.hash, std::move(fd));
 }
 
 std::shared_ptr<const Fd> FolderAt(const TreePath& folder)
 {
     const std::string shown = folder.Full();
-    const std::vector<std::string_view> names = Components(folder.relative, shown);
     unsigned worker = 0;
     OpenFolders::Kept* kept = OpenFolders::Current(worker);
     if (!kept)
         return std::make_shared<const Fd>(OpenFolderBelow(folder.root, folder.relative, shown));
-    return kept->Get(worker, folder.root, Joined(names, names.size()), shown);
+    return kept->Get(worker, folder.root, CleanRelative(folder.relative, shown), shown);
 }
 
 void ForgetFolder(const TreePath& folder)

@@ -82,10 +82,17 @@ Fd OpenFolderBelow(const std::string& root, std::string_view relative, const std
 std::shared_ptr<const Fd> FolderAt(const TreePath& folder);
 
 // A descriptor of the folder's own, to list it: opened from a kept neighbour while an
-// OpenFolders is in use on this thread (keep is then set: hand it to KeepListedFolder once it is
-// read to its end, so the entries inside are opened from it), else from the root. Throws FsError.
-Fd OpenFolderToList(const TreePath& folder, const std::string& shown, bool& keep);
-void KeepListedFolder(const TreePath& folder, Fd fd);
+// OpenFolders is in use on this thread (the ticket then says where it goes: hand both to
+// KeepListedFolder once it is read to its end, so the entries inside are opened from it), else
+// from the root. Throws FsError.
+struct ListTicket {
+    OpenFolders::Kept* kept = nullptr;
+    unsigned worker = 0;
+    std::string relative; // in the kept folders' form
+    size_t hash = 0;
+};
+Fd OpenFolderToList(const TreePath& folder, const std::string& shown, ListTicket& ticket);
+void KeepListedFolder(const TreePath& folder, ListTicket& ticket, Fd fd);
 
 // A folder removed by this thread: neither it nor anything below it is kept open any more.
 void ForgetFolder(const TreePath& folder);

@@ -136,6 +136,8 @@ Kept ApplyMetadata(int fd, const Model& model, const RealLayerSeams* seams, int&
     }
     kept.owner = now.st_uid == model.st.st_uid;
     kept.group = now.st_gid == model.st.st_gid;
+    kept.ownerNow = now.st_uid;
+    kept.groupNow = now.st_gid;
     kept.attributes = CopyAttributes(model.fd, fd) == 0;
     // Last: changing the owner or the ACL may clear set-ID bits that this restores.
     if (::fchmod(fd, SafeMode(model.st, now.st_uid, now.st_gid)) != 0)
@@ -183,10 +185,8 @@ Prepared Prepare(const Place& place, const Existing* existing, const Model& mode
     }
     // A rename must not hand the file to us: the temporary has the model's owner, or the
     // owner the file has now (the same for a rewrite).
-    struct stat temp;
-    const bool statted = ::fstat(prepared.temp.get(), &temp) == 0;
-    const bool ownerOk = kept.owner || (statted && temp.st_uid == existing->st.st_uid);
-    const bool groupOk = kept.group || (statted && temp.st_gid == existing->st.st_gid);
+    const bool ownerOk = kept.owner || kept.ownerNow == existing->st.st_uid;
+    const bool groupOk = kept.group || kept.groupNow == existing->st.st_gid;
     if (!ownerOk || !groupOk || !kept.attributes || chmodError) {
         ::unlinkat(place.dir, prepared.tempName.c_str(), 0);
         prepared.temp = Fd();

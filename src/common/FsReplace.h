@@ -23,6 +23,8 @@ struct Kept {
     bool owner = false;
     bool group = false;
     bool attributes = false; // every extended attribute and the ACL, and no others
+    uid_t ownerNow = 0; // what fd has now
+    gid_t groupNow = 0;
 };
 
 // Gives fd the model's owner and group (where the process may), its extended attributes and

@@ -8,6 +8,7 @@
 #include "common/FsPosix.h"
 #include "common/FsReplace.h"
 #include "common/KillPoint.h"
+#include "common/Permutation.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -34,21 +35,42 @@ bool IsDotOrDotDot(const char* name)
 }
 
 // Sorts positions, then moves each entry once: an entry is large, and a folder's entries come
-// in the file system's own order, far from sorted.
+// in the file system's own order, far from sorted. An ASCII name is compared by its lower-case
+// copy, kept in one buffer for the whole folder (the same order as NameLess, at memcmp's pace).
 void SortByName(std::vector<EntryInfo>& entries)
 {
-    if (entries.size() < 2)
+    const size_t count = entries.size();
+    if (count < 2)
         return;
-    std::vector<uint32_t> order(entries.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
+    std::vector<uint32_t> start(count + 1);
+    for (size_t i = 0; i < count; ++i)
+        start[i + 1] = start[i] + static_cast<uint32_t>(entries[i].name.size());
+    std::string lowered(start[count], '\0');
+    std::vector<uint8_t> ascii(count);
+    char* out = lowered.data();
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char high = 0;
+        for (const char c : entries[i].name) {
+            const auto byte = static_cast<unsigned char>(c);
+            high |= byte;
+            *out++ = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+        }
+        ascii[i] = high < 0x80;
+    }
+    const auto key = [&](uint32_t i) {
+        return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
+    };
+    std::vector<uint32_t> order(count);
+    for (uint32_t i = 0; i < count; ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(),
-        [&](uint32_t a, uint32_t b) { return NameLess(entries[a].name, entries[b].name); });
-    std::vector<EntryInfo> sorted;
-    sorted.reserve(entries.size());
-    for (const uint32_t i : order)
-        sorted.push_back(std::move(entries[i]));
-    entries.swap(sorted);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (!ascii[a] || !ascii[b])
+            return NameLess(entries[a].name, entries[b].name);
+        if (const int byKey = key(a).compare(key(b)))
+            return byKey < 0;
+        return entries[a].name < entries[b].name;
+    });
+    ApplyOrder(entries, order);
 }
 
 [[noreturn]] void NotRegular(const std::string& verb, const std::string& shown, mode_t mode)
@@ -357,7 +379,9 @@ public:
     {
         if (done_)
             throw std::logic_error("write after the end of a rewrite");
-        if (lease_ == Lease::Held && LeaseBroken(original_.get(), F_RDLCK)) {
+        // A later piece of a long content: another program that asked to write meanwhile
+        // waits no longer than it must.
+        if (written_ > 0 && lease_ == Lease::Held && LeaseBroken(original_.get(), F_RDLCK)) {
             Abort(); // lets the other program go on at once
             ChangedDuringRun(place_.shown);
         }
@@ -393,7 +417,8 @@ public:
         int err = ::ftruncate(out_.get(), written_) == 0 ? 0 : errno;
         if (!err && way_ == RewriteWay::Rename) {
             // A write by an ordinary user clears set-ID bits; the owner gets them back.
-            ::fchmod(out_.get(), SafeMode(st_, st_.st_uid, st_.st_gid));
+            if (st_.st_mode & (S_ISUID | S_ISGID))
+                ::fchmod(out_.get(), SafeMode(st_, st_.st_uid, st_.st_gid));
             if (::fsync(out_.get()) != 0)
                 err = errno;
         }
@@ -450,10 +475,18 @@ private:
     // write to it meanwhile.
     void CheckUnchanged(int fd, int leaseType)
     {
+        struct stat named;
         if (lease_ == Lease::Held && LeaseBroken(fd, leaseType))
             ChangedDuringRun(place_.shown);
+        if (lease_ == Lease::Held && leaseType == F_RDLCK) {
+            // Held since the file was compared with what was read: nobody wrote to it, that
+            // would have broken the lease. Its name may have been given to another file, though.
+            if (::fstatat(place_.dir, place_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
+                || named.st_ino != st_.st_ino || named.st_dev != st_.st_dev)
+                ChangedDuringRun(place_.shown);
+            return;
+        }
         struct stat now;
-        struct stat named;
         const bool same = ::fstat(fd, &now) == 0
             && ::fstatat(place_.dir, place_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_ino == now.st_ino && named.st_dev == now.st_dev;
@@ -788,11 +821,10 @@ public:
         const std::string shown = folder.Full();
         // Listed from a descriptor of its own, which is then kept for the entries inside (they
         // only ever use it as a folder to work in, never read it again).
-        bool keep = false;
-        Fd own = OpenFolderToList(folder, shown, keep);
+        ListTicket ticket;
+        Fd own = OpenFolderToList(folder, shown, ticket);
         FolderListing listing = ListOpenFolder(own.get(), shown, detail);
-        if (keep)
-            KeepListedFolder(folder, std::move(own));
+        KeepListedFolder(folder, ticket, std::move(own));
         return listing;
     }
 

@@ -52,7 +52,7 @@ public:
         for (const ContentCheck& check : checks)
             total_ += 2 * check.size;
         if (threads_ > 1)
-            done_.assign(checks.size(), 0);
+            done_ = std::vector<std::atomic<bool>>(checks.size());
     }
 
     bool Run()
@@ -70,8 +70,10 @@ public:
             // the progress texts are the same for any number of threads.
             std::unique_lock lock(mutex_);
             for (size_t i = 0; i < checks_.size(); ++i) {
-                checkDone_.wait(lock, [&] { return done_[i] || finished_ == threads_; });
-                if (!done_[i])
+                checkDone_.wait(lock, [&] {
+                    return done_[i].load(std::memory_order_acquire) || finished_ == threads_;
+                });
+                if (!done_[i].load(std::memory_order_acquire))
                     break;
                 ReportUpTo(i);
             }
@@ -95,14 +97,28 @@ private:
             const OpenFolders::Use use(folders_, worker);
             std::unique_ptr<char[]> source(new char[kPiece + 1]);
             std::unique_ptr<char[]> target(new char[kPiece + 1]);
-            for (size_t i = next_++; i < checks_.size() && !StopNow(); i = next_++) {
-                const ContentCheck& check = checks_[i];
-                Settle(rows_[check.row], ComparePair(check, source.get(), target.get()));
-                if (threads_ == 1) {
-                    ReportUpTo(i);
-                } else {
+            // Pairs are taken a run at a time: the pairs of a run mostly share their folders,
+            // which one worker then has to itself.
+            constexpr size_t kRun = 32;
+            bool going = true;
+            while (going) {
+                const size_t first = next_.fetch_add(kRun);
+                const size_t end = std::min(first + kRun, checks_.size());
+                going = first < end;
+                for (size_t i = first; i < end && going; ++i) {
+                    if (StopNow()) {
+                        going = false;
+                        break;
+                    }
+                    const ContentCheck& check = checks_[i];
+                    Settle(rows_[check.row], ComparePair(check, source.get(), target.get()));
+                    if (threads_ == 1)
+                        ReportUpTo(i);
+                    else
+                        done_[i].store(true, std::memory_order_release);
+                }
+                if (threads_ > 1) { // the one who tells of the pairs is woken once a run
                     std::lock_guard lock(mutex_);
-                    done_[i] = true;
                     checkDone_.notify_one();
                 }
             }
@@ -235,7 +251,7 @@ private:
     std::atomic<bool> stopped_ {false};
     std::mutex mutex_;
     std::condition_variable checkDone_;
-    std::vector<uint8_t> done_; // by check, under mutex_ (several threads only)
+    std::vector<std::atomic<bool>> done_; // by check (several threads only)
     unsigned finished_ = 0;
     std::exception_ptr error_;
 };

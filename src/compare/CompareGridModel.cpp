@@ -1,6 +1,8 @@
 #include "compare/CompareGridModel.h"
 
+#include "common/Cores.h"
 #include "common/TextCase.h"
+#include "compare/CompareSort.h"
 #include "controls/frmImages.h"
 
 #include <QApplication>
@@ -141,6 +143,9 @@ QVariant CompareGridModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
+        // A long path or result may be cut in its cell: the whole of it is the tooltip.
+        if (column == Name || column == ResultText)
+            return data(index, Qt::DisplayRole);
         if (column == KindIcon)
             return QString::fromLatin1(IconKeyText(row.kindIcon));
         if (column == ResultIcon)
@@ -184,6 +189,9 @@ void CompareGridModel::SetRows(std::vector<ComparisonRow> rows)
     beginResetModel();
     rows_ = std::move(rows);
     fixOffered_ = true;
+    naturalOrder_.clear();
+    if (sortKey_ == SortKey::Name)
+        naturalOrder_ = NaturalOrder(rows_, UsableCores());
     shown_ = Arranged();
     endResetModel();
 }
@@ -194,6 +202,7 @@ std::vector<ComparisonRow> CompareGridModel::TakeRows()
     std::vector<ComparisonRow> rows = std::move(rows_);
     rows_.clear();
     shown_.clear();
+    naturalOrder_.clear();
     endResetModel();
     return rows;
 }
@@ -220,23 +229,30 @@ std::vector<uint32_t> CompareGridModel::Arranged() const
     std::vector<uint32_t> order;
     order.reserve(differencesOnly_ ? DifferenceCount() : count);
 
-    if (sortKey_ == SortKey::Name && sortOrder_ == Qt::AscendingOrder) {
-        for (size_t i = 0; i < count; ++i)
-            if (kept(i))
-                order.push_back(static_cast<uint32_t>(i));
-        return order;
-    }
-    if (sortKey_ == SortKey::Name) {
-        // The rows are in name order: reversed run by run, so equal names keep their order.
+    if (sortKey_ != SortKey::Result) {
+        // The comparison's own order is case-insensitive name order; natural order is worked
+        // out once for the rows. Reversed run by run, so equal names keep their order.
+        const bool natural = sortKey_ == SortKey::Name;
+        const auto at
+            = [&](size_t k) { return natural ? naturalOrder_[k] : static_cast<uint32_t>(k); };
+        const auto equal = [&](uint32_t x, uint32_t y) {
+            return natural ? NaturalCompare(rows_[x].displayName, rows_[y].displayName) == 0
+                           : CompareNoCase(rows_[x].displayName, rows_[y].displayName) == 0;
+        };
+        if (sortOrder_ == Qt::AscendingOrder) {
+            for (size_t k = 0; k < count; ++k)
+                if (kept(at(k)))
+                    order.push_back(at(k));
+            return order;
+        }
         size_t end = count;
         while (end > 0) {
             size_t begin = end - 1;
-            while (begin > 0
-                && CompareNoCase(rows_[begin - 1].displayName, rows_[begin].displayName) == 0)
+            while (begin > 0 && equal(at(begin - 1), at(begin)))
                 --begin;
-            for (size_t i = begin; i < end; ++i)
-                if (kept(i))
-                    order.push_back(static_cast<uint32_t>(i));
+            for (size_t k = begin; k < end; ++k)
+                if (kept(at(k)))
+                    order.push_back(at(k));
             end = begin;
         }
         return order;
@@ -287,6 +303,8 @@ void CompareGridModel::Arrange()
 
 void CompareGridModel::Sort(SortKey key, Qt::SortOrder order)
 {
+    if (key == SortKey::Name && naturalOrder_.size() != rows_.size())
+        naturalOrder_ = NaturalOrder(rows_, UsableCores());
     sortKey_ = key;
     sortOrder_ = order;
     Arrange();
@@ -336,13 +354,19 @@ bool CompareGridModel::ToggleFix(const QModelIndex& index)
     return true;
 }
 
+bool CompareGridModel::OverwritesNewer(const ComparisonRow& row, Column direction)
+{
+    return row.newer == (direction == FixSource ? Newer::Source : Newer::Target);
+}
+
 bool CompareGridModel::CanSetAllFix(Column direction, bool on) const
 {
     if (!fixOffered_ || (direction != FixSource && direction != FixTarget))
         return false;
     const FixMark from = on ? FixMark::Off : FixMark::On;
     return std::any_of(rows_.begin(), rows_.end(), [&](const ComparisonRow& row) {
-        return (direction == FixSource ? row.fixSource : row.fixTarget) == from;
+        return (direction == FixSource ? row.fixSource : row.fixTarget) == from
+            && !(on && OverwritesNewer(row, direction));
     });
 }
 
@@ -354,7 +378,7 @@ size_t CompareGridModel::SetAllFix(Column direction, bool on)
     for (ComparisonRow& row : rows_) {
         FixMark& mark = direction == FixSource ? row.fixSource : row.fixTarget;
         FixMark& other = direction == FixSource ? row.fixTarget : row.fixSource;
-        if (on && mark == FixMark::Off) {
+        if (on && mark == FixMark::Off && !OverwritesNewer(row, direction)) {
             mark = FixMark::On;
             if (other == FixMark::On)
                 other = FixMark::Off;
@@ -399,8 +423,11 @@ void CompareGridDelegate::paint(
             painter->setFont(option.font);
             painter->setPen(
                 option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            // A path loses its middle, so the file name stays in view; a result its end.
+            const Qt::TextElideMode elide
+                = index.column() == CompareGridModel::Name ? Qt::ElideMiddle : Qt::ElideRight;
             painter->drawText(area, static_cast<int>(align) | Qt::TextSingleLine,
-                option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+                option.fontMetrics.elidedText(text, elide, area.width()));
             painter->restore();
         }
     }

@@ -24,7 +24,8 @@ class CompareGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { KindIcon, Name, ResultIcon, ResultText, FixSource, FixTarget, ColumnCount };
-    enum class SortKey { Name, Result };
+    // The comparison's own order (as it gave the rows), names in natural order, results.
+    enum class SortKey { Comparison, Name, Result };
 
     explicit CompareGridModel(QObject* parent = nullptr);
 
@@ -51,8 +52,9 @@ public:
     // The row a grid cell shows, or null.
     const ComparisonRow* ShownRow(const QModelIndex& index) const;
 
-    // Sorts what the grid shows, stably: by name (the comparison's own order) or by result
-    // (what the row says, differences first). Rows are not moved, only their numbers.
+    // Sorts what the grid shows, stably: in the comparison's own order, by name in natural
+    // order (f2 before f10, case ignored, then the comparison's order) or by result (what the
+    // row says, differences first). Rows are not moved, only their numbers.
     void Sort(SortKey key, Qt::SortOrder order);
     SortKey SortedBy() const { return sortKey_; }
     Qt::SortOrder SortOrder() const { return sortOrder_; }
@@ -71,10 +73,15 @@ public:
     bool ToggleFix(const QModelIndex& index);
 
     // Ticks (or unticks) one direction (FixSource or FixTarget) on every row that offers it,
-    // shown or not; a row ticked the other way loses that tick. Returns the rows changed.
+    // shown or not; a row ticked the other way loses that tick. Ticking leaves out the rows whose
+    // copy would overwrite a newer file (they can still be ticked one by one). Returns the rows
+    // changed.
     size_t SetAllFix(Column direction, bool on);
     // Whether SetAllFix(direction, on) would change anything.
     bool CanSetAllFix(Column direction, bool on) const;
+
+    // Whether Fix in that direction would put an older file over the newer one.
+    static bool OverwritesNewer(const ComparisonRow& row, Column direction);
 
     // Whether the cell shows a picture (the report and the delegate ask).
     static bool IsPictureColumn(int column);
@@ -88,7 +95,8 @@ private:
 
     std::vector<ComparisonRow> rows_;
     std::vector<uint32_t> shown_; // the rows the grid shows, in its order
-    SortKey sortKey_ = SortKey::Name;
+    SortKey sortKey_ = SortKey::Comparison;
+    std::vector<uint32_t> naturalOrder_; // the rows in natural order of names, once asked for
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool differencesOnly_ = false;
     bool fixOffered_ = true;

@@ -137,6 +137,11 @@ bool ShowFullPathSetting()
     return SettingEqualsOne(Read("ShowFullPath", 0));
 }
 
+bool ShowFixPlanSetting()
+{
+    return SettingCheckState(Read("ShowFixPlan", 1)) == 1;
+}
+
 void SaveCompareFlag(size_t flag, bool on)
 {
     Write(kCompareFlagKeys.at(flag), FlagText(on));

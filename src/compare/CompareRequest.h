@@ -29,6 +29,9 @@ struct CompareRequest {
 
 // Read at the start of each comparison: full paths shown when "ShowFullPath" is exactly 1.
 bool ShowFullPathSetting();
+// Read at each Fix: the plan of the repair is shown first unless "ShowFixPlan" is 0 (on by
+// default; the options dialog sets it).
+bool ShowFixPlanSetting();
 
 // What the window writes as the user changes an option.
 void SaveCompareFlag(size_t flag, bool on); // under the flag's key (kCompareFlagKeys)

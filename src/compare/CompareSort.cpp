@@ -1,5 +1,6 @@
 #include "compare/CompareSort.h"
 
+#include "common/Permutation.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -59,6 +60,104 @@ template<class Less> void StableSortOn(std::vector<uint32_t>& order, Less less, 
 // then put in place one cycle of the permutation at a time.
 } // namespace
 
+namespace {
+
+bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The length of the UTF-8 character that starts with lead (1 for a stray byte).
+size_t CharLength(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead < 0xF8)
+        return 4;
+    if (lead >= 0xE0)
+        return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+int NaturalCompare(std::string_view a, std::string_view b)
+{
+    // Bytes equal in both compare equal: start where they first differ, moved back to the start
+    // of a run of digits and of a character.
+    size_t start = 0;
+    const size_t common = std::min(a.size(), b.size());
+    while (start < common && a[start] == b[start])
+        ++start;
+    const auto continuation = [](std::string_view text, size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    while (start > 0
+        && (IsDigit(static_cast<unsigned char>(a[start - 1])) || continuation(a, start)
+            || continuation(b, start)))
+        --start;
+    size_t i = start;
+    size_t j = start;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if (IsDigit(ca) && IsDigit(cb)) {
+            // Two numbers: without their leading zeros, the longer is the greater.
+            while (i < a.size() && a[i] == '0')
+                ++i;
+            while (j < b.size() && b[j] == '0')
+                ++j;
+            size_t endA = i;
+            size_t endB = j;
+            while (endA < a.size() && IsDigit(static_cast<unsigned char>(a[endA])))
+                ++endA;
+            while (endB < b.size() && IsDigit(static_cast<unsigned char>(b[endB])))
+                ++endB;
+            if (endA - i != endB - j)
+                return endA - i < endB - j ? -1 : 1;
+            if (const int digits = a.substr(i, endA - i).compare(b.substr(j, endB - j)))
+                return digits < 0 ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (ca < 0x80 && cb < 0x80) {
+            const auto lower = [](unsigned char c) {
+                return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            };
+            if (lower(ca) != lower(cb))
+                return lower(ca) < lower(cb) ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
+        const size_t lengthA = std::min(CharLength(ca), a.size() - i);
+        const size_t lengthB = std::min(CharLength(cb), b.size() - j);
+        if (const int byCase = CompareNoCase(a.substr(i, lengthA), b.substr(j, lengthB)))
+            return byCase;
+        i += lengthA;
+        j += lengthB;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+std::vector<uint32_t> NaturalOrder(const std::vector<ComparisonRow>& rows, unsigned threads)
+{
+    std::vector<uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    StableSortOn(
+        order,
+        [&](uint32_t a, uint32_t b) {
+            return NaturalCompare(rows[a].displayName, rows[b].displayName) < 0;
+        },
+        threads);
+    return order;
+}
+
 void SortComparisonRows(std::vector<ComparisonRow>& rows, unsigned threads)
 {
     auto byName = [](const ComparisonRow& a, const ComparisonRow& b) {
@@ -70,23 +169,40 @@ void SortComparisonRows(std::vector<ComparisonRow>& rows, unsigned threads)
     }
     std::vector<uint32_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0u);
-    StableSortOn(
-        order, [&](uint32_t a, uint32_t b) { return byName(rows[a], rows[b]); }, threads);
-    // Position i takes the row that was at order[i]; a done position gets order[i] == i.
-    for (uint32_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start)
-            continue;
-        ComparisonRow held = std::move(rows[start]);
-        uint32_t to = start;
-        while (order[to] != start) {
-            const uint32_t from = order[to];
-            rows[to] = std::move(rows[from]);
-            order[to] = to;
-            to = from;
-        }
-        rows[to] = std::move(held);
-        order[to] = to;
+    const auto less = [&](uint32_t a, uint32_t b) { return byName(rows[a], rows[b]); };
+    // The walks give their rows in name order but for a few: those of the target walk after
+    // those of the source walk, and a name that sorts before a folder's own sub-paths. Those
+    // few runs in order are merged; anything else is sorted.
+    // On several threads the sort itself is quicker than looking for the runs first.
+    constexpr size_t kFewRuns = 64;
+    if (threads > 1) {
+        StableSortOn(order, less, threads);
+        ApplyOrder(rows, order);
+        return;
     }
+    std::vector<size_t> runs {0};
+    for (size_t i = 1; i < rows.size() && runs.size() <= kFewRuns; ++i)
+        if (byName(rows[i], rows[i - 1]))
+            runs.push_back(i);
+    if (runs.size() == 1)
+        return; // already in order
+    if (runs.size() <= kFewRuns) {
+        runs.push_back(rows.size());
+        const auto at = [&](size_t i) { return order.begin() + static_cast<ptrdiff_t>(i); };
+        while (runs.size() > 2) {
+            std::vector<size_t> merged;
+            for (size_t r = 0; r + 2 < runs.size() + 1; r += 2) {
+                merged.push_back(runs[r]);
+                if (r + 2 < runs.size())
+                    std::inplace_merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 2]), less);
+            }
+            merged.push_back(rows.size());
+            runs.swap(merged);
+        }
+    } else {
+        StableSortOn(order, less, threads);
+    }
+    ApplyOrder(rows, order);
 }
 
 } // namespace parvane

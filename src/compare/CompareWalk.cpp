@@ -18,8 +18,11 @@
 #include "common/TextCase.h"
 #include "common/TreePrefetch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <stdexcept>
 
 namespace parvane {
@@ -409,8 +412,34 @@ struct SourceListing {
     std::vector<ComparisonRow> rows; // files, then folders, each in listing order; none excluded
     std::vector<ContentCheck> pending; // rows whose contents are to be read; row = in `rows`
     std::vector<uint32_t> entered; // the rows of the folders the walk enters, in order
+    uint32_t fileRows = 0; // rows of regular files (first), then otherRows of the others
+    uint32_t otherRows = 0;
+    // The rows go into the result in name order: the file rows in this order, and before each
+    // sub-folder's row (by its place after the file rows) so many of them.
+    std::vector<uint32_t> filesByName;
+    std::vector<uint32_t> filesBefore;
     std::unique_ptr<TargetPlan> plan; // when the target has the folder
 };
+
+// Works out the name order of a listing's rows (SourceListing::filesByName, filesBefore).
+void ArrangeByName(SourceListing& listing)
+{
+    const auto byName = [&](uint32_t a, uint32_t b) {
+        return NameLess(listing.rows[a].displayName, listing.rows[b].displayName);
+    };
+    std::vector<uint32_t>& order = listing.filesByName;
+    order.resize(listing.fileRows + listing.otherRows);
+    std::iota(order.begin(), order.end(), 0u);
+    if (listing.otherRows > 0)
+        std::inplace_merge(order.begin(), order.begin() + listing.fileRows, order.end(), byName);
+    size_t file = 0;
+    for (auto folder = static_cast<uint32_t>(order.size()); folder < listing.rows.size();
+         ++folder) {
+        while (file < order.size() && byName(order[file], folder))
+            ++file;
+        listing.filesBefore.push_back(static_cast<uint32_t>(file));
+    }
+}
 
 // A folder of the target walk: the source walk's plan for it, or listed anew.
 struct TargetJob {
@@ -529,12 +558,16 @@ private:
                     out.pending.push_back({out.rows.size() - 1, file.size});
             }
         }
+        out.fileRows = static_cast<uint32_t>(out.rows.size());
         for (const EntryInfo& other : source.others) {
             if (!rules_.IsExcluded(other.name))
                 out.rows.push_back(NotRegularRow(Named(names, other.name), false));
         }
-        if (!rules_.subfolders)
+        out.otherRows = static_cast<uint32_t>(out.rows.size()) - out.fileRows;
+        if (!rules_.subfolders) {
+            ArrangeByName(out);
             return out.rows.size();
+        }
         cursor = 0;
         size_t slotCursor = 0;
         for (const EntryInfo& folder : source.folders) {
@@ -552,6 +585,7 @@ private:
             }
             out.rows.push_back(SourceFolderRow(Named(names, folder.name), step, folder));
         }
+        ArrangeByName(out);
         return out.rows.size();
     }
 
@@ -631,23 +665,51 @@ private:
                 here.plan->targetReported = true;
             }
         } else {
-            size_t entered = 0;
-            size_t pending = 0;
-            for (size_t i = 0; i < here.rows.size(); ++i) {
-                ReportSource(here.rows[i].displayName);
-                if (pending < here.pending.size() && here.pending[pending].row == i)
-                    checks_.push_back({rows_.size(), here.pending[pending++].size});
-                rows_.push_back(std::move(here.rows[i]));
-                if (entered < here.entered.size() && here.entered[entered] == i) {
-                    SourcePrefetch::Node& child = ChildOf(node, entered++);
-                    std::unique_ptr<TargetPlan>* slot = child.job.planSlot != kNoSlot && here.plan
-                        ? &here.plan->entries[child.job.planSlot].below
-                        : nullptr;
-                    SourceFolder(prefetch, child, rows_.size() - 1, slot);
-                }
-                if (stopped_ || !GoOn())
-                    return; // the prefetch ends with the walk
+            // Progress goes in the walk's order (the files, then the sub-folders), but the rows
+            // go in name order: a file's row just before the first sub-folder whose name comes
+            // after it. The final sort then finds them almost in place.
+            // (The listing's worker worked out that order: here.filesByName, here.filesBefore.)
+            const std::vector<uint32_t>& files = here.filesByName;
+            std::vector<int64_t> pendingSize;
+            if (!here.pending.empty()) {
+                pendingSize.assign(here.rows.size(), -1);
+                for (const ContentCheck& check : here.pending)
+                    pendingSize[check.row] = check.size;
             }
+            size_t nextFile = 0;
+            size_t reported = 0; // the entries reported so far
+            const auto addFiles = [&](size_t upTo) {
+                for (; nextFile < upTo; ++nextFile) {
+                    const uint32_t i = files[nextFile];
+                    if (i >= reported)
+                        continue; // not reached before a stop
+                    if (!pendingSize.empty() && pendingSize[i] >= 0)
+                        checks_.push_back({rows_.size(), pendingSize[i]});
+                    rows_.push_back(std::move(here.rows[i]));
+                }
+            };
+            size_t entered = 0;
+            bool stop = false;
+            for (size_t i = 0; i < here.rows.size() && !stop; ++i) {
+                ReportSource(here.rows[i].displayName);
+                reported = i + 1;
+                if (i >= files.size()) { // a sub-folder
+                    addFiles(here.filesBefore[i - files.size()]);
+                    rows_.push_back(std::move(here.rows[i]));
+                    if (entered < here.entered.size() && here.entered[entered] == i) {
+                        SourcePrefetch::Node& child = ChildOf(node, entered++);
+                        std::unique_ptr<TargetPlan>* slot
+                            = child.job.planSlot != kNoSlot && here.plan
+                            ? &here.plan->entries[child.job.planSlot].below
+                            : nullptr;
+                        SourceFolder(prefetch, child, rows_.size() - 1, slot);
+                    }
+                }
+                stop = stopped_ || !GoOn();
+            }
+            addFiles(files.size());
+            if (stop)
+                return; // the prefetch ends with the walk
         }
         if (keepPlan)
             *keepPlan = std::move(here.plan);
@@ -698,34 +760,67 @@ private:
                 FolderUnreadable(
                     kNoRow, FolderName(), ReadFailure::CounterpartFolder, plan.sourceError, true);
         } else {
+            // As in the source walk: progress in the walk's order, rows in name order.
+            std::vector<ComparisonRow> files; // rows of files not yet added
+            bool filesSorted = false;
+            const auto addFilesBefore = [&](const std::string* name) {
+                if (!filesSorted) {
+                    std::stable_sort(files.begin(), files.end(),
+                        [](const ComparisonRow& a, const ComparisonRow& b) {
+                            return NameLess(a.displayName, b.displayName);
+                        });
+                    filesSorted = true;
+                }
+                size_t taken = 0;
+                while (taken < files.size() && (!name || NameLess(files[taken].displayName, *name)))
+                    rows_.push_back(std::move(files[taken++]));
+                files.erase(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(taken));
+            };
             size_t entered = 0;
+            bool stop = false;
             for (const TargetPlan::Entry& entry : plan.entries) {
                 const size_t mark = EnterOwn(entry.name);
                 const IconKey kind = entry.folder ? IconKey::FolderOpen : IconKey::File;
+                std::optional<ComparisonRow> made;
                 switch (entry.step) {
                 case TargetStep::Skip:
                     break;
                 case TargetStep::PropertiesRow:
-                    rows_.push_back(
-                        UnreadableRow(OwnName(), kind, ReadFailure::Properties, entry.error, true));
+                    made = UnreadableRow(
+                        OwnName(), kind, ReadFailure::Properties, entry.error, true);
                     break;
                 case TargetStep::NotRegularRow:
-                    rows_.push_back(NotRegularRow(OwnName(), true));
+                    made = NotRegularRow(OwnName(), true);
                     break;
                 case TargetStep::NotInSourceRow:
-                    rows_.push_back(Row(OwnName(), kind, IconKey::ArrowRedL,
+                    made = Row(OwnName(), kind, IconKey::ArrowRedL,
                         entry.folder ? ResultKind::TargetFolderNotInSource
                                      : ResultKind::TargetFileNotInSource,
-                        FixMark::Off, FixMark::None, true));
+                        FixMark::Off, FixMark::None, true);
                     break;
                 case TargetStep::Enter:
-                    TargetFolder(prefetch, ChildOf(node, entered++));
                     break;
                 }
+                if (!entry.folder) {
+                    if (made)
+                        files.push_back(std::move(*made));
+                } else {
+                    const std::string name = OwnName();
+                    addFilesBefore(&name);
+                    if (made)
+                        rows_.push_back(std::move(*made));
+                    if (entry.step == TargetStep::Enter)
+                        TargetFolder(prefetch, ChildOf(node, entered++));
+                }
                 LeaveOwn(mark);
-                if (stopped_ || !GoOn())
-                    return;
+                if (stopped_ || !GoOn()) {
+                    stop = true;
+                    break;
+                }
             }
+            addFilesBefore(nullptr);
+            if (stop)
+                return;
         }
         prefetch.Release(node);
     }

@@ -5,10 +5,13 @@
 #include "common/FileSystem.h"
 #include "common/FormStuff.h"
 #include "common/Html.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "compare/CompareGridModel.h"
+#include "compare/ComparePlan.h"
 #include "compare/CompareReport.h"
 #include "compare/frmCompareInfo.h"
+#include "compare/frmFixPlan.h"
 #include "controls/BackgroundRun.h"
 #include "controls/ControlBuilder.h"
 #include "controls/uctSelectDir.h"
@@ -19,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +46,7 @@ const QString kTitle = QStringLiteral("Directory Comparison");
 // The controls in tab order: the selectors, the buttons, the grid, then the options page.
 const ControlDesign kControls[] = {
     Control("uctSelSource"),
+    Control("cmdSwap").Text("Swap sides").Tip("Swap the source and target folders"),
     Control("uctSelTarget"),
     Control("chkShowOptions").Text("&Options"),
     Control("chkDifferencesOnly").Text("Show differences only"),
@@ -72,9 +77,51 @@ const ControlDesign kControls[] = {
         .Heading("hdgPrefix", "Exclude files/folders that begin with:")
         .PlainHeading(),
     Control("chkSubfolders").Text("Compare subfolders"),
+    Control("chkCompareContents").Text("Compare file contents when the sizes are equal"),
+    Control("txtTimeTolerance")
+        .Heading("hdgTimeTolerance", "Times this many seconds apart count as equal:")
+        .PlainHeading(),
+    Control("chkIgnoreHourShift").Text("Ignore one-hour shifts (daylight saving time)"),
 };
 
 const std::vector<double> kGridColumns {500, 0.5, 500, 0.3, 0.1, 0.1};
+
+// The longest result texts a row commonly shows, repaired; the result column is kept wide
+// enough for them.
+const QString kLongestResults[] = {
+    QStringLiteral("Source and target files have different content (FIXED)"),
+    QStringLiteral("Target file is newer than source file (FIXED)"),
+};
+
+// The grid's columns: the shares of the rule, but never so narrow that a common result text or
+// a fix heading is cut; what that needs comes off the name column, whose long paths are
+// shortened in the middle instead.
+void SizeGridColumns(QTableView* grid)
+{
+    FlexGrid_ColumnResize(grid, kGridColumns);
+    const QFontMetrics text = grid->fontMetrics();
+    const QFontMetrics heading = grid->horizontalHeader()->fontMetrics();
+    constexpr int kMargin = 12;
+    int resultWanted = 0;
+    for (const QString& result : kLongestResults)
+        resultWanted = std::max(resultWanted, text.horizontalAdvance(result) + kMargin);
+    int taken = 0;
+    const auto widen = [&](int column, int wanted) {
+        const int now = grid->columnWidth(column);
+        if (wanted > now) {
+            grid->setColumnWidth(column, wanted);
+            taken += wanted - now;
+        }
+    };
+    widen(CompareGridModel::ResultText, resultWanted);
+    for (const int fix : {CompareGridModel::FixSource, CompareGridModel::FixTarget})
+        widen(fix,
+            heading.horizontalAdvance(grid->model()->headerData(fix, Qt::Horizontal).toString())
+                + 2 * kMargin);
+    const int name = grid->columnWidth(CompareGridModel::Name);
+    const int leastName = text.horizontalAdvance(QLatin1Char('x')) * 16;
+    grid->setColumnWidth(CompareGridModel::Name, std::max(leastName, name - taken));
+}
 
 ToolWindowDesign Design()
 {
@@ -85,12 +132,6 @@ ToolWindowDesign Design()
     design.innerSize = QSize(800, 560);
     return design;
 }
-
-// One repair, over copies of the ticked rows so the grid can go on painting its own.
-struct RepairJob {
-    std::vector<ComparisonRow> rows;
-    std::vector<size_t> gridRows; // where each copied row stands in the grid's rows
-};
 
 // How many progress texts the work has given so far (one per entry read, one per copy). Counted
 // on the work's thread, read and written out by the window when a text arrives.
@@ -142,13 +183,17 @@ frmCompare::frmCompare(QWidget* parent)
     cmdFix_->setVisible(false);
 }
 
-frmCompare::~frmCompare() = default;
+frmCompare::~frmCompare()
+{
+    DisconnectChildren(this);
+}
 
 void frmCompare::BuildControls()
 {
     ControlBuilder ui(this, kControls);
     uctSelSource_ = new uctSelectDir(this);
     ui.Apply(uctSelSource_, "uctSelSource");
+    cmdSwap_ = ui.Make<QPushButton>("cmdSwap");
     uctSelTarget_ = new uctSelectDir(this);
     ui.Apply(uctSelTarget_, "uctSelTarget");
     chkShowOptions_ = ui.Make<QPushButton>("chkShowOptions");
@@ -200,12 +245,15 @@ void frmCompare::BuildControls()
     QHBoxLayout* buttons
         = LayRow({chkShowOptions_, Gap(16), chkDifferencesOnly_, Stretch(), cmdFix_, Gap(16),
             cmdStop_, Gap(16), cmdUndoLast_, Gap(16), cmdCompare_, Gap(16), cmdClose_});
-    LayColumnOn(this, {uctSelSource_, uctSelTarget_, buttons, {gridOrOptions_, 1}, stbCompare_}, 4,
+    QHBoxLayout* swap = LayRow({cmdSwap_, Stretch()});
+    LayColumnOn(this,
+        {uctSelSource_, swap, uctSelTarget_, buttons, {gridOrOptions_, 1}, stbCompare_}, 4,
         QMargins(5, 4, 4, 0));
     ui.SetTabOrder();
 
     connect(chkShowOptions_, &QPushButton::toggled, this, &frmCompare::ShowOptions);
     connect(cmdCompare_, &QPushButton::clicked, this, &frmCompare::Compare);
+    connect(cmdSwap_, &QPushButton::clicked, this, &frmCompare::SwapSides);
     connect(cmdFix_, &QPushButton::clicked, this, &frmCompare::FixDifferences);
     connect(cmdStop_, &QPushButton::clicked, this, &frmCompare::Stop);
     // An undo of the last repair holds the window as a run does, and the folders are compared
@@ -241,6 +289,12 @@ QWidget* frmCompare::BuildOptionsFrame(ControlBuilder& ui)
     txtExtensions_ = ui.Make<QLineEdit>("txtExtensions", fraOptions_);
     txtPrefix_ = ui.Make<QLineEdit>("txtPrefix", fraOptions_);
     chkSubfolders_ = ui.Make<QCheckBox>("chkSubfolders", fraOptions_);
+    chkCompareContents_ = ui.Make<QCheckBox>("chkCompareContents", fraOptions_);
+    txtTimeTolerance_ = ui.Make<QLineEdit>("txtTimeTolerance", fraOptions_);
+    txtTimeTolerance_->setValidator(
+        new QIntValidator(0, static_cast<int>(kLongestTimeTolerance), txtTimeTolerance_));
+    txtTimeTolerance_->setMaxLength(5);
+    chkIgnoreHourShift_ = ui.Make<QCheckBox>("chkIgnoreHourShift", fraOptions_);
 
     // Saved as typed; only Compare shows the tidied lists.
     connect(txtExtensions_, &QLineEdit::textEdited, this,
@@ -248,9 +302,17 @@ QWidget* frmCompare::BuildOptionsFrame(ControlBuilder& ui)
     connect(txtPrefix_, &QLineEdit::textEdited, this,
         [](const QString& text) { SaveComparePrefix(ToUtf8(text)); });
     connect(chkSubfolders_, &QCheckBox::clicked, this, &SaveCompareSubfolders);
+    connect(chkCompareContents_, &QCheckBox::clicked, this, &SaveCompareContents);
+    // A whole number of seconds; an empty field is no tolerance.
+    connect(txtTimeTolerance_, &QLineEdit::textEdited, this, [](const QString& text) {
+        SaveTimeTolerance(ParseTimeTolerance(ToUtf8(text)).value_or(0));
+    });
+    connect(chkIgnoreHourShift_, &QCheckBox::clicked, this, &SaveIgnoreHourShift);
 
     QVBoxLayout* fields = LayColumn({ui.HeadingOf("txtExtensions"), txtExtensions_, Gap(8),
-        ui.HeadingOf("txtPrefix"), txtPrefix_, Gap(8), chkSubfolders_, Stretch()});
+        ui.HeadingOf("txtPrefix"), txtPrefix_, Gap(8), chkSubfolders_, Gap(16), chkCompareContents_,
+        Gap(8), ui.HeadingOf("txtTimeTolerance"), txtTimeTolerance_, Gap(8), chkIgnoreHourShift_,
+        Stretch()});
     LayRowOn(fraOptions_, {{flags, 1}, {fields, 1}});
     return fraOptions_;
 }
@@ -262,12 +324,15 @@ void frmCompare::LoadCompareOptions(const CompareRequest& start)
     txtExtensions_->setText(FromUtf8(start.options.extensionList));
     txtPrefix_->setText(FromUtf8(start.options.prefixList));
     chkSubfolders_->setChecked(start.options.compareSubfolders);
+    chkCompareContents_->setChecked(start.options.compareContents);
+    txtTimeTolerance_->setText(QString::number(start.options.timeToleranceSeconds));
+    chkIgnoreHourShift_->setChecked(start.options.ignoreHourShift);
 }
 
 void frmCompare::InitResultGrid()
 {
     model_->SetRows({});
-    FlexGrid_ColumnResize(grdCompare_, kGridColumns);
+    SizeGridColumns(grdCompare_);
 }
 
 CompareRequest frmCompare::RequestFromControls() const
@@ -279,6 +344,10 @@ CompareRequest frmCompare::RequestFromControls() const
     for (size_t i = 0; i < chkOption_.size(); ++i)
         options.flags[i] = chkOption_[i]->isChecked();
     options.compareSubfolders = chkSubfolders_->isChecked();
+    options.compareContents = chkCompareContents_->isChecked();
+    options.timeToleranceSeconds
+        = ParseTimeTolerance(ToUtf8(txtTimeTolerance_->text())).value_or(0);
+    options.ignoreHourShift = chkIgnoreHourShift_->isChecked();
     // The engine tidies the lists itself; tidying them here as well would drop a second
     // trailing ";" and with it an empty entry.
     options.extensionList = ToUtf8(txtExtensions_->text());
@@ -288,7 +357,7 @@ CompareRequest frmCompare::RequestFromControls() const
 
 void frmCompare::Compare()
 {
-    if (walk_ || repair_)
+    if (walk_ || repair_ || plan_)
         return;
     CompareRequest request = RequestFromControls();
     if (const CheckResult refusal = request.Check(Asker())) {
@@ -314,22 +383,40 @@ void frmCompare::Compare()
             return CompareFolders(request.sourceRoot, request.targetRoot, request.options,
                 CountingHooks(context, entries));
         },
-        [this, roots](RunEnd<CompareResult>& end) {
-            if (!end.stopped && end.error.empty() && !end.result.cancelled)
+        [this, roots, options = request.options](RunEnd<CompareResult>& end) {
+            if (!end.stopped && end.error.empty() && !end.result.cancelled) {
                 compared_ = roots; // the repair copies between the roots of the rows it is given
+                comparedOptions_ = options;
+            }
             FinishWalk(end);
         });
     connect(run, &BackgroundRun::Progress, this, [this, entries](const QString& text) {
-        message_->setText(text.isEmpty()
-                ? text
-                : QStringLiteral("%1 entries \u00b7 %2").arg(Grouped(entries->load()), text));
+        // The reading of contents says its bytes itself; the walk's entries are done by then.
+        const bool entry = !text.isEmpty() && !text.startsWith(QStringLiteral("Comparing"));
+        message_->setText(entry
+                ? QStringLiteral("%1 entries \u00b7 %2").arg(Grouped(entries->load()), text)
+                : text);
     });
     cmdFix_->setVisible(false);
     SetRunning(true);
 }
 
+void frmCompare::SwapSides()
+{
+    if (walk_ || repair_ || plan_ || undoLast_->IsBusy())
+        return;
+    const QString source = uctSelSource_->Folder();
+    uctSelSource_->SetFolder(uctSelTarget_->Folder());
+    uctSelTarget_->SetFolder(source);
+    // The rows were of the other way round: the next Compare makes new ones.
+    InitResultGrid();
+    cmdFix_->setVisible(false);
+    message_->clear();
+}
+
 void frmCompare::SetRunning(bool running)
 {
+    cmdSwap_->setEnabled(!running);
     cmdCompare_->setEnabled(!running);
     cmdFix_->setEnabled(!running);
     cmdStop_->setEnabled(running);
@@ -339,6 +426,7 @@ void frmCompare::SetRunning(bool running)
 void frmCompare::Stop()
 {
     walk_.RequestStop();
+    plan_.RequestStop();
     repair_.RequestStop();
     undoLast_->Stop();
 }
@@ -378,7 +466,7 @@ void frmCompare::FinishWalk(RunEnd<CompareResult>& end)
 
 void frmCompare::FixDifferences()
 {
-    if (walk_ || repair_ || undoLast_->IsBusy())
+    if (walk_ || repair_ || plan_ || undoLast_->IsBusy())
         return;
     auto job = std::make_shared<RepairJob>();
     const auto& rows = model_->Rows();
@@ -388,6 +476,34 @@ void frmCompare::FixDifferences()
             job->gridRows.push_back(i);
         }
     }
+    if (!ShowFixPlanSetting()) {
+        StartRepair(job);
+        return;
+    }
+    // The plan first: read in the background (a stat a file), then shown; OK starts the repair.
+    const RepairRoots roots = compared_;
+    RunInBackground<FixPlan>(
+        this, plan_, RunCursor::Busy,
+        [job, roots](RunContext& context) { return PlanFix(job->rows, roots, context.Hooks()); },
+        [this, job](RunEnd<FixPlan>& end) {
+            SetRunning(false);
+            if (end.stopped || !end.error.empty() || end.result.cancelled)
+                return;
+            auto* dialog = new frmFixPlan(std::move(end.result), this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setModal(true);
+            connect(dialog, &QDialog::accepted, this, [this, job] {
+                if (!walk_ && !repair_ && !plan_)
+                    StartRepair(job);
+            });
+            dialog->show();
+            Q_EMIT PlanShown();
+        });
+    SetRunning(true);
+}
+
+void frmCompare::StartRepair(const std::shared_ptr<RepairJob>& job)
+{
     const ProgressCount copies = std::make_shared<std::atomic<int64_t>>(0);
     const QString total = Grouped(static_cast<int64_t>(job->rows.size()));
     // Each failure is shown, and answered, before the next copy starts.
@@ -490,6 +606,7 @@ void frmCompare::OpenDetails(const QModelIndex& index)
         = row.kindIcon == IconKey::File ? QStringLiteral("File") : QStringLiteral("Folder");
     item.sourceDir = ToUtf8(uctSelSource_->Folder());
     item.targetDir = ToUtf8(uctSelTarget_->Folder());
+    item.options = comparedOptions_;
     // A full path loses the root it was compared under, the own side's first.
     item.objectName = row.displayName;
     if (compared_.showFullPath) {
@@ -529,8 +646,10 @@ void frmCompare::SortByHeading(int firstSection)
         KeepCurrentRowInView();
     }
     // The header moves its mark to the section clicked; it belongs on the sorted heading.
-    header->setSortIndicator(
-        model_->SortedBy() == Key::Name ? CompareGridModel::KindIcon : CompareGridModel::ResultIcon,
+    if (model_->SortedBy() == Key::Comparison)
+        header->setSortIndicatorShown(false);
+    header->setSortIndicator(model_->SortedBy() == Key::Result ? CompareGridModel::ResultIcon
+                                                               : CompareGridModel::KindIcon,
         model_->SortOrder());
 }
 
@@ -557,8 +676,9 @@ void frmCompare::ShowTickMenu(int column, const QPoint& globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto addTicks = [this](QMenu* into, Column direction) {
         for (const bool on : {true, false}) {
-            QAction* action
-                = into->addAction(on ? QStringLiteral("Tick All") : QStringLiteral("Untick All"));
+            // Ticking all never puts an older file over a newer one by itself.
+            QAction* action = into->addAction(
+                on ? QStringLiteral("Tick All (not newer files)") : QStringLiteral("Untick All"));
             action->setEnabled(!walk_ && !repair_ && model_->CanSetAllFix(direction, on));
             connect(action, &QAction::triggered, this, [this, direction, on] {
                 if (!repair_)
@@ -597,7 +717,9 @@ void frmCompare::PrintData()
         layout.columnWidths[static_cast<size_t>(column)] = grdCompare_->columnWidth(column);
     layout.gridWidth = grdCompare_->width();
     layout.imagesFolder = ToUtf8(DataFolder() + QStringLiteral("/images"));
-    PrintReport(this, BuildCompareReport(model_->Rows(), layout), "dir_compare.htm");
+    PrintReport(this,
+        BuildCompareReport(model_->Rows(), layout, CompareOptionsLine(comparedOptions_)),
+        "dir_compare.htm");
 }
 
 bool frmCompare::eventFilter(QObject* watched, QEvent* event)
@@ -608,7 +730,7 @@ bool frmCompare::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == grdCompare_) {
         if (event->type() == QEvent::Resize) {
-            FlexGrid_ColumnResize(grdCompare_, kGridColumns);
+            SizeGridColumns(grdCompare_);
         } else if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const QModelIndex current = grdCompare_->currentIndex();

@@ -13,6 +13,7 @@
 #include "controls/ToolWindow.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -52,6 +53,8 @@ Q_SIGNALS:
     // A repair has ended (or was stopped), its rows are marked and the closing count has been
     // answered.
     void RepairFinished();
+    // The plan of a repair (a frmFixPlan child) is on screen, waiting for OK or Cancel.
+    void PlanShown();
 
 protected:
     void Unload() override;
@@ -65,11 +68,18 @@ private:
     CompareRequest RequestFromControls() const;
 
     void Compare();
+    void SwapSides();
     void FinishWalk(RunEnd<CompareResult>& end);
     void SetRunning(bool running);
     void Stop();
 
+    // One repair, over copies of the ticked rows so the grid can go on painting its own.
+    struct RepairJob {
+        std::vector<ComparisonRow> rows;
+        std::vector<size_t> gridRows; // where each copied row stands in the grid's rows
+    };
     void FixDifferences();
+    void StartRepair(const std::shared_ptr<RepairJob>& job);
     void FinishRepair(int32_t count, bool stopped, const std::vector<std::string>& historyNotes);
     void ToggleFix(const QModelIndex& index);
     void ShowOptions(bool show);
@@ -84,6 +94,7 @@ private:
 
     uctSelectDir* uctSelSource_ = nullptr;
     uctSelectDir* uctSelTarget_ = nullptr;
+    QPushButton* cmdSwap_ = nullptr;
     QPushButton* chkShowOptions_ = nullptr;
     QCheckBox* chkDifferencesOnly_ = nullptr;
     QPushButton* cmdFix_ = nullptr;
@@ -100,10 +111,14 @@ private:
     QLineEdit* txtExtensions_ = nullptr;
     QLineEdit* txtPrefix_ = nullptr;
     QCheckBox* chkSubfolders_ = nullptr;
+    QCheckBox* chkCompareContents_ = nullptr;
+    QLineEdit* txtTimeTolerance_ = nullptr;
+    QCheckBox* chkIgnoreHourShift_ = nullptr;
     QStatusBar* stbCompare_ = nullptr;
     QLabel* message_ = nullptr; // the "MESSAGE" panel
 
     RepairRoots compared_; // roots and name form of the rows in the grid
+    CompareOptions comparedOptions_; // the options of the rows in the grid
 
     // The grid as it was before the walk in progress, given back when the walk is stopped.
     struct HeldGrid {
@@ -114,6 +129,7 @@ private:
     HeldGrid held_;
 
     RunSlot walk_;
+    RunSlot plan_;
     RunSlot repair_;
 };
 

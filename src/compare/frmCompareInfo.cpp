@@ -5,6 +5,7 @@
 #include "common/FormStuff.h"
 #include "common/General.h"
 #include "common/MountPoints.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/BackgroundRun.h"
 #include "controls/ToolWindow.h"
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
 #include <vector>
 
 namespace parvane {
@@ -95,6 +97,13 @@ QString CreatedText(int64_t nanoseconds)
                             : DateText(nanoseconds);
 }
 
+// The properties that tell where an item lies: on two sides they always differ.
+bool IsLocation(const QString& property)
+{
+    return property == QStringLiteral("Path") || property == QStringLiteral("ShortPath")
+        || property == QStringLiteral("ParentFolder") || property == QStringLiteral("Drive");
+}
+
 QString SizeText(const FolderSizeResult& size)
 {
     const QString bytes = QString::number(size.total.bytes);
@@ -102,6 +111,54 @@ QString SizeText(const FolderSizeResult& size)
 }
 
 } // namespace
+
+QString ModeLetters(uint32_t mode)
+{
+    QString letters;
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        letters += QLatin1Char('d');
+        break;
+    case S_IFLNK:
+        letters += QLatin1Char('l');
+        break;
+    case S_IFIFO:
+        letters += QLatin1Char('p');
+        break;
+    case S_IFSOCK:
+        letters += QLatin1Char('s');
+        break;
+    case S_IFCHR:
+        letters += QLatin1Char('c');
+        break;
+    case S_IFBLK:
+        letters += QLatin1Char('b');
+        break;
+    default:
+        letters += QLatin1Char('-');
+        break;
+    }
+    // Owner, group, others; the set-ID and sticky bits take the place of x (capital without x).
+    const struct {
+        uint32_t read, write, execute, special;
+        char specialLetter;
+    } kWho[] = {
+        {S_IRUSR, S_IWUSR, S_IXUSR, S_ISUID, 's'},
+        {S_IRGRP, S_IWGRP, S_IXGRP, S_ISGID, 's'},
+        {S_IROTH, S_IWOTH, S_IXOTH, S_ISVTX, 't'},
+    };
+    for (const auto& who : kWho) {
+        letters += QLatin1Char(mode & who.read ? 'r' : '-');
+        letters += QLatin1Char(mode & who.write ? 'w' : '-');
+        const bool execute = mode & who.execute;
+        if (mode & who.special)
+            letters += QLatin1Char(
+                execute ? who.specialLetter : static_cast<char>(who.specialLetter - 'a' + 'A'));
+        else
+            letters += QLatin1Char(execute ? 'x' : '-');
+    }
+    return letters;
+}
 
 frmCompareInfo::frmCompareInfo(const CompareInfoItem& item, QWidget* parent)
     : QDialog(parent)
@@ -157,7 +214,10 @@ frmCompareInfo::frmCompareInfo(const CompareInfoItem& item, QWidget* parent)
 }
 
 // Closing the window deletes its size runs, which stops them.
-frmCompareInfo::~frmCompareInfo() = default;
+frmCompareInfo::~frmCompareInfo()
+{
+    DisconnectChildren(this);
+}
 
 void frmCompareInfo::showEvent(QShowEvent* event)
 {
@@ -199,6 +259,31 @@ void frmCompareInfo::FillProperties()
     }
     FillColumn(SourceColumn, JoinBelow(item_.sourceDir, item_.objectName), isFolder);
     FillColumn(TargetColumn, JoinBelow(item_.targetDir, item_.objectName), isFolder);
+    MarkDifferences();
+}
+
+void frmCompareInfo::MarkDifferences()
+{
+    const auto text = [this](int row, int column) {
+        const QTableWidgetItem* cell = grdProperties_->item(row, column);
+        return cell ? cell->text() : QString();
+    };
+    for (int row = 0; row < grdProperties_->rowCount(); ++row) {
+        const QString property = text(row, PropertyColumn);
+        const QString source = text(row, SourceColumn);
+        const QString target = text(row, TargetColumn);
+        bool differs
+            = !source.isEmpty() && !target.isEmpty() && source != target && !IsLocation(property);
+        if (property == QStringLiteral("DateLastModified") && modifiedNs_[0] && modifiedNs_[1])
+            differs = NewerOf(*modifiedNs_[0], *modifiedNs_[1], item_.options) != Newer::Neither;
+        for (const int column : {SourceColumn, TargetColumn}) {
+            if (QTableWidgetItem* cell = grdProperties_->item(row, column)) {
+                QFont font = cell->font();
+                font.setBold(differs);
+                cell->setFont(font);
+            }
+        }
+    }
 }
 
 void frmCompareInfo::FillColumn(int column, const std::string& path, bool isFolder)
@@ -226,7 +311,9 @@ void frmCompareInfo::FillColumn(int column, const std::string& path, bool isFold
     set(QStringLiteral("ShortName"), name);
     try {
         const EntryInfo info = fs.GetInfo(path);
-        set(QStringLiteral("Attributes"), QString::number(info.mode));
+        set(QStringLiteral("Attributes"),
+            QStringLiteral("%1 (%2)").arg(QString::number(info.mode), ModeLetters(info.mode)));
+        modifiedNs_[column == SourceColumn ? 0 : 1] = info.modifiedNs;
         set(QStringLiteral("DateCreated"), CreatedText(info.createdNs));
         set(QStringLiteral("DateLastAccessed"), DateText(info.accessedNs));
         set(QStringLiteral("DateLastModified"), DateText(info.modifiedNs));
@@ -267,8 +354,10 @@ void frmCompareInfo::ShowFolderSize(int row, int column, const std::string& path
         },
         [this, row, column](const RunEnd<FolderSizeResult>& end) {
             SetCell(row, column, SizeText(end.result));
-            if (--sizeRuns_ == 0)
+            if (--sizeRuns_ == 0) {
+                MarkDifferences();
                 Q_EMIT SizeShown();
+            }
         });
 }
 

@@ -2,8 +2,13 @@
 // The details of one compared item, its source and target properties side by side. Modal; the
 // comparison window sets the item before showing it.
 
+#include "compare/CompareEngine.h"
+
 #include <QDialog>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -17,7 +22,11 @@ struct CompareInfoItem {
     QString objectType; // "File" or "Folder"
     std::string sourceDir; // the source selector's folder
     std::string targetDir; // the target selector's folder
+    CompareOptions options; // what the comparison ran with (its tolerance decides the dates)
 };
+
+// A mode in the letters `ls -l` shows: "-rw-r--r--", "drwxr-sr-x", "-rwsr-xr-x".
+QString ModeLetters(uint32_t mode);
 
 class frmCompareInfo : public QDialog {
     Q_OBJECT
@@ -40,12 +49,16 @@ private:
     void FillColumn(int column, const std::string& path, bool isFolder);
     void ShowFolderSize(int row, int column, const std::string& path);
     void SetCell(int row, int column, const QString& text);
+    // Both sides in bold where they differ (a date only beyond the comparison's tolerance);
+    // where an item lies is not a difference.
+    void MarkDifferences();
 
     CompareInfoItem item_;
     QLabel* lblObject_ = nullptr;
     QTableWidget* grdProperties_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
     int sizeRuns_ = 0;
+    std::array<std::optional<int64_t>, 2> modifiedNs_; // by side, when read
 };
 
 } // namespace parvane

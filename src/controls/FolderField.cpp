@@ -3,6 +3,7 @@
 #include "common/FileSystem.h"
 #include "common/Utf8.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -91,15 +92,36 @@ void FolderField::ShowMissing(bool missing)
     setToolTip(missing ? folder + QLatin1Char('\n') + warning : folder);
 }
 
+namespace {
+
+// The folder a typed or pasted text means. A text that names an existing folder is taken as it
+// stands (names may begin or end with blanks). Otherwise: a copy from a terminal or a file
+// manager brings a line break or blanks around the path, a file manager's copied folder often
+// pastes as a file: URL, and "~" is the home folder as in a shell; the tidied text is taken when
+// it names a folder (a URL always, as its path).
+QString MeantFolder(const QString& typed)
+{
+    if (typed.isEmpty() || IsFolder(typed))
+        return typed;
+    QString meant = typed.trimmed();
+    bool address = false;
+    if (meant.startsWith(QStringLiteral("file:"))) {
+        const QUrl url(meant);
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            meant = url.toLocalFile();
+            address = true;
+        }
+    }
+    if (meant == QStringLiteral("~") || meant.startsWith(QStringLiteral("~/")))
+        meant = QDir::homePath() + meant.mid(1);
+    return address || IsFolder(meant) ? meant : typed;
+}
+
+} // namespace
+
 void FolderField::FinishTyping()
 {
-    QString typed = Folder();
-    // A file manager's copied folder often pastes as a file: URL.
-    if (typed.startsWith(QStringLiteral("file:"))) {
-        const QUrl url(typed);
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            typed = url.toLocalFile();
-    }
+    const QString typed = MeantFolder(Folder());
     if (typed == shown_) {
         CheckFolder();
         return;

@@ -1,9 +1,10 @@
 #pragma once
 // A folder in an editable field: typed or pasted (checked on Enter or when the field loses the
-// focus; a file manager's "file:" address is taken as its path), or dropped from a file manager
-// (one local folder). A path that is not an existing folder is shown in red, and the tooltip and
-// the description a screen reader reads say so. The folder selector's field and the directory
-// display's are this control.
+// focus; a file manager's "file:" address is taken as its path, and a text that names no folder
+// is tidied first: the line break or blanks a copy brings, "~" for the home folder), or dropped
+// from a file manager (one local folder). A path that is not an existing folder is shown in red,
+// and the tooltip and the description a screen reader reads say so. The folder selector's field
+// and the directory display's are this control.
 
 #include <QLineEdit>
 
@@ -26,6 +27,10 @@ public:
     void SetFolder(const QString& folder);
     // Shown and checked, and FolderChanged raised (a folder chosen, dropped or typed).
     void TakeFolder(const QString& folder);
+
+    // Takes what was typed as Enter does (a "file:" address as its path), for a command started
+    // while the field still has the focus (an access key).
+    void FinishTyping();
 
     // Whether the field shows a path that is not an existing folder (drawn in red).
     bool FolderMissing() const { return missing_; }
@@ -50,7 +55,6 @@ protected:
 private:
     void CheckFolder();
     void ShowMissing(bool missing);
-    void FinishTyping();
 
     QString shown_; // the folder last set, chosen or typed, to tell a change
     QString dragged_; // the folder the drag in progress brings, or empty

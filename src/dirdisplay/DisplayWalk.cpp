@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace parvane {
@@ -64,9 +65,12 @@ public:
         struct Listed {
             FolderTotal own;
         };
+        OpenFolders folders(threads);
         TreePrefetch<Job, Listed> prefetch(
             threads,
-            [](const Job& job, Listed& listed, std::vector<Job>& children, unsigned) -> size_t {
+            [&folders](const Job& job, Listed& listed, std::vector<Job>& children,
+                unsigned thread) -> size_t {
+                const OpenFolders::Use use(folders, thread);
                 FolderListing listing;
                 try {
                     listing = gFSO().ListFolderAt(job.place, ListDetail::Own);

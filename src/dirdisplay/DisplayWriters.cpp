@@ -378,6 +378,7 @@ constexpr std::string_view kHtmlStyle
       "tr.folder .label { font-weight: 600; margin-right: 0.35em; }\n"
       "tr.folder .property { margin-right: 1.6em; display: inline-block; }\n"
       "td.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }\n"
+      "thead th.n { text-align: right; }\n"
       "</style>\n";
 
 // Sizes and counts, which the page aligns on the right.
@@ -385,6 +386,20 @@ bool IsNumeric(const std::string& name)
 {
     return name == "size" || name == "file_quantity" || name == "subfolder_quantity"
         || name == "attributes";
+}
+
+// A heading as the stylesheet names it to tell a size or a count: blanks to "_", ASCII letters in
+// lower case (the document's name, for a name in ASCII).
+std::string AsciiDocumentName(std::string_view heading)
+{
+    std::string name(heading);
+    for (char& c : name) {
+        if (c == ' ')
+            c = '_';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
 }
 
 // The shipped HTML stylesheet's page: a row per folder with its properties, then a row per file,
@@ -415,7 +430,9 @@ public:
         if (!chosen_.file.empty()) {
             out += "<thead><tr>";
             for (const ChosenProperty& property : chosen_.file) {
-                out += "<th scope=\"col\">";
+                out += IsNumeric(AsciiDocumentName(property.heading))
+                    ? "<th scope=\"col\" class=\"n\">"
+                    : "<th scope=\"col\">";
                 AppendEscaped(out, property.heading, Markup::HtmlContent);
                 out += "</th>";
             }

@@ -275,6 +275,7 @@ void frmDirDisplay::Display()
 {
     if (run_)
         return;
+    lblDirectory_->FinishTyping(); // Alt+D from the field: what was typed, as Enter takes it
     DirDisplayRequest request = RequestFromControls();
     if (const CheckResult refusal = request.Check()) {
         ShowRefusal(*refusal);

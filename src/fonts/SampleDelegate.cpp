@@ -128,7 +128,9 @@ SampleDelegate::Geometry SampleDelegate::Measure(const QStyleOptionViewItem& opt
 
 int SampleDelegate::EstimatedSampleHeight(int row, const Geometry& geometry) const
 {
-    if (const int known = sampleHeights_.at(static_cast<size_t>(row)); known >= 0)
+    // The model may hold a new page before ContentChanged has been told.
+    const auto at = static_cast<size_t>(row);
+    if (const int known = at < sampleHeights_.size() ? sampleHeights_[at] : -1; known >= 0)
         return known;
     // An average face: a line 1.2 times the size high, a character 0.55 times it wide.
     const SampleContent& content = rows_->Content();
@@ -180,6 +182,8 @@ void SampleDelegate::paint(
         laidOut_.insert(sample.face);
         if (height != sampleHeight)
             sizesChanged_ = true;
+        if (sampleHeights_.size() < content.rows.size())
+            sampleHeights_.resize(content.rows.size(), -1);
         sampleHeights_[static_cast<size_t>(row)] = sampleHeight = height;
     } else {
         deferred_ = true;

@@ -1,5 +1,6 @@
 #include "history/History.h"
 
+#include "common/Cores.h"
 #include "common/FsPosix.h"
 #include "common/Settings.h"
 #include "history/RunJournal.h"
@@ -57,15 +58,36 @@ bool MakeFolders(const std::string& path)
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Removes the folder and the files in it. Dropping an entry frees the originals it kept, a file
+// each (on a disk each costs what the rename that replaced it would have cost without a
+// history): many are removed on several threads.
 void RemoveFolder(const std::string& path)
 {
-    if (DIR* dir = ::opendir(path.c_str())) {
-        while (const dirent* de = ::readdir(dir)) {
-            const std::string name = de->d_name;
-            if (name != "." && name != "..")
-                ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    const fs::Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::vector<std::string> names;
+    if (dir.ok()) {
+        if (DIR* listing = ::fdopendir(::dup(dir.get()))) {
+            while (const dirent* de = ::readdir(listing)) {
+                const std::string_view name = de->d_name;
+                if (name != "." && name != "..")
+                    names.emplace_back(name);
+            }
+            ::closedir(listing);
         }
-        ::closedir(dir);
+    }
+    constexpr size_t kChunk = 256;
+    const size_t chunks = (names.size() + kChunk - 1) / kChunk;
+    std::atomic<size_t> next {0};
+    const auto work = [&] {
+        for (size_t c = next++; c < chunks; c = next++)
+            for (size_t i = c * kChunk; i < std::min(names.size(), (c + 1) * kChunk); ++i)
+                ::unlinkat(dir.get(), names[i].c_str(), 0);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < std::min<size_t>(UsableCores(), chunks); ++t)
+            helpers.emplace_back(work);
+        work();
     }
     ::rmdir(path.c_str());
 }

@@ -6,7 +6,14 @@
 #include "common/TextCase.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace parvane {
@@ -74,6 +81,94 @@ private:
     std::vector<std::string> otherUpper_;
 };
 
+// Listings that have not come back, across calls: each folder with the times its listings
+// started. Never destroyed: a thread still blocked in a listing at exit may come back and use it.
+struct OutstandingListings {
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::multimap<std::string, Clock::time_point> started;
+
+    // Notes a listing of the folder about to start, unless one has been outstanding longer than
+    // the limit: that folder does not answer, and is given no more threads until it does.
+    std::optional<std::multimap<std::string, Clock::time_point>::iterator> Start(
+        const std::string& folder, std::chrono::milliseconds limit)
+    {
+        const auto now = Clock::now();
+        std::lock_guard lock(mutex);
+        const auto [first, last] = started.equal_range(folder);
+        for (auto at = first; at != last; ++at)
+            if (now - at->second >= limit)
+                return std::nullopt;
+        return started.emplace(folder, now);
+    }
+    void End(std::multimap<std::string, Clock::time_point>::iterator listing)
+    {
+        std::lock_guard lock(mutex);
+        started.erase(listing);
+    }
+    bool Out(const std::string& folder)
+    {
+        std::lock_guard lock(mutex);
+        return started.count(folder) > 0;
+    }
+};
+
+OutstandingListings& Outstanding()
+{
+    static OutstandingListings* listings = new OutstandingListings;
+    return *listings;
+}
+
+// What the listing's thread hands back; shared, as the caller may give up on it.
+struct PendingListing {
+    std::mutex mutex;
+    std::condition_variable_any answered;
+    bool done = false;
+    FolderListing listing;
+    std::optional<FsError> error;
+};
+
+// The folder listed on a thread of its own, waited for at most the limit; nothing when it did
+// not answer (or the stop token asked). Throws the listing's FsError.
+std::optional<FolderListing> ListWithin(const std::string& folder, ListDetail detail,
+    std::chrono::milliseconds limit, std::stop_token stop)
+{
+    const auto started = Outstanding().Start(folder, limit);
+    if (!started)
+        return std::nullopt; // an earlier listing of it hangs
+    auto pending = std::make_shared<PendingListing>();
+    FileSystem& fs = gFSO();
+    const auto listFolder = [pending, &fs, folder, detail, listing = *started] {
+        FolderListing read;
+        std::optional<FsError> error;
+        try {
+            read = fs.ListFolder(folder, detail);
+        } catch (const FsError& e) {
+            error = e;
+        } catch (const std::exception& e) {
+            error = FsError(EIO, "cannot read folder " + folder + ": " + e.what());
+        }
+        Outstanding().End(listing);
+        std::lock_guard lock(pending->mutex);
+        pending->listing = std::move(read);
+        pending->error = std::move(error);
+        pending->done = true;
+        pending->answered.notify_all();
+    };
+    try {
+        std::thread(listFolder).detach();
+    } catch (const std::system_error&) {
+        listFolder(); // no thread to be had: read it here
+    }
+    std::unique_lock lock(pending->mutex);
+    pending->answered.wait_for(lock, stop, limit, [&] { return pending->done; });
+    if (!pending->done)
+        return std::nullopt;
+    if (pending->error)
+        throw *pending->error;
+    return std::move(pending->listing);
+}
+
 } // namespace
 
 bool IsExtensionSelected(std::string_view extension, const ExtensionSelection& selection)
@@ -82,16 +177,25 @@ bool IsExtensionSelected(std::string_view extension, const ExtensionSelection& s
 }
 
 ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& selection,
-    RenameList& list, const RunHooks& hooks, ListDetail detail)
+    RenameList& list, const RunHooks& hooks, ListDetail detail, std::chrono::milliseconds timeLimit)
 {
     ListResult result;
     if (folder.empty())
         return result;
     list.clear();
+    if (hooks.StopRequested()) {
+        result.outcome = ListOutcome::Stopped;
+        return result;
+    }
     hooks.Report(folder);
     FolderListing listing;
     try {
-        listing = gFSO().ListFolder(folder, detail);
+        std::optional<FolderListing> answered = ListWithin(folder, detail, timeLimit, hooks.stop);
+        if (!answered) {
+            result.outcome = hooks.StopRequested() ? ListOutcome::Stopped : ListOutcome::NoAnswer;
+            return result;
+        }
+        listing = std::move(*answered);
     } catch (const FsError& error) {
         result.outcome = ListOutcome::FolderUnreadable;
         result.error = error.description();
@@ -126,6 +230,11 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
     return result;
 }
 
+bool ListingOutstanding(const std::string& folder)
+{
+    return Outstanding().Out(folder);
+}
+
 void SetAllChecked(RenameList& list, bool checked)
 {
     for (RenameEntry& entry : list)
@@ -142,6 +251,20 @@ std::optional<size_t> MoveEntry(RenameList& list, size_t row, MoveDirection dire
     std::swap(list[row], list[target]);
     list[target].NewName.clear();
     return target;
+}
+
+std::optional<size_t> MoveEntryTo(RenameList& list, size_t row, size_t to)
+{
+    if (row >= list.size() || to >= list.size() || row == to)
+        return std::nullopt;
+    const auto from = list.begin() + static_cast<std::ptrdiff_t>(row);
+    const auto place = list.begin() + static_cast<std::ptrdiff_t>(to);
+    if (row < to)
+        std::rotate(from, from + 1, place + 1);
+    else
+        std::rotate(place, from, from + 1);
+    list[to].NewName.clear();
+    return to;
 }
 
 bool HasNewNames(const RenameList& list)

@@ -9,6 +9,7 @@
 #include "rename/PhotoFacts.h"
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,13 @@ enum class ListOutcome {
     Unchanged, // no folder given: the list keeps its entries
     Listed,
     FolderUnreadable, // the list is empty; error says why
+    NoAnswer, // the folder did not answer within the time limit; the list is empty
     Stopped, // the stop token asked for it; the list is empty
 };
+
+// The longest a listing waits for its folder, as the drive list waits for a mount: a folder on
+// a mount that does not answer is reported instead of holding the run.
+inline constexpr std::chrono::milliseconds kListingTimeLimit {2000};
 
 struct ListResult {
     ListOutcome outcome = ListOutcome::Unchanged;
@@ -67,9 +73,16 @@ struct ListResult {
 
 // Refills the list with the selected files of the folder (never its sub-folders), in the
 // layer's fixed listing order, all ticked and without new names. A full listing (one stat an
-// entry) gives each entry its size and modification time as well.
+// entry) gives each entry its size and modification time as well. The folder is read on a
+// thread of its own, waited for at most timeLimit: a folder that does not answer by then is
+// NoAnswer, and while that read has not come back, a new listing of the same folder is
+// NoAnswer at once (a hanging mount never gets a second thread).
 ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& selection,
-    RenameList& list, const RunHooks& hooks = {}, ListDetail detail = ListDetail::Kinds);
+    RenameList& list, const RunHooks& hooks = {}, ListDetail detail = ListDetail::Kinds,
+    std::chrono::milliseconds timeLimit = kListingTimeLimit);
+
+// Whether a listing of the folder has not come back yet (it may hang on a dead mount).
+bool ListingOutstanding(const std::string& folder);
 
 void SetAllChecked(RenameList& list, bool checked);
 
@@ -78,6 +91,11 @@ enum class MoveDirection { Up, Down };
 // Moves the entry at row (counted from 0) one place up or down, dropping its new name. Returns
 // its new row, or nothing when there is no such row or no place to move to.
 std::optional<size_t> MoveEntry(RenameList& list, size_t row, MoveDirection direction);
+
+// Moves the entry at row to the place `to` (both counted from 0; the entries between move by
+// one), dropping its new name, as a drag and drop does. Returns `to`, or nothing when either is
+// outside the list or they are the same.
+std::optional<size_t> MoveEntryTo(RenameList& list, size_t row, size_t to);
 
 // Whether any entry, ticked or not, has a new name.
 bool HasNewNames(const RenameList& list);

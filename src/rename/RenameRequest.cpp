@@ -10,6 +10,7 @@ namespace {
 
 const QString kSection = QStringLiteral("Rename");
 const QString kOrderKey = QStringLiteral("Order");
+const QString kThumbnailsKey = QStringLiteral("Thumbnails");
 
 QString OtherKey(size_t index)
 {
@@ -55,7 +56,13 @@ RenameRequest RenameRequest::FromSettings()
         request.extensions.other[k] = ToUtf8(ReadSetting(kSection, OtherKey(k), QString()));
     request.order = OrderFromWord(ToUtf8(ReadSetting(kSection, kOrderKey, QString())))
                         .value_or(RenameOrder::Name);
+    request.thumbnails = SettingCheckState(ReadSetting(kSection, kThumbnailsKey, 0)) == 1;
     return request;
+}
+
+void RenameRequest::SaveThumbnails(bool shown)
+{
+    WriteSetting(kSection, kThumbnailsKey, shown ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void RenameRequest::SaveOrder(RenameOrder order)
@@ -185,6 +192,15 @@ CheckResult RenameRequest::CheckRename(const RenameList& list, const AskQuestion
 CheckMessage RenameRequest::FolderUnreadableMessage()
 {
     return Refusal("Cannot access specified folder.", MsgIcon::Critical);
+}
+
+CheckMessage RenameRequest::FolderNoAnswerMessage(const std::string& folder)
+{
+    const auto seconds = kListingTimeLimit.count() / 1000;
+    return Refusal("The folder " + folder + " did not answer within " + std::to_string(seconds)
+            + (seconds == 1 ? " second" : " seconds")
+            + "; the drive it is on may not be reachable.",
+        MsgIcon::Exclamation);
 }
 
 CheckMessage RenameRequest::CompletionMessage(const RenameRunResult& result)

@@ -23,15 +23,17 @@ struct RenameRequest {
     std::string pattern; // empty: the prefix and the number
     ExtensionCase extensionCase = ExtensionCase::Upper;
     RenameOrder order = RenameOrder::Name;
+    bool thumbnails = false; // the window shows small pictures of the files
 
-    // The remembered extension choices and order (section "Rename"), an empty prefix and
-    // pattern, "001", upper-case extensions, no preserve.
+    // The remembered extension choices, order and thumbnails (section "Rename"), an empty prefix
+    // and pattern, "001", upper-case extensions, no preserve.
     static RenameRequest FromSettings();
 
     // The window keeps the extension choices and the order as they change.
     static void SaveKnownExtension(size_t index, bool ticked);
     static void SaveOtherExtension(size_t index, const std::string& text);
     static void SaveOrder(RenameOrder order);
+    static void SaveThumbnails(bool shown);
 
     NamingInput Naming() const;
     // The facts of the files that the order and the names need (ReadPhotoFacts).
@@ -55,6 +57,8 @@ struct RenameRequest {
 
     // The folder cannot be listed.
     static CheckMessage FolderUnreadableMessage();
+    // The folder did not answer within the listing's time limit.
+    static CheckMessage FolderNoAnswerMessage(const std::string& folder);
 
     // After RenameFiles: what was renamed, what could not be and why (or why nothing was).
     static CheckMessage CompletionMessage(const RenameRunResult& result);

@@ -1,5 +1,7 @@
 #include "rename/frmRename.h"
 
+#include "common/Cores.h"
+#include "common/FileSystem.h"
 #include "common/FormStuff.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
@@ -7,9 +9,12 @@
 #include "controls/frmImages.h"
 #include "history/HistoryRun.h"
 #include "history/WindowHistory.h"
+#include "rename/PhotoFacts.h"
 #include "rename/RenameListModel.h"
+#include "rename/ThumbnailStore.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
@@ -20,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -39,6 +45,13 @@ constexpr std::array<int, 4> kColumnStarts {0, 6, 12, 16};
 constexpr int kBoxRows = 6;
 // The most lines of skipped files a status tooltip lists.
 constexpr size_t kMostSkippedShown = 20;
+// The side of a thumbnail, in twips.
+constexpr int kThumbnailSide = 480;
+
+// The drop-downs' entries, in the order of their enums.
+const char* const kOrderTexts[]
+    = {"Name", "Name, numbers in order", "Date taken", "Date modified", "Size"};
+const char* const kExtensionCaseTexts[] = {"Upper case", "Lower case", "As it is"};
 
 // Designed lengths, in twips.
 constexpr int kInnerWidth = 10920;
@@ -78,7 +91,15 @@ const ControlDesign kControls[] = {
     Control("txtPrefix").Heading("hdgPrefix", "Filename Prefix").PlainHeading(),
     Control("txtStartNum").Text("001").Heading("hdgStartNum", "Starting Number").PlainHeading(),
     Control("chkPreserve").Text("Preserve original files"),
+    Control("txtPattern")
+        .Heading("hdgPattern", "Pattern")
+        .PlainHeading()
+        .Tip("The name before the extension, of text and {prefix}, {n}, {name}, "
+             "{date:yyyy-MM-dd_HHmmss}, {width} and {height}; empty, the prefix and the number"),
+    Control("cboExtensionCase").Heading("hdgExtensionCase", "Extension").PlainHeading(),
     Control("cmdSetNames").Text("Set New Names").Least(990, 540),
+    Control("cboOrder").Heading("hdgOrder", "Order").PlainHeading(),
+    Control("chkThumbnails").Text("Thumbnails"),
     Control("lvwFiles").Heading("hdgFiles", "Files").PlainHeading(),
     Control("cmdCheck_0").Tip("Check All").Icon("CheckAll"),
     Control("cmdCheck_1").Tip("Uncheck All").Icon("UncheckAll"),
@@ -120,7 +141,18 @@ void frmRename::BuildControls()
     txtStartNum_->setFixedWidth(TwipsToPixels(990));
     hdgStartNum_ = ui.HeadingOf("txtStartNum");
     chkPreserve_ = ui.Make<QCheckBox>("chkPreserve");
+    txtPattern_ = ui.Make<QLineEdit>("txtPattern");
+    hdgPattern_ = ui.HeadingOf("txtPattern");
+    cboExtensionCase_ = ui.Make<QComboBox>("cboExtensionCase");
+    for (const char* text : kExtensionCaseTexts)
+        cboExtensionCase_->addItem(QString::fromLatin1(text));
+    hdgExtensionCase_ = ui.HeadingOf("cboExtensionCase");
     cmdSetNames_ = ui.Make<QPushButton>("cmdSetNames");
+    cboOrder_ = ui.Make<QComboBox>("cboOrder");
+    for (const char* text : kOrderTexts)
+        cboOrder_->addItem(QString::fromLatin1(text));
+    hdgOrder_ = ui.HeadingOf("cboOrder");
+    chkThumbnails_ = ui.Make<QCheckBox>("chkThumbnails");
 
     files_ = new RenameListModel(this);
     lvwFiles_ = ui.Make<QTreeView>("lvwFiles");
@@ -129,6 +161,15 @@ void frmRename::BuildControls()
     lvwFiles_->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwFiles_->setTextElideMode(Qt::ElideMiddle);
     lvwFiles_->installEventFilter(this);
+    // A row is dragged to another place (after the order was chosen, as Up and Down move it).
+    lvwFiles_->setDragEnabled(true);
+    lvwFiles_->setAcceptDrops(true);
+    lvwFiles_->setDropIndicatorShown(true);
+    lvwFiles_->setDragDropMode(QAbstractItemView::InternalMove);
+    lvwFiles_->setDefaultDropAction(Qt::MoveAction);
+    lvwFiles_->setColumnHidden(RenameListModel::DateColumn, true);
+    thumbnails_ = new ThumbnailStore(
+        QSize(TwipsToPixels(kThumbnailSide), TwipsToPixels(kThumbnailSide)), this);
     hdgFiles_ = ui.HeadingOf("lvwFiles");
 
     const int side = TwipsToPixels(kSmallButtonSide);
@@ -149,6 +190,12 @@ void frmRename::BuildControls()
 
     connect(folderTree_, &FolderTree::FolderSelected, this, &frmRename::FolderChosen);
     connect(files_, &RenameListModel::CheckChanged, this, &frmRename::AssignNewNames);
+    connect(files_, &RenameListModel::EntryDropped, this, [this](int row) {
+        const QModelIndex dropped = files_->index(row, RenameListModel::OriginalColumn);
+        lvwFiles_->setCurrentIndex(dropped);
+        AssignNewNames();
+        UpdateMoveButtons();
+    });
     connect(lvwFiles_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &frmRename::UpdateMoveButtons);
     for (size_t i = 0; i < cmdCheck_.size(); ++i)
@@ -245,9 +292,22 @@ void frmRename::LayOut()
     naming->addWidget(hdgStartNum_, 0, 1);
     naming->addWidget(txtStartNum_, 1, 1);
     naming->addWidget(chkPreserve_, 1, 2);
-    naming->addWidget(hdgFiles_, 2, 0, 1, 2, Qt::AlignBottom);
+    naming->addWidget(hdgPattern_, 2, 0, 1, 2, Qt::AlignBottom);
+    naming->addWidget(txtPattern_, 3, 0, 1, 2);
+    naming->addWidget(hdgExtensionCase_, 2, 2, Qt::AlignBottom);
+    naming->addWidget(cboExtensionCase_, 3, 2, Qt::AlignLeft);
     naming->setColumnStretch(3, 1);
     naming->addWidget(cmdSetNames_, 1, 4, 2, 1, Qt::AlignTop);
+    // Above the list: its heading, and how it is ordered and shown.
+    auto* listOptions = new QHBoxLayout;
+    listOptions->setSpacing(TwipsToPixels(60));
+    listOptions->addWidget(hdgFiles_, 0, Qt::AlignBottom);
+    listOptions->addStretch(1);
+    listOptions->addWidget(hdgOrder_);
+    listOptions->addWidget(cboOrder_);
+    listOptions->addSpacing(TwipsToPixels(120));
+    listOptions->addWidget(chkThumbnails_);
+    naming->addLayout(listOptions, 4, 0, 1, 5);
     naming->setColumnMinimumWidth(2, chkPreserve_->sizeHint().width() + TwipsToPixels(150));
 
     auto* closing = new QHBoxLayout;
@@ -305,6 +365,10 @@ void frmRename::LoadSettings()
         chkExtension_[i]->setChecked(start.extensions.known[i]);
     for (size_t k = 0; k < txtOtherExtension_.size(); ++k)
         txtOtherExtension_[k]->setText(FromUtf8(start.extensions.other[k]));
+    cboOrder_->setCurrentIndex(static_cast<int>(start.order));
+    chkThumbnails_->setChecked(start.thumbnails);
+    ShowThumbnails(start.thumbnails);
+    UpdateDateColumn();
     UpdateMoveButtons();
 
     // Connected only now, so restoring the choices writes nothing back.
@@ -313,6 +377,13 @@ void frmRename::LoadSettings()
             RenameRequest::SaveKnownExtension(i, checked);
             ListFiles();
         });
+    connect(cboOrder_, &QComboBox::currentIndexChanged, this, &frmRename::OrderChosen);
+    connect(chkThumbnails_, &QCheckBox::toggled, this, [this](bool shown) {
+        RenameRequest::SaveThumbnails(shown);
+        ShowThumbnails(shown);
+    });
+    connect(cboExtensionCase_, &QComboBox::currentIndexChanged, this, &frmRename::AssignNewNames);
+    connect(txtPattern_, &QLineEdit::textChanged, this, &frmRename::UpdateDateColumn);
     // A key's release saves the box (eventFilter); an edit made without a key (a paste from
     // the menu, a drop) saves it at once.
     for (size_t k = 0; k < txtOtherExtension_.size(); ++k)
@@ -333,11 +404,18 @@ RenameRequest frmRename::RequestFromControls() const
     request.prefix = ToUtf8(txtPrefix_->text());
     request.startNumber = ToUtf8(txtStartNum_->text());
     request.preserve = chkPreserve_->isChecked();
+    request.pattern = ToUtf8(txtPattern_->text());
+    request.extensionCase
+        = static_cast<ExtensionCase>(std::max(0, cboExtensionCase_->currentIndex()));
+    request.order = static_cast<RenameOrder>(std::max(0, cboOrder_->currentIndex()));
+    request.thumbnails = chkThumbnails_->isChecked();
     return request;
 }
 
 void frmRename::FolderChosen(const QString& folder)
 {
+    if (folder != folder_)
+        thumbnails_->SetFolder(folder); // the pictures kept are of the folder listed
     folder_ = folder;
     panelFolder_->setText(folder);
     panelFolder_->setToolTip(folder);
@@ -348,7 +426,7 @@ void frmRename::OtherExtensionChanged(size_t index)
 {
     RenameRequest::SaveOtherExtension(index, ToUtf8(txtOtherExtension_[index]->text()));
     // A key that changed nothing (an arrow, Shift) keeps the list and the user's work on it.
-    if (!SameSelection(RequestFromControls().extensions, listedWith_))
+    if (!SameSelection(RequestFromControls().extensions, listedWith_.extensions))
         ListFiles();
 }
 
@@ -357,8 +435,16 @@ void frmRename::ListFiles()
     const RenameRequest request = RequestFromControls();
     if (request.folder.empty() || rename_)
         return; // no folder chosen yet: the list keeps its entries; a rename lists it at its end
-    listedWith_ = request.extensions;
-    listing_.Abandon(); // a listing still going on stops, and its rows are never shown
+    if (listing_ && listedWith_.folder == request.folder) {
+        // A listing of this folder is still out (on a slow mount, a few keystrokes must not
+        // start a listing each): the newest choices are listed when it is back.
+        relistWanted_ = true;
+        return;
+    }
+    relistWanted_ = false;
+    listedWith_ = {request.folder, request.extensions};
+    listing_.Abandon(); // a listing of another folder stops, and its rows are never shown
+    facts_.Abandon();
     files_->SetList({});
     panelMessage_->clear();
     panelMessage_->setToolTip(QString());
@@ -366,12 +452,21 @@ void frmRename::ListFiles()
     struct Listing {
         ListResult result;
         RenameList list;
+        size_t maxNameLength = 255;
     };
     BackgroundRun* run = RunInBackground<Listing>(
         this, listing_, RunCursor::Busy,
-        [folder = request.folder, extensions = request.extensions](RunContext& context) {
+        [folder = request.folder, extensions = request.extensions, detail = request.ListingDetail(),
+            needs = request.FactsNeeded(), order = request.order,
+            limit = listingLimit_](RunContext& context) {
             Listing listing;
-            listing.result = ListImageFiles(folder, extensions, listing.list, context.Hooks());
+            const RunHooks hooks = context.Hooks();
+            listing.result = ListImageFiles(folder, extensions, listing.list, hooks, detail, limit);
+            if (listing.result.outcome != ListOutcome::Listed)
+                return listing;
+            listing.maxNameLength = gFSO().MaxNameLength(folder);
+            ReadPhotoFacts(folder, listing.list, needs, UsableCores(), hooks);
+            SortList(listing.list, order);
             return listing;
         },
         [this, folder = request.folder](RunEnd<Listing>& end) {
@@ -380,9 +475,13 @@ void frmRename::ListFiles()
             if (end.stopped || !end.error.empty())
                 return;
             const QPointer<frmRename> alive(this);
+            maxNameLength_ = end.result.maxNameLength;
             ShowListing(end.result.result, std::move(end.result.list), folder);
-            if (alive)
-                Q_EMIT ListingFinished();
+            if (!alive)
+                return;
+            if (relistWanted_)
+                return ListFiles(); // choices made while it was out
+            Q_EMIT ListingFinished();
         });
     connect(run, &BackgroundRun::Progress, this, [this](const QString& folder) {
         panelMessage_->setText(QStringLiteral("Reading ") + folder);
@@ -393,6 +492,18 @@ void frmRename::ListFiles()
 void frmRename::ShowListing(const ListResult& result, RenameList list, const std::string& folder)
 {
     listedFolder_ = folder;
+    if (result.outcome == ListOutcome::NoAnswer) {
+        const CheckMessage message = RenameRequest::FolderNoAnswerMessage(folder);
+        panelMessage_->setText(FromUtf8(message.text));
+        panelMessage_->setToolTip(FromUtf8(message.text));
+        // Told once a folder: every key typed would say it again.
+        if (toldNoAnswer_ != FromUtf8(folder)) {
+            toldNoAnswer_ = FromUtf8(folder);
+            ShowRefusal(message);
+        }
+        return;
+    }
+    toldNoAnswer_.clear();
     if (result.outcome == ListOutcome::FolderUnreadable) {
         // The box says what the user can do; the panel keeps the system's reason.
         panelMessage_->setText(FromUtf8(result.error));
@@ -424,7 +535,7 @@ int frmRename::SelectedRow() const
 
 void frmRename::UpdateMoveButtons()
 {
-    const bool idle = !listing_ && !rename_;
+    const bool idle = !listing_ && !facts_ && !rename_;
     const int row = SelectedRow();
     const int last = files_->rowCount() - 1;
     cmdMoveItem_[0]->setEnabled(idle && row >= 1);
@@ -452,15 +563,100 @@ void frmRename::MoveSelected(size_t buttonIndex)
 
 void frmRename::AssignNewNames()
 {
+    files_->AssignNewNames(RequestFromControls().Naming());
+}
+
+uint8_t frmRename::FactsNeeded() const
+{
+    return RequestFromControls().FactsNeeded();
+}
+
+void frmRename::ReadFacts(uint8_t needs, bool sort, std::function<void()> then)
+{
     const RenameRequest request = RequestFromControls();
-    files_->AssignNewNames(request.prefix, request.startNumber, request.locale);
+    BackgroundRun* run = RunInBackground<RenameList>(
+        this, facts_, RunCursor::Busy,
+        [folder = listedFolder_, list = files_->List(), needs, sort, order = request.order](
+            RunContext& context) mutable {
+            ReadPhotoFacts(folder, list, needs, UsableCores(), context.Hooks());
+            if (sort)
+                SortList(list, order);
+            return std::move(list);
+        },
+        [this, sort, then = std::move(then)](RunEnd<RenameList>& end) {
+            UpdateBusy();
+            panelMessage_->clear();
+            if (end.stopped || !end.error.empty())
+                return;
+            if (sort)
+                files_->SetList(std::move(end.result));
+            else
+                files_->TakeFacts(end.result);
+            UpdateMoveButtons();
+            const QPointer<frmRename> alive(this);
+            if (then)
+                then();
+            if (alive)
+                Q_EMIT FactsRead();
+        });
+    connect(run, &BackgroundRun::Progress, this,
+        [this](const QString& name) { panelMessage_->setText(QStringLiteral("Reading ") + name); });
+    UpdateBusy();
+}
+
+void frmRename::OrderChosen()
+{
+    const RenameRequest request = RequestFromControls();
+    RenameRequest::SaveOrder(request.order);
+    UpdateDateColumn();
+    if (listing_) {
+        relistWanted_ = true; // listed again in the new order when the listing is back
+        return;
+    }
+    if (files_->rowCount() == 0 || rename_)
+        return;
+    // The names follow the new order once it is in place.
+    ReadFacts(FactsNeeded(), true, [this] { AssignNewNames(); });
+}
+
+void frmRename::ShowThumbnails(bool shown)
+{
+    const int side = TwipsToPixels(kThumbnailSide);
+    lvwFiles_->setIconSize(shown ? QSize(side, side) : QSize());
+    files_->SetThumbnails(shown ? thumbnails_ : nullptr);
+}
+
+void frmRename::UpdateDateColumn()
+{
+    const bool shown = (FactsNeeded() & kNeedTaken) != 0;
+    if (shown == !lvwFiles_->isColumnHidden(RenameListModel::DateColumn))
+        return;
+    lvwFiles_->setColumnHidden(RenameListModel::DateColumn, !shown);
+    ListView_ColumnResize(
+        lvwFiles_, shown ? std::vector {0.4, 0.4, 0.2} : std::vector {0.5, 0.5, 0.0});
 }
 
 void frmRename::SetNames()
 {
-    if (listing_ || rename_)
+    if (listing_ || facts_ || rename_)
         return;
     if (const CheckResult refusal = RequestFromControls().CheckSetNames()) {
+        ShowRefusal(*refusal);
+        return;
+    }
+    const uint8_t needs = FactsNeeded();
+    const RenameList& list = files_->List();
+    if (std::any_of(list.begin(), list.end(),
+            [needs](const RenameEntry& entry) { return (needs & ~entry.facts.read) != 0; }))
+        return ReadFacts(needs, false, [this] { FinishSetNames(); });
+    FinishSetNames();
+}
+
+void frmRename::FinishSetNames()
+{
+    const RenameRequest request = RequestFromControls();
+    if (const CheckResult refusal
+        = request.CheckSetNames(files_->List(), Asker(), maxNameLength_)) {
         ShowRefusal(*refusal);
         return;
     }
@@ -469,7 +665,7 @@ void frmRename::SetNames()
 
 void frmRename::Rename()
 {
-    if (listing_ || rename_ || undoLast_->IsBusy())
+    if (listing_ || facts_ || rename_ || undoLast_->IsBusy())
         return;
     const RenameRequest request = RequestFromControls();
     if (const CheckResult refusal = request.CheckRename(files_->List(), Asker())) {
@@ -522,6 +718,7 @@ void frmRename::FinishRename(
 {
     if (focusedAtRename_ && focusedAtRename_->isEnabled())
         focusedAtRename_->setFocus(Qt::OtherFocusReason);
+    KeepFolderInView();
     const QPointer<frmRename> alive(this);
     CheckMessage completion = RenameRequest::CompletionMessage(result);
     if (!historyNotes.empty() && result.outcome != RunOutcome::Refused)
@@ -535,16 +732,47 @@ void frmRename::FinishRename(
     Q_EMIT RenameFinished();
 }
 
+void frmRename::KeepFolderInView()
+{
+    const QModelIndex chosen = folderTree_->IndexOf(folder_);
+    if (!chosen.isValid())
+        return;
+    // The same folder again: the tree tells of no new choice.
+    if (folderTree_->currentIndex() != chosen)
+        folderTree_->setCurrentIndex(chosen);
+    folderTree_->scrollTo(chosen);
+    // The tree hears of the rename's changes a moment later and sorts its folders again: until
+    // the user scrolls it or chooses another folder, the chosen one is brought back into view.
+    if (keepInView_)
+        return;
+    keepInView_ = new QObject(this);
+    QAbstractItemModel* model = folderTree_->model();
+    const auto again = [this] {
+        if (const QModelIndex index = folderTree_->IndexOf(folder_); index.isValid())
+            folderTree_->scrollTo(index);
+    };
+    connect(model, &QAbstractItemModel::layoutChanged, keepInView_, again);
+    connect(model, &QAbstractItemModel::rowsInserted, keepInView_, again);
+    connect(model, &QAbstractItemModel::rowsRemoved, keepInView_, again);
+    const auto stop = [this] {
+        if (keepInView_)
+            keepInView_->deleteLater();
+        keepInView_ = nullptr;
+    };
+    connect(folderTree_->verticalScrollBar(), &QScrollBar::actionTriggered, keepInView_, stop);
+    connect(folderTree_, &FolderTree::FolderSelected, keepInView_, stop);
+}
+
 void frmRename::UpdateBusy()
 {
     const bool renaming = rename_.IsBusy() || undoLast_->IsBusy();
-    const bool busy = renaming || listing_.IsBusy();
+    const bool busy = renaming || listing_.IsBusy() || facts_.IsBusy();
     undoLast_->SetWindowBusy(busy);
     // A new folder or extension choice replaces a listing, but not a rename.
     folderTree_->setEnabled(!renaming);
     fraExtension_->setEnabled(!renaming);
     for (QWidget* control : std::initializer_list<QWidget*> {
-             lvwFiles_, cmdCheck_[0], cmdCheck_[1], cmdSetNames_, cmdRename_})
+             lvwFiles_, cmdCheck_[0], cmdCheck_[1], cmdSetNames_, cmdRename_, cboOrder_})
         control->setEnabled(!busy);
     UpdateMoveButtons();
 }
@@ -553,14 +781,18 @@ void frmRename::Unload()
 {
     // A rename stops after the file in hand (a trade of names is finished or put back first).
     listing_.RequestStop();
+    facts_.RequestStop();
     rename_.RequestStop();
     undoLast_->Stop();
 }
 
 bool frmRename::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lvwFiles_ && event->type() == QEvent::Resize)
-        ListView_ColumnResize(lvwFiles_, {0.5, 0.5});
+    if (watched == lvwFiles_ && event->type() == QEvent::Resize) {
+        const bool dates = !lvwFiles_->isColumnHidden(RenameListModel::DateColumn);
+        ListView_ColumnResize(
+            lvwFiles_, dates ? std::vector {0.4, 0.4, 0.2} : std::vector {0.5, 0.5, 0.0});
+    }
     if (watched == lvwFiles_ && event->type() == QEvent::KeyPress) {
         // Space ticks the row, whichever of its columns has the focus.
         const auto* key = static_cast<QKeyEvent*>(event);

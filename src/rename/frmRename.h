@@ -11,10 +11,13 @@
 
 #include <QPointer>
 #include <array>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +31,7 @@ namespace parvane {
 class ControlBuilder;
 class FolderTree;
 class RenameListModel;
+class ThumbnailStore;
 class UndoLastRun;
 
 inline constexpr const char* kRenameCaption = "Rename Image Files";
@@ -40,6 +44,8 @@ public:
 
     bool IsListing() const { return listing_.IsBusy(); }
     bool IsRenaming() const { return rename_.IsBusy(); }
+    // How long a listing waits for its folder (tests make it short).
+    void SetListingTimeLimit(std::chrono::milliseconds limit) { listingLimit_ = limit; }
 
 Q_SIGNALS:
     // A listing has ended and its rows (or its message) are shown. Not sent for a listing that
@@ -47,6 +53,8 @@ Q_SIGNALS:
     void ListingFinished();
     // A rename has ended and its message was answered (the list is being read again).
     void RenameFinished();
+    // The list has been put in the order chosen, or given the facts its names or columns need.
+    void FactsRead();
 
 protected:
     void Unload() override;
@@ -67,6 +75,18 @@ private:
     // dropped. Nothing happens while no folder is chosen.
     void ListFiles();
     void ShowListing(const ListResult& result, RenameList list, const std::string& folder);
+    // The facts that the order, the names and the shown columns need.
+    uint8_t FactsNeeded() const;
+    // Reads the facts `needs` asks for that the list lacks, in the background, and puts the
+    // list in the chosen order when `sort`; then runs `then`.
+    void ReadFacts(uint8_t needs, bool sort, std::function<void()> then = {});
+    void OrderChosen();
+    void ShowThumbnails(bool shown);
+    // Shows the "Date taken" column when the order or the pattern uses the date.
+    void UpdateDateColumn();
+    void FinishSetNames();
+    // The chosen folder selected in the tree and in view (after a rename changed the folder).
+    void KeepFolderInView();
 
     int SelectedRow() const;
     void UpdateMoveButtons();
@@ -88,7 +108,15 @@ private:
     QLineEdit* txtPrefix_ = nullptr;
     QLabel* hdgStartNum_ = nullptr;
     QLineEdit* txtStartNum_ = nullptr;
+    QLabel* hdgPattern_ = nullptr;
+    QLineEdit* txtPattern_ = nullptr;
+    QLabel* hdgExtensionCase_ = nullptr;
+    QComboBox* cboExtensionCase_ = nullptr;
     QCheckBox* chkPreserve_ = nullptr;
+    QLabel* hdgOrder_ = nullptr;
+    QComboBox* cboOrder_ = nullptr;
+    QCheckBox* chkThumbnails_ = nullptr;
+    ThumbnailStore* thumbnails_ = nullptr;
     QPushButton* cmdSetNames_ = nullptr;
     QLabel* hdgFiles_ = nullptr;
     QTreeView* lvwFiles_ = nullptr;
@@ -105,10 +133,20 @@ private:
 
     QString folder_; // chosen in the tree
     std::string listedFolder_; // the folder the list shows
-    ExtensionSelection listedWith_; // the selection of the last listing started
+    struct Listed {
+        std::string folder;
+        ExtensionSelection extensions;
+    };
+    Listed listedWith_; // the folder and selection of the last listing started
+    size_t maxNameLength_ = 255; // of the listed folder's file system
+    bool relistWanted_ = false; // asked for while a listing of the same folder went on
+    QString toldNoAnswer_; // the folder last said not to answer, told once
+    std::chrono::milliseconds listingLimit_ = kListingTimeLimit;
     RunSlot listing_;
+    RunSlot facts_;
     RunSlot rename_;
     QPointer<QWidget> focusedAtRename_;
+    QPointer<QObject> keepInView_; // while it lives, the chosen folder is kept in view
 };
 
 } // namespace parvane

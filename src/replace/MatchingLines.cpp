@@ -7,6 +7,28 @@
 
 namespace parvane {
 
+namespace {
+
+// Notes where the matches stand.
+class MarkSink final : public ReplaceSink {
+public:
+    explicit MarkSink(std::vector<std::pair<size_t, size_t>>& marks)
+        : marks_(marks)
+    { }
+    void Keep(std::string_view original) override { at_ += original.size(); }
+    void Replace(std::string_view original, std::string_view) override
+    {
+        marks_.emplace_back(at_, at_ + original.size());
+        at_ += original.size();
+    }
+
+private:
+    std::vector<std::pair<size_t, size_t>>& marks_;
+    size_t at_ = 0;
+};
+
+} // namespace
+
 MatchingLines FindMatchingLines(
     const std::string& path, const SearchSpec& spec, const RunHooks& hooks, size_t mostLines)
 {
@@ -23,10 +45,14 @@ MatchingLines FindMatchingLines(
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (const int64_t matches = matcher->Count(line); matches > 0) {
-            if (found.lines.size() < mostLines)
-                found.lines.push_back({number, line, matches});
-            else
+            if (found.lines.size() < mostLines) {
+                MatchingLine shown {number, line, matches, {}};
+                MarkSink marks(shown.marks);
+                matcher->Replace(line, marks);
+                found.lines.push_back(std::move(shown));
+            } else {
                 found.moreLines = true;
+            }
         }
         line.clear();
     };

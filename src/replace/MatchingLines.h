@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace parvane {
@@ -16,6 +17,8 @@ struct MatchingLine {
     int64_t number = 0; // from 1
     std::string text; // the line's bytes without its line end; cut at kLongestLine
     int64_t matches = 0; // occurrences in the line (overlaps included, as the counts are)
+    // Where the matches a replace would take stand in text: byte offsets.
+    std::vector<std::pair<size_t, size_t>> marks;
 };
 
 struct MatchingLines {

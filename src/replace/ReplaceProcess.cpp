@@ -163,12 +163,13 @@ public:
 
     int64_t Run(std::stop_token stop)
     {
-        // Counting many small files, a thread takes a run of them at a time, so that handing
-        // the results over costs little beside reading them. A stop ends a run of files at the
-        // next file; the files after it are then not reported (nothing was written).
-        const size_t batch = mode_ == ReplaceMode::FindOnly && threads_ > 1
-            ? std::clamp<size_t>(count_ / (threads_ * 16), 1, 64)
-            : 1;
+        // Counting many small files (a dry run counts too), a thread takes a run of them at a
+        // time, so that handing the results over costs little beside reading them. A stop ends
+        // a run of files at the next file; the files after it are then not reported (nothing
+        // was written).
+        const bool counting = mode_ == ReplaceMode::FindOnly || dryRun_;
+        const size_t batch
+            = counting && threads_ > 1 ? std::clamp<size_t>(count_ / (threads_ * 16), 1, 64) : 1;
         const size_t batches = (count_ + batch - 1) / batch;
         // Finished files waiting for their turn hold only their results, so counting may run
         // far ahead of the reports. Replacing keeps close to them: while a failed rewrite's

@@ -44,7 +44,7 @@ std::string ConfirmationText(const ReplaceRequest::Plan& plan)
         + " files?\n\nPlease verify that you want to do the replacement.";
 }
 
-CheckResult ReplaceRequest::Check(const AskQuestion& ask, const std::optional<Plan>& plan) const
+CheckResult ReplaceRequest::CheckInputs(const AskQuestion& ask) const
 {
     const bool findOnly = mode == ReplaceMode::FindOnly;
     if (folder.empty())
@@ -82,13 +82,25 @@ CheckResult ReplaceRequest::Check(const AskQuestion& ask, const std::optional<Pl
         return Refuse("Your find and replace text strings are the same.", "txtReplace");
     if (!problem.text.empty())
         return Refuse(problem.text.c_str(), problem.field);
-    if (dryRun)
+    return std::nullopt;
+}
+
+CheckResult ReplaceRequest::Check(const AskQuestion& ask, const std::optional<Plan>& plan) const
+{
+    if (CheckResult refusal = CheckInputs(ask))
+        return refusal;
+    if (mode == ReplaceMode::FindOnly || dryRun)
         return std::nullopt;
+    return Confirm(ask, plan);
+}
+
+CheckResult ReplaceRequest::Confirm(const AskQuestion& ask, const std::optional<Plan>& plan) const
+{
     const std::string verify = plan
         ? ConfirmationText(*plan)
         : std::string("Please verify that you want to do the replacement.");
     if (!ask(Question(verify.c_str(), MsgButtons::OkCancel)))
-        return declined;
+        return Refusal({});
     return std::nullopt;
 }
 
@@ -114,6 +126,8 @@ public:
     {
         if (int32_t* counter = CounterOf(result.outcome))
             ++*counter;
+        if (result.outcome == FileOutcome::Replaced && result.matches > 0)
+            ++summary_.filesReplaced;
         inner_.FileResult(index, result);
     }
     void RewriteFailed(const std::string& path, const std::string& cause) override
@@ -177,6 +191,11 @@ void SaveReplaceFormValue(const char* key, const std::string& value)
 {
     if (SettingTrueFalse(ReadSetting(kSection, QStringLiteral("SaveFormValues"), 1)))
         WriteSetting(kSection, QString::fromLatin1(key), FromUtf8(value));
+}
+
+bool RememberedReplaceFlag(const char* key)
+{
+    return Remembered(key) == "1";
 }
 
 const char* ResultColumnCaption(ReplaceMode mode)

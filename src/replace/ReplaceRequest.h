@@ -48,6 +48,10 @@ struct ReplaceRequest {
         int32_t files = 0;
     };
     CheckResult Check(const AskQuestion& ask, const std::optional<Plan>& plan = {}) const;
+    // The checks without the closing question, and the closing question alone: the window
+    // counts what the replace will do in between.
+    CheckResult CheckInputs(const AskQuestion& ask) const;
+    CheckResult Confirm(const AskQuestion& ask, const std::optional<Plan>& plan) const;
 
     // What the engine searches for.
     SearchSpec Spec() const;
@@ -60,6 +64,7 @@ std::string ConfirmationText(const ReplaceRequest::Plan& plan);
 // What a run came to, beyond the rows.
 struct ReplaceRunSummary {
     int32_t total = 0; // the closing total
+    int32_t filesReplaced = 0; // files with matches replaced (or, a dry run, to be replaced)
     std::vector<std::string> skippedFolders; // the folders that could not be listed: path, reason
     int32_t unreadableFiles = 0;
     int32_t notRegularFiles = 0; // a pipe, socket, device or folder where a file was listed
@@ -85,6 +90,10 @@ ReplaceRunSummary RunReplace(const ReplaceRequest& request, colFiles& list,
 // Remembers a value of the window ("Folder", "Extensions", "Exclude") while "SaveFormValues" is
 // on; read before every write, since the options dialog may change it while the window is open.
 void SaveReplaceFormValue(const char* key, const std::string& value);
+
+// A check box of the window as it was left ("MatchCase", "ShowOnlyMatches", "Regex",
+// "WholeWord", "PreserveCase"); off when never stored. Stored as SaveReplaceFormValue stores.
+bool RememberedReplaceFlag(const char* key);
 
 // "Finds" or "Replaces": the result column's caption after a run of the mode.
 const char* ResultColumnCaption(ReplaceMode mode);

@@ -1,5 +1,6 @@
 #include "replace/frmMatches.h"
 
+#include "common/Html.h"
 #include "common/Utf8.h"
 #include "controls/BackgroundRun.h"
 #include "controls/ToolWindow.h"
@@ -18,30 +19,25 @@ namespace parvane {
 
 namespace {
 
-// The line with every occurrence of the phrase marked, escaped for the page.
-QString MarkedLine(const QString& line, const QString& phrase, bool matchCase)
+// The line with every match marked, escaped for the page.
+QString MarkedLine(const MatchingLine& line)
 {
-    const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    QString html;
-    qsizetype from = 0;
-    for (qsizetype at = line.indexOf(phrase, 0, sensitivity); at >= 0 && !phrase.isEmpty();
-         at = line.indexOf(phrase, from, sensitivity)) {
-        html += line.mid(from, at - from).toHtmlEscaped();
-        html += QStringLiteral("<span style=\"background-color:#ffe066\">")
-            + line.mid(at, phrase.size()).toHtmlEscaped() + QStringLiteral("</span>");
-        from = at + phrase.size();
+    std::string html;
+    size_t from = 0;
+    for (const auto& [start, end] : line.marks) {
+        html += EscapeHtml(std::string_view(line.text).substr(from, start - from));
+        html += "<span style=\"background-color:#ffe066\">"
+            + EscapeHtml(std::string_view(line.text).substr(start, end - start)) + "</span>";
+        from = end;
     }
-    html += line.mid(from).toHtmlEscaped();
-    return html;
+    html += EscapeHtml(std::string_view(line.text).substr(std::min(from, line.text.size())));
+    return FromUtf8(html);
 }
 
 } // namespace
 
-frmMatches::frmMatches(
-    const std::string& path, const std::string& phrase, bool matchCase, QWidget* parent)
+frmMatches::frmMatches(const std::string& path, const SearchSpec& spec, QWidget* parent)
     : QDialog(parent)
-    , phrase_(FromUtf8(phrase))
-    , matchCase_(matchCase)
 {
     setObjectName(QStringLiteral("frmMatches"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -74,12 +70,9 @@ frmMatches::frmMatches(
 
     RunInBackground<MatchingLines>(
         this,
-        [path, phrase, matchCase](RunContext& context) {
+        [path, spec](RunContext& context) {
             RunHooks hooks;
             hooks.stop = context.StopToken();
-            SearchSpec spec;
-            spec.phrase = phrase;
-            spec.matchCase = matchCase;
             return FindMatchingLines(path, spec, hooks);
         },
         [this](const RunEnd<MatchingLines>& end) {
@@ -100,8 +93,7 @@ void frmMatches::Show(const MatchingLines& found)
     QString html = QStringLiteral("<html><body style=\"font-family:monospace\">");
     for (const MatchingLine& line : found.lines)
         html += QStringLiteral("<div><b>%1</b>: %2</div>")
-                    .arg(locale.toString(line.number),
-                        MarkedLine(FromUtf8(line.text), phrase_, matchCase_));
+                    .arg(locale.toString(line.number), MarkedLine(line));
     html += QStringLiteral("</body></html>");
     txtMatches_->setHtml(html);
     const QString count = locale.toString(static_cast<qlonglong>(found.lines.size()));

@@ -12,12 +12,12 @@ class QTextBrowser;
 namespace parvane {
 
 struct MatchingLines;
+struct SearchSpec;
 
 class frmMatches : public QDialog {
     Q_OBJECT
 public:
-    frmMatches(const std::string& path, const std::string& phrase, bool matchCase,
-        QWidget* parent = nullptr);
+    frmMatches(const std::string& path, const SearchSpec& spec, QWidget* parent = nullptr);
 
     bool IsReading() const { return reading_; }
 
@@ -27,8 +27,6 @@ Q_SIGNALS:
 private:
     void Show(const MatchingLines& found);
 
-    QString phrase_;
-    bool matchCase_;
     QLabel* lblFile_;
     QLabel* lblCount_;
     QTextBrowser* txtMatches_;

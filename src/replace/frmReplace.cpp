@@ -2,12 +2,15 @@
 
 #include "common/FormStuff.h"
 #include "common/Html.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/BackgroundRun.h"
 #include "controls/ControlBuilder.h"
 #include "controls/uctSelectDir.h"
 #include "history/HistoryRun.h"
 #include "history/WindowHistory.h"
+#include "replace/ChangesPage.h"
+#include "replace/LineChanges.h"
 #include "replace/ReplaceReport.h"
 #include "replace/ReplaceResultsModel.h"
 #include "replace/frmMatches.h"
@@ -20,11 +23,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -71,17 +76,31 @@ const ControlDesign kControls[] = {
     Control("txtFind").Heading(
         "hdgFind", "Enter the phrase that you want to find within the files."),
     Control("chkMatchCase").Text("Match case").Tip("Find the phrase only with its exact letters"),
+    Control("chkRegex")
+        .Text("Regular expression")
+        .Tip("The phrase is a pattern; $1, ${name} and $0 in the replacement stand for what it "
+             "matched"),
+    Control("chkWholeWord")
+        .Text("Whole word")
+        .Tip("Count a match only where no letter, digit or underscore stands next to it"),
+    Control("chkPreserveCase")
+        .Text("Preserve case")
+        .Tip("Give each replacement the case of the text it replaces (not with Match case)"),
     Control("txtReplace")
         .Heading("hdgReplace", "Enter the phrase that you want to replace the found text with"),
     Control("chkMatchesOnly").Text("Show only files with matches"),
     Control("cmdFind").Text("&Find Only").Least(1935, 375),
     Control("cmdReplace").Text("Find and &Replace").Least(1935, 375),
+    Control("cmdPreview")
+        .Text("&Preview")
+        .Tip("Show what Find and Replace would change, and change nothing"),
     Control("cmdStop").Text("&Stop").Tip("Stop the run after the files in hand"),
     Control("cmdUndoLast")
         .Text("&Undo last run")
         .Tip("Put back what this window's last replace changed"),
     Control("cmdClose").Text("&Close").Least(1185, 375),
-    Control("lvwResults").Named("Results"),
+    Control("lvwResults").Named("Results").Tip("Double-click a row to see its matches"),
+    Control("txtChanges").Named("Changes in the selected file"),
 };
 
 } // namespace
@@ -174,7 +193,10 @@ frmReplace::frmReplace(QWidget* parent)
     LoadSettings();
 }
 
-frmReplace::~frmReplace() = default;
+frmReplace::~frmReplace()
+{
+    DisconnectChildren(this); // the fields and the list report focus and selection as they go
+}
 
 void frmReplace::BuildControls()
 {
@@ -190,10 +212,14 @@ void frmReplace::BuildControls()
     txtExclude_ = ui.Make<QLineEdit>("txtExclude");
     txtFind_ = ui.Make<QLineEdit>("txtFind");
     chkMatchCase_ = ui.Make<QCheckBox>("chkMatchCase");
+    chkRegex_ = ui.Make<QCheckBox>("chkRegex");
+    chkWholeWord_ = ui.Make<QCheckBox>("chkWholeWord");
+    chkPreserveCase_ = ui.Make<QCheckBox>("chkPreserveCase");
     txtReplace_ = ui.Make<QLineEdit>("txtReplace");
     chkMatchesOnly_ = ui.Make<QCheckBox>("chkMatchesOnly");
     cmdFind_ = ui.Make<QPushButton>("cmdFind");
     cmdReplace_ = ui.Make<QPushButton>("cmdReplace");
+    cmdPreview_ = ui.Make<QPushButton>("cmdPreview");
     cmdStop_ = ui.Make<QPushButton>("cmdStop");
     cmdStop_->setEnabled(false);
     cmdUndoLast_ = ui.Make<QPushButton>("cmdUndoLast");
@@ -211,6 +237,10 @@ void frmReplace::BuildControls()
     lvwResults_->setTextElideMode(Qt::ElideMiddle);
     lvwResults_->setModel(shownResults_);
     lvwResults_->installEventFilter(this);
+    lvwResults_->setContextMenuPolicy(Qt::CustomContextMenu);
+    txtChanges_ = ui.Make<QTextBrowser>("txtChanges");
+    txtChanges_->setOpenLinks(false);
+    txtChanges_->hide(); // shown after a preview
 
     BuildStatusBar();
     ui.SetTabOrder();
@@ -227,14 +257,17 @@ void frmReplace::BuildControls()
     fields->setColumnStretch(1, 1);
 
     const Qt::Alignment right = Qt::AlignRight;
-    QHBoxLayout* buttons = LayRow(
-        {Stretch(), cmdFind_, cmdReplace_, cmdStop_, cmdUndoLast_, cmdClose_}, px(240), QMargins());
-    QVBoxLayout* content
-        = LayColumn({uctSelectDir_, {chkSubdir_, 0, right}, fields, Gap(px(75)),
-                        ui.HeadingOf("txtFind"), txtFind_, {chkMatchCase_, 0, right}, Gap(px(75)),
-                        ui.HeadingOf("txtReplace"), txtReplace_, Gap(px(75)),
-                        {chkMatchesOnly_, 0, right}, {lvwResults_, 1}, Gap(px(60)), buttons},
-            px(15), QMargins(px(75), px(75), px(75), px(120)));
+    QHBoxLayout* buttons
+        = LayRow({Stretch(), cmdFind_, cmdReplace_, cmdPreview_, cmdUndoLast_, cmdClose_}, px(240),
+            QMargins());
+    QHBoxLayout* matching
+        = LayRow({Stretch(), chkMatchCase_, chkRegex_, chkWholeWord_, chkPreserveCase_}, px(240),
+            QMargins());
+    QVBoxLayout* content = LayColumn(
+        {uctSelectDir_, {chkSubdir_, 0, right}, fields, Gap(px(75)), ui.HeadingOf("txtFind"),
+            txtFind_, matching, Gap(px(75)), ui.HeadingOf("txtReplace"), txtReplace_, Gap(px(75)),
+            {chkMatchesOnly_, 0, right}, {lvwResults_, 2}, {txtChanges_, 1}, Gap(px(60)), buttons},
+        px(15), QMargins(px(75), px(75), px(75), px(120)));
     LayColumnOn(this, {{content, 1}, stbReplace_}, 0, QMargins());
 
     Connect();
@@ -252,7 +285,7 @@ void frmReplace::BuildStatusBar()
     panelNum1_ = AddPanel(stbReplace_, "NUM1", 0, px(600));
     panelNum1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ShowsData(panelNum1_, QStringLiteral("File number"));
-    AddPanel(stbReplace_, "OF", 0, 0)->setText(QStringLiteral("of"));
+    panelOf_ = AddPanel(stbReplace_, "OF", 0, 0); // "of" once a run shows numbers
     panelNum2_ = AddPanel(stbReplace_, "NUM2", 0, px(600));
     ShowsData(panelNum2_, QStringLiteral("Files listed"));
     prgFiles_ = new QProgressBar(stbReplace_);
@@ -262,13 +295,17 @@ void frmReplace::BuildStatusBar()
     prgFiles_->setMaximumWidth(px(2400));
     prgFiles_->hide();
     stbReplace_->addPermanentWidget(prgFiles_);
+    // Beside the progress of the run it ends (the row of buttons has no room to spare).
+    stbReplace_->addPermanentWidget(cmdStop_);
 }
 
 void frmReplace::Connect()
 {
-    connect(cmdFind_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindOnly); });
-    connect(
-        cmdReplace_, &QPushButton::clicked, this, [this] { Start(ReplaceMode::FindAndReplace); });
+    connect(cmdFind_, &QPushButton::clicked, this, [this] { Start(Purpose::Find); });
+    connect(cmdReplace_, &QPushButton::clicked, this, [this] { Start(Purpose::Count); });
+    connect(cmdPreview_, &QPushButton::clicked, this, [this] { Start(Purpose::Preview); });
+    // Preserve case goes by letters that Match case keeps as they are.
+    connect(chkMatchCase_, &QCheckBox::toggled, chkPreserveCase_, &QCheckBox::setDisabled);
     connect(cmdClose_, &QPushButton::clicked, this, &frmReplace::CloseWindow);
     connect(cmdStop_, &QPushButton::clicked, this, [this] {
         run_.RequestStop();
@@ -276,13 +313,24 @@ void frmReplace::Connect()
     });
     // An undo of the last run holds the window as a run does.
     connect(undoLast_, &UndoLastRun::BusyChanged, this, [this](bool busy) {
-        cmdFind_->setEnabled(!busy);
-        cmdReplace_->setEnabled(!busy);
+        SetStartButtons(!busy);
         cmdStop_->setEnabled(busy);
     });
     connect(undoLast_, &UndoLastRun::Progress, panelMessage_, &QLabel::setText);
     // A row's matching lines, read when asked for.
     connect(lvwResults_, &QTreeView::doubleClicked, this, &frmReplace::ShowMatches);
+    connect(lvwResults_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = lvwResults_->indexAt(at);
+        if (!index.isValid())
+            return;
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("mnuResults"));
+        connect(menu.addAction(QStringLiteral("Show matches")), &QAction::triggered, this,
+            [this, index] { ShowMatches(index); });
+        menu.exec(lvwResults_->viewport()->mapToGlobal(at));
+    });
+    connect(lvwResults_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) { ShowChanges(current); });
     connect(chkMatchesOnly_, &QCheckBox::toggled, this, [this](bool on) {
         // The filter hides rows whose role reads true.
         shownResults_->setFilterFixedString(on ? QStringLiteral("false") : QString());
@@ -296,7 +344,16 @@ void frmReplace::LoadSettings()
     txtExtensions_->setText(FromUtf8(start.extensions));
     txtExclude_->setText(FromUtf8(start.exclude));
 
+    const std::pair<QCheckBox*, const char*> flags[]
+        = {{chkMatchCase_, "MatchCase"}, {chkMatchesOnly_, "ShowOnlyMatches"}, {chkRegex_, "Regex"},
+            {chkWholeWord_, "WholeWord"}, {chkPreserveCase_, "PreserveCase"}};
+    for (const auto& [box, key] : flags)
+        box->setChecked(RememberedReplaceFlag(key));
+
     // Connected only now, so restoring the texts writes nothing back.
+    for (const auto& [box, key] : flags)
+        connect(box, &QCheckBox::toggled, this,
+            [key](bool on) { SaveReplaceFormValue(key, on ? "1" : "0"); });
     connect(txtExtensions_, &QLineEdit::textChanged, this,
         [](const QString& text) { SaveReplaceFormValue("Extensions", ToUtf8(text)); });
     connect(txtExclude_, &QLineEdit::textChanged, this,
@@ -312,10 +369,11 @@ void frmReplace::Unload()
 void frmReplace::ShowMatches(const QModelIndex& index)
 {
     const int row = shownResults_->mapToSource(index).row();
-    if (row < 0 || static_cast<size_t>(row) >= results_->Rows().size() || shownPhrase_.empty())
+    if (row < 0 || static_cast<size_t>(row) >= results_->Rows().size() || shownSpec_.phrase.empty())
         return;
-    auto* matches = new frmMatches(
-        results_->Rows()[static_cast<size_t>(row)].path, shownPhrase_, shownMatchCase_, this);
+    SearchSpec spec = shownSpec_;
+    spec.replacement.clear();
+    auto* matches = new frmMatches(results_->Rows()[static_cast<size_t>(row)].path, spec, this);
     matches->show();
 }
 
@@ -334,6 +392,13 @@ bool frmReplace::eventFilter(QObject* watched, QEvent* event)
     return ToolWindow::eventFilter(watched, event);
 }
 
+void frmReplace::SetStartButtons(bool enabled)
+{
+    cmdFind_->setEnabled(enabled);
+    cmdReplace_->setEnabled(enabled);
+    cmdPreview_->setEnabled(enabled);
+}
+
 ReplaceRequest frmReplace::RequestFromControls(ReplaceMode mode) const
 {
     ReplaceRequest request;
@@ -345,42 +410,77 @@ ReplaceRequest frmReplace::RequestFromControls(ReplaceMode mode) const
     request.replacement = ToUtf8(txtReplace_->text());
     request.mode = mode;
     request.matchCase = chkMatchCase_->isChecked();
+    request.regex = chkRegex_->isChecked();
+    request.wholeWord = chkWholeWord_->isChecked();
+    request.preserveCase = chkPreserveCase_->isChecked() && !request.matchCase;
     return request;
 }
 
-void frmReplace::Start(ReplaceMode mode)
+void frmReplace::Start(Purpose purpose)
 {
     if (run_ || undoLast_->IsBusy())
         return;
     // The inputs are taken once: the user may edit the boxes while the run goes on.
-    const ReplaceRequest request = RequestFromControls(mode);
-    if (const CheckResult refusal = request.Check(Asker())) {
+    ReplaceRequest request = RequestFromControls(
+        purpose == Purpose::Find ? ReplaceMode::FindOnly : ReplaceMode::FindAndReplace);
+    request.dryRun = purpose == Purpose::Preview;
+    // Before a replace, its matches are counted for the closing question; the other questions
+    // come first.
+    const CheckResult refusal
+        = purpose == Purpose::Count ? request.CheckInputs(Asker()) : request.Check(Asker());
+    if (refusal) {
         ShowRefusal(*refusal);
         return;
     }
-
+    request.dryRun = purpose != Purpose::Find;
     focusedAtStart_ = focusWidget();
-    shownPhrase_ = request.findPhrase;
-    shownMatchCase_ = request.matchCase;
-    cmdFind_->setEnabled(false);
-    cmdReplace_->setEnabled(false);
+    Run(purpose, request);
+}
+
+void frmReplace::Run(Purpose purpose, const ReplaceRequest& request)
+{
+    purpose_ = purpose;
+    SetStartButtons(false);
     cmdStop_->setEnabled(true);
     undoLast_->SetWindowBusy(true);
     prgFiles_->setRange(0, 0); // busy until the scan has counted the files
     prgFiles_->show();
+    // Counting before the closing question leaves the list and the status as they are: the
+    // answer may still be Cancel.
+    quiet_ = purpose == Purpose::Count;
+    if (quiet_) {
+        counted_ = request;
+        feed_ = std::make_shared<ReplaceFeed>();
+        StartRun(request);
+        return;
+    }
+    shownRequest_ = request;
+    shownSpec_ = request.Spec();
+    txtChanges_->clear();
+    txtChanges_->setVisible(request.dryRun);
     results_->Clear();
     results_->SetCaption(
-        ReplaceResultsModel::ResultColumn, QString::fromLatin1(ResultColumnCaption(mode)));
+        ReplaceResultsModel::ResultColumn, QString::fromLatin1(ResultColumnCaption(request.mode)));
     panelNum1_->clear();
     panelNum2_->clear();
+    panelOf_->setText(QStringLiteral("of"));
 
-    auto feed = std::make_shared<ReplaceFeed>();
-    feed_ = feed;
+    feed_ = std::make_shared<ReplaceFeed>();
+    StartRun(request);
+}
+
+void frmReplace::StartRun(const ReplaceRequest& request)
+{
+    const std::shared_ptr<ReplaceFeed> feed = feed_;
     const QPointer<frmReplace> window(this);
     // The user sees a failed rewrite, with the rows up to it, before any later row (other threads
     // may finish a few files after it meanwhile).
+    // A dry run's rows say what would be refused; the replace itself tells it.
+    const bool tell = !request.dryRun;
     const auto rewriteFailed
-        = [window](RunContext& context, const std::string& path, const std::string& cause) {
+        = [window, tell](RunContext& context, const std::string& path, const std::string& cause) {
+              if (!tell)
+                  return;
               context.AskAndWait([window, message = RewriteFailedMessage(path, cause)] {
                   if (!window)
                       return;
@@ -400,7 +500,7 @@ void frmReplace::Start(ReplaceMode mode)
             // Replacing is recorded in the history, from before the first file is changed.
             HistoryRun history;
             ReplaceRequest run = request;
-            if (run.mode == ReplaceMode::FindAndReplace)
+            if (run.mode == ReplaceMode::FindAndReplace && !run.dryRun)
                 run.beforeChanges = [&](const colFiles& listed) {
                     std::vector<std::string> paths;
                     paths.reserve(static_cast<size_t>(listed.Count()));
@@ -419,6 +519,8 @@ void frmReplace::Start(ReplaceMode mode)
         },
         [this, notes](const RunEnd<ReplaceRunSummary>& end) { Finish(end, *notes); });
     connect(run, &BackgroundRun::Progress, this, [this](const QString& text) {
+        if (quiet_)
+            return;
         panelMessage_->setText(text);
         ShowFeed();
     });
@@ -426,7 +528,7 @@ void frmReplace::Start(ReplaceMode mode)
 
 void frmReplace::ShowFeed()
 {
-    if (!feed_)
+    if (!feed_ || quiet_)
         return;
     ReplaceFeed& feed = *feed_;
     std::lock_guard lock(feed.mutex);
@@ -454,7 +556,7 @@ void frmReplace::Finish(const RunEnd<ReplaceRunSummary>& end, const HistoryNotes
     feed_.reset();
     cmdStop_->setEnabled(false);
     prgFiles_->hide();
-    if (summary.stopped)
+    if (summary.stopped && !quiet_)
         panelMessage_->setText(
             QStringLiteral("Stopped after file %1 of %2. %3")
                 .arg(panelNum1_->text().isEmpty() ? QStringLiteral("0") : panelNum1_->text(),
@@ -462,18 +564,57 @@ void frmReplace::Finish(const RunEnd<ReplaceRunSummary>& end, const HistoryNotes
     // A run ended by an unexpected error has said so already.
     const QString leftOut = WithNotes(FromUtf8(LeftOutMessage(summary)), notes.told);
     const QPointer<frmReplace> alive(this);
-    if (end.error.empty() && !leftOut.isEmpty())
+    if (end.error.empty() && !leftOut.isEmpty() && purpose_ != Purpose::Count)
         Tell(leftOut, MsgIcon::Exclamation);
     if (!alive)
         return;
     if (notes.entry != 0)
         undoLast_->SetLastRun(notes.entry);
     undoLast_->SetWindowBusy(false);
-    cmdFind_->setEnabled(true);
-    cmdReplace_->setEnabled(true);
-    if (focusedAtStart_ == cmdFind_ || focusedAtStart_ == cmdReplace_)
+    SetStartButtons(true);
+    if (purpose_ == Purpose::Find && summary.total > 0 && end.error.empty())
+        panelMessage_->setText(
+            panelMessage_->text() + QStringLiteral(". Double-click a row to see its matches."));
+    // The matches are counted: now the closing question says what the replace will do.
+    if (purpose_ == Purpose::Count && end.error.empty() && !summary.stopped) {
+        ReplaceRequest replace = counted_;
+        replace.dryRun = false;
+        if (const CheckResult declined
+            = replace.Confirm(Asker(), ReplaceRequest::Plan {summary.total, summary.filesReplaced});
+            !declined) {
+            if (!alive)
+                return;
+            Run(Purpose::Replace, replace);
+            return;
+        }
+        if (!alive)
+            return;
+    }
+    if (focusedAtStart_ == cmdFind_ || focusedAtStart_ == cmdReplace_
+        || focusedAtStart_ == cmdPreview_)
         focusedAtStart_->setFocus(Qt::OtherFocusReason);
     Q_EMIT RunFinished();
+}
+
+void frmReplace::ShowChanges(const QModelIndex& current)
+{
+    if (!txtChanges_->isVisible() || run_)
+        return;
+    const int row = shownResults_->mapToSource(current).row();
+    if (row < 0 || static_cast<size_t>(row) >= results_->Rows().size())
+        return;
+    clsFile file(results_->Rows()[static_cast<size_t>(row)].path, 0);
+    file.SetFound(shownRequest_.folder.size(), false, 0);
+    const SearchSpec spec = shownSpec_;
+    txtChanges_->setPlainText(QStringLiteral("Reading the changes..."));
+    changesRun_.Abandon(); // the file selected before is no longer wanted
+    RunInBackground<FileChanges>(
+        this, changesRun_, RunCursor::Normal,
+        [file, spec](
+            RunContext& context) { return PreviewChanges(file, spec, 2000, context.Hooks()); },
+        [this](const RunEnd<FileChanges>& end) {
+            txtChanges_->setHtml(FromUtf8(ChangesPage(end.result)));
+        });
 }
 
 void frmReplace::PrintData()

@@ -18,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QStatusBar;
+class QTextBrowser;
 class QTreeView;
 
 namespace parvane {
@@ -53,13 +54,21 @@ private:
     void Connect();
     void LoadSettings();
     ReplaceRequest RequestFromControls(ReplaceMode mode) const;
+    void SetStartButtons(bool enabled);
 
-    void Start(ReplaceMode mode);
+    // What a run is for: Find Only; Preview; the count before Find and Replace asks its closing
+    // question; the replace itself.
+    enum class Purpose { Find, Preview, Count, Replace };
+    void Start(Purpose purpose); // checks the input, then runs
+    void Run(Purpose purpose, const ReplaceRequest& request);
+    void StartRun(const ReplaceRequest& request);
     // Puts what the run reported since the last time on screen.
     void ShowFeed();
     void Finish(const RunEnd<ReplaceRunSummary>& end, const HistoryNotes& notes);
     // The matching lines of the row's file (a double-click or Enter on the row).
     void ShowMatches(const QModelIndex& index);
+    // After a preview: the selected row's changes, old lines above new, in txtChanges.
+    void ShowChanges(const QModelIndex& current);
 
     uctSelectDir* uctSelectDir_;
     QCheckBox* chkSubdir_;
@@ -71,24 +80,34 @@ private:
     ReplaceResultsModel* results_;
     QPushButton* cmdFind_;
     QPushButton* cmdReplace_;
+    QPushButton* cmdPreview_;
     QPushButton* cmdClose_;
     QPushButton* cmdStop_;
     QPushButton* cmdUndoLast_;
     UndoLastRun* undoLast_;
     QCheckBox* chkMatchesOnly_;
     QCheckBox* chkMatchCase_;
+    QCheckBox* chkRegex_;
+    QCheckBox* chkWholeWord_;
+    QCheckBox* chkPreserveCase_;
+    QTextBrowser* txtChanges_;
     QSortFilterProxyModel* shownResults_;
     QProgressBar* prgFiles_;
     QStatusBar* stbReplace_;
     QLabel* panelMessage_;
     QLabel* panelNum1_;
+    QLabel* panelOf_;
     QLabel* panelNum2_;
 
     RunSlot run_;
+    RunSlot changesRun_; // reading the selected file's changes after a preview
+    Purpose purpose_ = Purpose::Find;
+    bool quiet_ = false; // the run shows nothing of itself (counting before the question)
     std::shared_ptr<ReplaceFeed> feed_; // what the run in progress reported and is not shown yet
     QWidget* focusedAtStart_ = nullptr;
-    std::string shownPhrase_; // the phrase of the rows shown, and how it was matched
-    bool shownMatchCase_ = false;
+    ReplaceRequest shownRequest_; // what the rows shown were made of
+    ReplaceRequest counted_; // the replace whose matches are being counted
+    SearchSpec shownSpec_;
 };
 
 } // namespace parvane

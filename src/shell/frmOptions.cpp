@@ -136,7 +136,9 @@ QWidget* frmOptions::CreateCompareTab()
         "chkCompareSaveFolders", QStringLiteral("Save folders that are selected"), nullptr);
     chkCompareShowFullPath_ = MakeCheckBox(
         "chkCompareShowFullPath", QStringLiteral("Show full path for files and folders"), nullptr);
-    return MakePage({chkCompareSaveFolders_, chkCompareShowFullPath_});
+    chkCompareShowFixPlan_ = MakeCheckBox(
+        "chkCompareShowFixPlan", QStringLiteral("Show the plan before Fix"), nullptr);
+    return MakePage({chkCompareSaveFolders_, chkCompareShowFullPath_, chkCompareShowFixPlan_});
 }
 
 QWidget* frmOptions::CreateReplaceTab()
@@ -197,6 +199,7 @@ void frmOptions::LoadSettings()
     spnHistoryDays_->setValue(limits.days);
     LoadCheckBox(chkCompareShowFullPath_, kCompare, QStringLiteral("ShowFullPath"), 0);
     LoadCheckBox(chkCompareSaveFolders_, kCompare, QStringLiteral("SaveFolders"), 1);
+    LoadCheckBox(chkCompareShowFixPlan_, kCompare, QStringLiteral("ShowFixPlan"), 1);
     LoadCheckBox(chkReplaceSaveForm_, kReplace, QStringLiteral("SaveFormValues"), 1);
 
     // A stored type that is neither "0" nor "1" leaves both choices off.
@@ -252,6 +255,7 @@ void frmOptions::Accept()
     limits.Save();
     WriteSetting(kCompare, QStringLiteral("ShowFullPath"), CheckText(chkCompareShowFullPath_));
     WriteSetting(kCompare, QStringLiteral("SaveFolders"), CheckText(chkCompareSaveFolders_));
+    WriteSetting(kCompare, QStringLiteral("ShowFixPlan"), CheckText(chkCompareShowFixPlan_));
     WriteSetting(kReplace, QStringLiteral("SaveFormValues"), CheckText(chkReplaceSaveForm_));
     const QList<QAbstractButton*> xmlTypes = {optDirDisplayXmlType_[0], optDirDisplayXmlType_[1]};
     WriteSetting(

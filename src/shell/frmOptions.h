@@ -33,6 +33,7 @@ private:
     QSpinBox* spnHistoryDays_ = nullptr;
     QCheckBox* chkCompareSaveFolders_ = nullptr;
     QCheckBox* chkCompareShowFullPath_ = nullptr;
+    QCheckBox* chkCompareShowFixPlan_ = nullptr;
     QCheckBox* chkReplaceSaveForm_ = nullptr;
     QRadioButton* optDirDisplayXmlType_[2] = {};
     QCheckBox* chkDirDisplaySave_ = nullptr;

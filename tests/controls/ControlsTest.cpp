@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -151,6 +152,57 @@ private Q_SLOTS:
         field->clear();
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(!selector->FolderMissing());
+    }
+
+    // A folder pasted from a terminal or a file manager comes with a line break or blanks around
+    // it, and "~" stands for the home folder: the folder meant is taken. A text that names an
+    // existing folder as it stands is never changed, and one that names nothing stays as typed.
+    void pastedFolderIsTakenAsMeant_data()
+    {
+        QTest::addColumn<QString>("pasted"); // {dir}: the test folder
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("line break") << "{dir}/docs\n"
+                                    << "{dir}/docs";
+        QTest::newRow("CR LF of a URI list") << "file://{dir}/docs\r\n"
+                                             << "{dir}/docs";
+        QTest::newRow("blanks") << "  {dir}/docs\t "
+                                << "{dir}/docs";
+        QTest::newRow("home") << "~"
+                              << "{home}";
+        QTest::newRow("below home") << "~/docs/"
+                                    << "{home}/docs/";
+        QTest::newRow("a name ending in a blank") << "{dir}/trail "
+                                                  << "{dir}/trail ";
+        QTest::newRow("nothing there") << " {dir}/none "
+                                       << " {dir}/none ";
+    }
+    void pastedFolderIsTakenAsMeant()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, taken);
+        test::TestDir dir;
+        dir.MakeFolder("docs");
+        dir.MakeFolder("trail ");
+        dir.MakeFolder("home/docs");
+        const QString root = QString::fromStdString(dir.path());
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
+        const auto expand = [&root](QString text) {
+            return text.replace(QStringLiteral("{home}"), root + QStringLiteral("/home"))
+                .replace(QStringLiteral("{dir}"), root);
+        };
+        uctSelectDir selector;
+        selector.show();
+        auto* field = selector.findChild<QLineEdit*>(QStringLiteral("lblDirectory"));
+        QSignalSpy changed(&selector, &uctSelectDir::FolderChanged);
+        field->setFocus();
+        QGuiApplication::clipboard()->setText(expand(pasted));
+        QTest::keySequence(field, QKeySequence::Paste);
+        QTest::keyClick(field, Qt::Key_Return);
+        qputenv("HOME", home);
+        QCOMPARE(selector.Folder(), expand(taken));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), expand(taken));
     }
 
     // What a file manager's drag brings: one local folder is taken (never as a move), anything

@@ -568,11 +568,17 @@ private Q_SLOTS:
         QCOMPARE(field->text(), Q((*dir_)("root/sub")) + "/");
         QVERIFY(!field->FolderMissing());
         QTRY_COMPARE(tree->SelectedFolder(), Q((*dir_)("root/sub")));
-        // Display takes the field's folder.
+        // Display takes the field's folder, also when its access key is pressed from the field.
         ClickBox(Child<QRadioButton>(window, "optFormat_0"));
         ToggleEntry(List(window, "lvwFolderInfo"), QStringLiteral("Full Name"));
         ToggleEntry(List(window, "lvwFileInfo"), QStringLiteral("Name"));
-        QVERIFY(RunDisplay(window));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("file://") + Q((*dir_)("root/sub")));
+        QSignalSpy finished(window, &frmDirDisplay::DisplayFinished);
+        QTest::keyClick(field, Qt::Key_D, Qt::AltModifier);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(field->text(), Q((*dir_)("root/sub")));
         QVERIFY(ReadAll(GetTempFolder() + "dir_display.txt").contains(QStringLiteral("b.md")));
         // A folder chosen in the tree replaces what was typed.
         QTRY_VERIFY(ClickFolderOnce(tree, Q((*dir_)("root"))));

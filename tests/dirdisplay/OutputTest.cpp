@@ -194,7 +194,7 @@ TEST_F(Output, HtmlIsOnePageWithATableOfTheChosenProperties)
         << page.substr(0, 200);
     EXPECT_EQ(page.find("charset"), page.rfind("charset")); // declared once
     EXPECT_THAT(page, HasSubstr("<th scope=\"col\">Date Last Modified</th>"));
-    EXPECT_THAT(page, HasSubstr("<th scope=\"col\">Size</th>"));
+    EXPECT_THAT(page, HasSubstr("<th scope=\"col\" class=\"n\">Size</th>"));
     EXPECT_THAT(page, HasSubstr("<td class=\"n\">5</td>")); // sizes on the right
     EXPECT_THAT(page, HasSubstr("<td>&lt;script&gt;alert(1).txt</td>"));
     EXPECT_THAT(page, Not(HasSubstr("<script>")));

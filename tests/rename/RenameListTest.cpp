@@ -2,11 +2,14 @@
 
 #include "rename/RenameList.h"
 #include "FaultyFileSystem.h"
+#include "GateFileSystem.h"
 #include "TestDir.h"
 
 #include <cerrno>
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace parvane::test {
@@ -150,6 +153,33 @@ TEST_F(RenameListing, ALinkThatPointsNowhereIsListedAsTheNameItIs)
     EXPECT_THAT(result.skipped, IsEmpty());
 }
 
+TEST_F(RenameListing, AFolderThatDoesNotAnswerIsReportedAndGivenNoSecondThread)
+{
+    auto gate = std::make_unique<GateFileSystem>();
+    GateFileSystem* hanging = gate.get();
+    ScopedFileSystem installed(std::move(gate));
+    using std::chrono::milliseconds;
+    RenameList list = {{"old.jpg", "", true}};
+    const ListResult first
+        = ListImageFiles(dir.path(), Other("*"), list, {}, ListDetail::Kinds, milliseconds(50));
+    EXPECT_EQ(first.outcome, ListOutcome::NoAnswer);
+    EXPECT_THAT(list, IsEmpty());
+    EXPECT_TRUE(hanging->entered);
+    // The first read still hangs, past the limit: the next listing of that folder is told so at
+    // once, without reading it again.
+    const ListResult again
+        = ListImageFiles(dir.path(), Other("*"), list, {}, ListDetail::Kinds, milliseconds(50));
+    EXPECT_EQ(again.outcome, ListOutcome::NoAnswer);
+    EXPECT_EQ(hanging->listings, 1);
+
+    hanging->Release();
+    // Once the hanging read has come back (and left the layer), the folder is read again.
+    while (ListingOutstanding(dir.path()))
+        std::this_thread::sleep_for(milliseconds(5));
+    EXPECT_EQ(ListImageFiles(dir.path(), Other("*"), list).outcome, ListOutcome::Listed);
+    EXPECT_FALSE(list.empty());
+}
+
 TEST_F(RenameListing, StopsWhenAsked)
 {
     std::stop_source stop;
@@ -177,6 +207,20 @@ TEST(RenameEntries, MovingSwapsNeighboursAndDropsTheMovedName)
 
     EXPECT_EQ(MoveEntry(list, 2, MoveDirection::Up), 1u);
     EXPECT_THAT(Originals(list), ElementsAre("b", "c", "a"));
+}
+
+TEST(RenameEntries, DraggingMovesOneEntryToItsPlace)
+{
+    RenameList list = {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}};
+    EXPECT_EQ(MoveEntryTo(list, 0, 2), 2u);
+    EXPECT_THAT(Originals(list), ElementsAre("b", "c", "a", "d"));
+    EXPECT_EQ(list[2].NewName, "");
+    EXPECT_EQ(list[0].NewName, "B");
+    EXPECT_EQ(MoveEntryTo(list, 3, 0), 0u);
+    EXPECT_THAT(Originals(list), ElementsAre("d", "b", "c", "a"));
+    EXPECT_FALSE(MoveEntryTo(list, 1, 1));
+    EXPECT_FALSE(MoveEntryTo(list, 4, 0));
+    EXPECT_FALSE(MoveEntryTo(list, 0, 4));
 }
 
 TEST(RenameEntries, TicksAndNewNames)

@@ -171,6 +171,11 @@ TEST_F(RenameRequestTest, TheFolderMessage)
     const CheckMessage message = RenameRequest::FolderUnreadableMessage();
     EXPECT_EQ(message.text, "Cannot access specified folder.");
     EXPECT_EQ(message.icon, MsgIcon::Critical);
+    const CheckMessage silent = RenameRequest::FolderNoAnswerMessage("/mnt/far");
+    EXPECT_EQ(silent.text,
+        "The folder /mnt/far did not answer within 2 seconds; the drive it is on may not be "
+        "reachable.");
+    EXPECT_EQ(silent.icon, MsgIcon::Exclamation);
 }
 
 RenameRunResult Result(bool preserve, std::vector<EntryResult> entries, size_t replaced = 0)

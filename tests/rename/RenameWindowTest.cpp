@@ -5,6 +5,7 @@
 #include "FaultyFileSystem.h"
 #include "FindChild.h"
 #include "GateFileSystem.h"
+#include "PhotoFixtures.h"
 #include "ScriptedMessages.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
@@ -24,12 +25,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,6 +42,7 @@
 #include <QTreeView>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 
 namespace parvane {
@@ -46,6 +50,7 @@ namespace parvane {
 using test::Child;
 using test::ClickBox;
 using test::ClickFolderOnce;
+using test::MakeJpeg;
 using test::TestDir;
 
 namespace {
@@ -275,7 +280,11 @@ private Q_SLOTS:
                  << "txtPrefix"
                  << "txtStartNum"
                  << "chkPreserve"
+                 << "txtPattern"
+                 << "cboExtensionCase"
                  << "cmdSetNames"
+                 << "cboOrder"
+                 << "chkThumbnails"
                  << "lvwFiles"
                  << "cmdCheck_0"
                  << "cmdCheck_1"
@@ -548,34 +557,47 @@ private Q_SLOTS:
         QCOMPARE(Child<QLabel>(window, "MESSAGE")->text(), QString());
     }
 
-    void whileAListingRunsTheListIsOffAndANewChoiceReplacesIt()
+    void aListingOutIsNotStartedAgainAndAFolderThatDoesNotAnswerIsSaid()
     {
-        dir_->MakeFile("photos/a.jpg");
-        dir_->MakeFile("photos/b.png");
+        dir_->MakeFile("far/a.jpg");
+        dir_->MakeFile("far/b.png");
+        dir_->MakeFile("near/c.jpg");
         WriteSetting(QStringLiteral("Rename"), QStringLiteral("JPG"), QStringLiteral("1"));
         frmRename* window = OpenWindow();
-        auto gate = std::make_unique<test::GateFileSystem>();
-        test::GateFileSystem* listing = gate.get();
+        window->SetListingTimeLimit(std::chrono::milliseconds(300));
+        // The listing of "far" hangs, as on a mount that does not answer.
+        auto gate
+            = std::make_unique<test::GateFileSystem>(test::GateFileSystem::Hold::Listing, "/far");
+        test::GateFileSystem* hanging = gate.get();
         test::ScopedFileSystem installed(std::move(gate));
-        QTRY_VERIFY(ClickFolderOnce(Child<FolderTree>(window, "FolderTree"), Q((*dir_)("photos"))));
-        QTRY_VERIFY(listing->entered);
+        QSignalSpy listed(window, &frmRename::ListingFinished);
+        QTRY_VERIFY(ClickFolderOnce(Child<FolderTree>(window, "FolderTree"), Q((*dir_)("far"))));
+        QTRY_VERIFY(hanging->entered);
         QVERIFY(window->IsListing());
-        QVERIFY(QGuiApplication::overrideCursor());
         for (const char* control : {"lvwFiles", "cmdSetNames", "cmdRename", "cmdCheck_0"})
             QVERIFY2(!Child<QWidget>(window, control)->isEnabled(), control);
-        QVERIFY(ExtensionBox(window, 14)->isEnabled());
+        // Choices made meanwhile start no listing of their own.
+        ClickBox(ExtensionBox(window, 14));
+        Type(OtherBox(window, 0), QStringLiteral("gif"));
+        QCOMPARE(hanging->listings, 1);
 
-        QSignalSpy listed(window, &frmRename::ListingFinished);
-        ClickBox(ExtensionBox(window, 14)); // PNG as well: the held listing is dropped
         QVERIFY(listed.wait(30000));
-        QCOMPARE(Rows(window), (QStringList {"x a.jpg > ", "x b.png > "}));
-        listing->Release();
-        ToolWorkers().waitForDone();
-        QCoreApplication::processEvents();
-        QCOMPARE(listed.size(), 1);
-        QCOMPARE(Rows(window), (QStringList {"x a.jpg > ", "x b.png > "}));
-        QVERIFY(!QGuiApplication::overrideCursor());
+        const QString told = QStringLiteral("exclamation/ok: The folder ") + Q((*dir_)("far"))
+            + QStringLiteral(" did not answer within 2 seconds; the drive it is on may not be "
+                             "reachable.");
+        QCOMPARE(Conversation(), QStringList {told}); // told once, for all the choices
+        QCOMPARE(hanging->listings, 1);
+        QCOMPARE(Rows(window), QStringList());
+        QVERIFY(
+            Child<QLabel>(window, "MESSAGE")->text().contains(QStringLiteral("did not answer")));
         QVERIFY(Child<QWidget>(window, "lvwFiles")->isEnabled());
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        // Another folder lists at once, the hanging one still out.
+        ChooseFolder(window, (*dir_)("near"));
+        QCOMPARE(Rows(window), QStringList {"x c.jpg > "});
+        hanging->Release();
+        QTRY_VERIFY(!ListingOutstanding((*dir_)("far"))); // out of the layer before it goes
     }
 
     void closingMidRenameStopsAfterTheFileInHand()
@@ -610,6 +632,137 @@ private Q_SLOTS:
         for (const char* name : {"b.jpg", "c.jpg", "d.jpg", "e.jpg"})
             QCOMPARE(dir_->Read(std::string("photos/") + name), std::string(name));
         QCOMPARE(Conversation(), QStringList {QStringLiteral("question/yesno: ") + kSure});
+    }
+
+    void theOrderThePatternAndTheExtensionCaseNameTheFiles()
+    {
+        dir_->MakeFolder("photos");
+        MakeJpeg((*dir_)("photos/IMG_10.jpg"), 40, 30, "2020:01:03 10:00:00");
+        MakeJpeg((*dir_)("photos/IMG_2.jpg"), 20, 10, "2020:01:01 09:30:00");
+        MakeJpeg((*dir_)("photos/IMG_1.jpg"), 20, 10); // no date taken: its time stands in
+        dir_->SetModified("photos/IMG_1.jpg", 1577923200);
+        WriteSetting(QStringLiteral("Rename"), QStringLiteral("JPG"), QStringLiteral("1"));
+        frmRename* window = OpenWindow();
+        ChooseFolder(window, (*dir_)("photos"));
+        QTreeView* list = List(window);
+        QVERIFY(list->isColumnHidden(RenameListModel::DateColumn));
+        QCOMPARE(
+            Rows(window), (QStringList {"x IMG_1.jpg > ", "x IMG_10.jpg > ", "x IMG_2.jpg > "}));
+
+        auto* order = Child<QComboBox>(window, "cboOrder");
+        QCOMPARE(order->accessibleName(), QStringLiteral("Order"));
+        QSignalSpy sorted(window, &frmRename::FactsRead);
+        order->setCurrentIndex(static_cast<int>(RenameOrder::Natural));
+        QVERIFY(sorted.wait(30000));
+        QCOMPARE(Setting(QStringLiteral("Order")), QStringLiteral("natural"));
+        QCOMPARE(
+            Rows(window), (QStringList {"x IMG_1.jpg > ", "x IMG_2.jpg > ", "x IMG_10.jpg > "}));
+
+        order->setCurrentIndex(static_cast<int>(RenameOrder::Taken));
+        QVERIFY(sorted.wait(30000));
+        QVERIFY(!list->isColumnHidden(RenameListModel::DateColumn));
+        QCOMPARE(
+            list->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Date taken"));
+        QCOMPARE(
+            Rows(window), (QStringList {"x IMG_2.jpg > ", "x IMG_1.jpg > ", "x IMG_10.jpg > "}));
+        QCOMPARE(
+            list->model()->index(0, 2).data().toString(), QStringLiteral("2020-01-01 09:30:00"));
+        QVERIFY(
+            list->model()->index(1, 2).data().toString().endsWith(QStringLiteral("(modified)")));
+
+        Type(Child<QLineEdit>(window, "txtPattern"), QStringLiteral("{n}_{width}x{height}"));
+        Type(Child<QLineEdit>(window, "txtStartNum"), QStringLiteral("1"));
+        Child<QComboBox>(window, "cboExtensionCase")->setCurrentIndex(1); // lower case
+        Click(window, "cmdSetNames");
+        QTRY_COMPARE(Rows(window),
+            (QStringList {"x IMG_2.jpg > 1_20x10.jpg", "x IMG_1.jpg > 2_20x10.jpg",
+                "x IMG_10.jpg > 3_40x30.jpg"}));
+        QCOMPARE(Conversation(), QStringList());
+
+        // A row dragged to the top takes the first number.
+        RenameListModel* model = qobject_cast<RenameListModel*>(list->model());
+        QMimeData* dragged = model->mimeData({model->index(2, 0)});
+        model->dropMimeData(dragged, Qt::MoveAction, 0, 0, {});
+        delete dragged;
+        QCOMPARE(Rows(window),
+            (QStringList {"x IMG_10.jpg > 1_40x30.jpg", "x IMG_2.jpg > 2_20x10.jpg",
+                "x IMG_1.jpg > 3_20x10.jpg"}));
+        QCOMPARE(list->currentIndex().row(), 0);
+
+        // Reopened, the window starts in the order chosen.
+        window_.reset();
+        window = OpenWindow();
+        QCOMPARE(Child<QComboBox>(window, "cboOrder")->currentIndex(),
+            static_cast<int>(RenameOrder::Taken));
+    }
+
+    void setNamesRefusesWhatNoFileNameCanHoldAndAsksBeforeHiding()
+    {
+        frmRename* window = ThreePhotos();
+        const QStringList before = Rows(window);
+        Type(Child<QLineEdit>(window, "txtPattern"), QStringLiteral("{n}/{name}"));
+        Click(window, "cmdSetNames");
+        QTRY_COMPARE(Conversation(),
+            QStringList {QStringLiteral(
+                "exclamation/ok: The pattern holds \"/\", which a file name cannot hold.")});
+        QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(window, "txtPattern"));
+        QCOMPARE(Rows(window), before);
+
+        Type(Child<QLineEdit>(window, "txtPattern"), QString());
+        Type(Child<QLineEdit>(window, "txtPrefix"), QStringLiteral("."));
+        Asked().answers.push_back(MsgAnswer::No);
+        Click(window, "cmdSetNames");
+        QTRY_COMPARE(Conversation().size(), 2);
+        QVERIFY(Conversation().last().startsWith(
+            QStringLiteral("question/yesno: The new names begin with \".\"")));
+        QCOMPARE(Rows(window), before);
+        Asked().answers.push_back(MsgAnswer::Yes);
+        Click(window, "cmdSetNames");
+        QTRY_COMPARE(Rows(window).first(), QStringLiteral("x a.jpg > .1.JPG"));
+    }
+
+    void thumbnailsAreReadForTheRowsInViewAndTheChoiceIsKept()
+    {
+        dir_->MakeFolder("photos");
+        MakeJpeg((*dir_)("photos/a.jpg"), 64, 48, "2020:01:01 00:00:00");
+        dir_->MakeFile("photos/b.jpg", "not a picture");
+        WriteSetting(QStringLiteral("Rename"), QStringLiteral("JPG"), QStringLiteral("1"));
+        frmRename* window = OpenWindow();
+        ChooseFolder(window, (*dir_)("photos"));
+        QTreeView* list = List(window);
+        QVERIFY(!list->model()->index(0, 0).data(Qt::DecorationRole).isValid());
+        ClickBox(Child<QCheckBox>(window, "chkThumbnails"));
+        QCOMPARE(Setting(QStringLiteral("Thumbnails")), QStringLiteral("1"));
+        list->viewport()->repaint(); // the view asks for the rows it shows
+        QTRY_VERIFY(list->model()->index(0, 0).data(Qt::DecorationRole).canConvert<QPixmap>());
+        const QPixmap picture
+            = list->model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() <= list->iconSize().width());
+        QCOMPARE(picture.width() * 3, picture.height() * 4); // its own proportions
+        QVERIFY(!list->model()->index(1, 0).data(Qt::DecorationRole).isValid());
+        window_.reset();
+        window = OpenWindow();
+        QVERIFY(Child<QCheckBox>(window, "chkThumbnails")->isChecked());
+    }
+
+    void afterARenameTheChosenFolderStaysSelectedAndInView()
+    {
+        for (int i = 0; i < 80; ++i)
+            dir_->MakeFolder(
+                QStringLiteral("many/f%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+        dir_->MakeFile("many/f70/a.jpg", "A");
+        WriteSetting(QStringLiteral("Rename"), QStringLiteral("JPG"), QStringLiteral("1"));
+        frmRename* window = OpenWindow();
+        ChooseFolder(window, (*dir_)("many/f70"));
+        auto* tree = Child<FolderTree>(window, "FolderTree");
+        Type(Child<QLineEdit>(window, "txtPrefix"), QStringLiteral("H"));
+        ClickBox(Child<QCheckBox>(window, "chkPreserve"));
+        Click(window, "cmdSetNames");
+        RunRename(window);
+        QTRY_COMPARE(tree->SelectedFolder(), Q((*dir_)("many/f70")));
+        const QModelIndex chosen = tree->IndexOf(Q((*dir_)("many/f70")));
+        QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(chosen)));
     }
 
     void theLayoutFollowsTheWindowsSize()

@@ -1,11 +1,14 @@
 # parvane-cli compare over two generated trees (bench/compare/make_trees: about 2% of the files
-# differ), beside rsync's dry run and find's one stat an entry: on one core (taskset -c 0, where
-# the comparison takes one thread) and on every core (its default of one thread a core).
+# differ): on one core (taskset -c 0, where the comparison takes one thread) beside the floor of
+# any comparison, a C walk that reads each folder with getdents64 and does one fstatat an entry
+# (bench/compare/stat_walk.c), and beside find's one stat an entry; on every core (its default of
+# one thread a core) beside rsync's dry run.
 sections+=(compare)
 
 bench_compare() {
   local make_trees="$build/bench/compare/parvane_bench_make_trees"
-  for tool in rsync find "$make_trees"; do
+  local stat_walk="$build/bench/compare/parvane_bench_stat_walk"
+  for tool in rsync find "$make_trees" "$stat_walk"; do
     command -v "$tool" >/dev/null || { echo "compare: $tool is missing" >&2; return 1; }
   done
   local files
@@ -19,10 +22,10 @@ bench_compare() {
     trees="$(with_commas "$files") files a tree"
     local ours=("$CLI" compare "$data/src" "$data/tgt")
     local ours_one=(taskset -c 0 "${ours[@]}")
-    local rsync=(rsync -rn --itemize-changes --delete "$data/src/" "$data/tgt/")
-    local rsync_one=(taskset -c 0 "${rsync[@]}")
+    local walk_one=(taskset -c 0 "$stat_walk" "$data/src" "$data/tgt")
     local find_one=(taskset -c 0 find "$data/src" "$data/tgt" -printf '%s %T@\n')
-    bench_row "compare, one core, $trees" rsync ours_one rsync_one
+    local rsync=(rsync -rn --itemize-changes --delete "$data/src/" "$data/tgt/")
+    bench_row "compare, one core, $trees" "C stat walk" ours_one walk_one
     bench_row "compare, one core, $trees" find ours_one find_one
     bench_row "compare, every core, $trees" rsync ours rsync
     if [ "$KEEP" != 1 ]; then

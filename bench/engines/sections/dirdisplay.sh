@@ -33,7 +33,7 @@ bench_dirdisplay() {
         html) flag=(-H .) ;;
         json) flag=(-J) ;;
       esac
-      peer="tree ${flag[*]} -s -D"
+      peer="tree ${flag[*]:+${flag[*]} }-s -D"
       local tree_run=(taskset -c 0 tree "${flag[@]}" -s -D "$folder" -o "$out/tree.$format")
       local ours=(env XDG_CONFIG_HOME="$config" taskset -c 0 "$CLI" dirdisplay "$folder"
         --format "$format" --xml-type 1 --folder-props "Path;DateLastModified"

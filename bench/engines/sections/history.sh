@@ -36,6 +36,16 @@ bench_history() {
     --no-history)
   bench_row "replace in the $holding files holding it, every core, with the history" \
     "the same, --no-history" replace_all plain_all
+  # A history at its space: each run drops the oldest, whose originals (kept by hard link, so
+  # their blocks stayed in use) are freed only then. The space holds every listed file (the
+  # room check counts them all) and about 15 runs' originals; it is filled first.
+  mkdir -p "$data/config-full/Parvane" "$data/kept-full"
+  printf '[History]\nSpaceMB=400\n' >"$data/config-full/Parvane/Parvane.ini"
+  local replace_full=(env XDG_CONFIG_HOME="$data/config-full" XDG_DATA_HOME="$data/kept-full"
+    "$flip" ours "$CLI" "$with" "$phrase" "$new")
+  for ((i = 0; i < 16; i++)); do "${replace_full[@]}" >/dev/null 2>&1; done
+  bench_row "the same with the history at its space (each run drops the oldest)" \
+    "the same, --no-history" replace_full plain_all
 
   # The undo of a replace against the replace: the two take turns on one tree, each undo
   # putting back what the replace before it changed. The tree is first put back as the corpus
@@ -61,6 +71,13 @@ bench_history() {
     "$data/fix/peer" --no-history)
   bench_row "compare --fix target, $(with_commas $files) overwriting copies, with the history" \
     "the same, --no-history" fix_with fix_without
+  # At its space (60 MB: one run's 40 MB of originals and not two), each run drops the last.
+  mkdir -p "$data/config-fix/Parvane" "$data/kept-fix"
+  printf '[History]\nSpaceMB=60\n' >"$data/config-fix/Parvane/Parvane.ini"
+  local fix_full=(env XDG_CONFIG_HOME="$data/config-fix" XDG_DATA_HOME="$data/kept-fix"
+    "$flip_fix" "$CLI" "$data/fix/one" "$data/fix/two" "$data/fix/ours")
+  bench_row "the same with the history at its space (each run drops the last)" \
+    "the same, --no-history" fix_full fix_without
   if [ "$KEEP" != 1 ]; then
     rm -rf "$data"
   fi

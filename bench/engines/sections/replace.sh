@@ -2,7 +2,8 @@
 # corpus), beside ripgrep's and grep's counts and sed's replacing: counting on one core
 # (taskset -c 0 and --threads 1, as rg -j1) and on every core, replacing on one core (where the
 # flushes of the rewritten files still overlap: a flush is disk time), and the same tree with a
-# 2 GB file of text added, whose peak memory is the point.
+# 2 GB file of text added, whose peak memory is the point; regular expressions (--regex) beside
+# ripgrep's and grep -P's counts and sed -E's replacing.
 sections+=(replace)
 
 bench_replace() {
@@ -29,9 +30,26 @@ bench_replace() {
     count_one grep_one
   bench_row "count a phrase, every core" "rg -i -F -c --no-ignore -g '*.txt'" count rg_all
 
+  # Patterns: a regular expression counted on one core and on every core, and a replace with a
+  # group in it.
+  local colour='colou?r' ing='\b\w+ing\b'
+  local colour_one=(taskset -c 0 "$CLI" replace "$corpus" --ext txt --find "$colour" --regex --threads 1)
+  local rg_colour_one=(taskset -c 0 rg -j1 -i -c --no-ignore -g '*.txt' "$colour" "$corpus")
+  local ing_one=(taskset -c 0 "$CLI" replace "$corpus" --ext txt --find "$ing" --regex --threads 1)
+  local rg_ing_one=(taskset -c 0 rg -j1 -i -c --no-ignore -g '*.txt' "$ing" "$corpus")
+  local grep_ing_one=(taskset -c 0 sh -c "grep -r -P -i -o --include='*.txt' '$ing' '$corpus' | wc -l")
+  local colour_all=("$CLI" replace "$corpus" --ext txt --find "$colour" --regex)
+  local rg_colour_all=(rg -i -c --no-ignore -g '*.txt' "$colour" "$corpus")
+  local preview=("$CLI" replace "$corpus" --ext txt --find "$phrase" --replace "$new" --dry-run)
+  bench_row "count $colour (--regex), one core" "rg -j1 -i -c" colour_one rg_colour_one
+  bench_row "count $ing (--regex), one core" "rg -j1 -i -c" ing_one rg_ing_one
+  bench_row "count $ing (--regex), one core" "grep -r -P -i -o \| wc -l" ing_one grep_ing_one
+  bench_row "count $colour (--regex), every core" "rg -i -c" colour_all rg_colour_all
+  bench_row "preview of the replace (--dry-run), every core" "the Find only of it" preview count
+
   rsync -a --delete "$corpus/" "$ours_tree/"
   rsync -a --delete "$corpus/" "$peer_tree/"
-  rm -f "$ours_tree.flipped" "$peer_tree.flipped"
+  rm -f "$ours_tree".flipped* "$peer_tree".flipped*
   sync
   local holding
   holding=$(grep -r -l -i -F --include='*.txt' "$phrase" "$corpus" | wc -l)
@@ -39,6 +57,14 @@ bench_replace() {
   local sed_one=(taskset -c 0 "$flip" sed "$peer_tree" "$phrase" "$new")
   bench_row "replace in the $(with_commas "$holding") files holding it, one core" \
     "sed -i on those files, then sync of each" replace_one sed_one
+  local replace_all=("$flip" ours "$CLI" "$ours_tree" "$phrase" "$new")
+  local sed_all=("$flip" sed "$peer_tree" "$phrase" "$new")
+  bench_row "replace in the $(with_commas "$holding") files holding it, every core" \
+    "sed -i on those files, then sync of each" replace_all sed_all
+  local mail_one=(taskset -c 0 "$flip" ours-mail "$CLI" "$ours_tree" com org --threads 1)
+  local sed_mail_one=(taskset -c 0 "$flip" sed-mail "$peer_tree" com org)
+  bench_row "replace (\\w+)@example\\.com by \$1@example.org (--regex), one core" \
+    "sed -E -i on those files, then sync of each" mail_one sed_mail_one
 
   # The same trees with a 2 GB file of text among the others.
   local huge
@@ -54,11 +80,15 @@ bench_replace() {
   local rg_big=(rg -i -F -c --no-ignore -g '*.txt' "$phrase" "$ours_tree")
   bench_row "count a phrase, every core, with a 2 GB file" "rg -i -F -c --no-ignore -g '*.txt'" \
     count_big rg_big
+  local colour_big=("$CLI" replace "$ours_tree" --ext txt --find "$colour" --regex)
+  local rg_colour_big=(rg -i -c --no-ignore -g '*.txt' "$colour" "$ours_tree")
+  bench_row "count $colour (--regex), every core, with a 2 GB file" "rg -i -c" colour_big \
+    rg_colour_big
   local replace_big=("$flip" ours "$CLI" "$ours_tree" "$phrase" "$new")
   local sed_big=("$flip" sed "$peer_tree" "$phrase" "$new")
   bench_row "replace, every core, with a 2 GB file" "sed -i on those files, then sync of each" \
     replace_big sed_big
   if [ "$KEEP" != 1 ]; then
-    rm -rf "$data" "$ours_tree.flipped" "$peer_tree.flipped"
+    rm -rf "$data" "$ours_tree".flipped* "$peer_tree".flipped*
   fi
 }

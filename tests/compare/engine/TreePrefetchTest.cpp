@@ -70,9 +70,9 @@ TEST(TreePrefetch, TheWalkGetsEveryFolderInItsOrderWithLittleListedAhead)
         };
         visit(prefetch.Start({}));
         EXPECT_EQ(visited, expected);
-        // Workers pause at kMaxHeld listings held; those in their hands then, and the one the
-        // walk lists itself, may come on top.
-        EXPECT_LE(mostAhead.load(), static_cast<int>(kMaxHeld + threads + 1));
+        // Workers pause at kMaxHeld listings held; those in their hands then may come on top,
+        // and so may what the walk lists itself meanwhile, one folder a level down the tree.
+        EXPECT_LE(mostAhead.load(), static_cast<int>(kMaxHeld + threads + kDepth + 1));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "common/AppPaths.h"
+#include "common/ForwardingFileSystem.h"
 #include "common/General.h"
 #include "common/Html.h"
 #include "common/MountPoints.h"
@@ -22,6 +23,7 @@
 #include "compare/CompareTools.h"
 #include "compare/frmCompare.h"
 #include "compare/frmCompareInfo.h"
+#include "compare/frmFixPlan.h"
 #include "controls/BackgroundRun.h"
 #include "controls/ToolRegistry.h"
 #include "controls/uctSelectDir.h"
@@ -51,7 +53,10 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -286,6 +291,310 @@ private Q_SLOTS:
         fixture_ = std::make_unique<test::WindowFixture>();
         dir_ = &fixture_->Dir();
         MakeTrees();
+        // Fix at once, as without the plan; the tests of the plan switch it back on.
+        WriteSetting(QStringLiteral("Compare"), QStringLiteral("ShowFixPlan"), QStringLiteral("0"));
+    }
+
+    // Fix with the plan before it: the dialog that came up.
+    frmFixPlan* OpenPlan(frmCompare* window)
+    {
+        WriteSetting(QStringLiteral("Compare"), QStringLiteral("ShowFixPlan"), QStringLiteral("1"));
+        QSignalSpy shown(window, &frmCompare::PlanShown);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+        if (!shown.wait(30000))
+            qFatal("no plan shown");
+        frmFixPlan* plan = nullptr;
+        for (frmFixPlan* shownPlan : window->findChildren<frmFixPlan*>())
+            if (shownPlan->isVisible())
+                plan = shownPlan;
+        if (!plan || !QTest::qWaitForWindowExposed(plan))
+            qFatal("plan not exposed");
+        return plan;
+    }
+
+    void thePlanBeforeFixNamesTheNewerFilesFirstAndCancelChangesNothing()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        ClickCell(grid, GridRow(model, "/only-src.txt"), CompareGridModel::FixTarget);
+        ClickCell(grid, GridRow(model, "/newer.txt"), CompareGridModel::FixSource);
+        ClickCell(grid, GridRow(model, "/lone"), CompareGridModel::FixTarget);
+
+        frmFixPlan* plan = OpenPlan(window);
+        QVERIFY(plan->isModal());
+        QVERIFY(Child<QLabel>(plan, "lblNewer")->isVisible());
+        QVERIFY(
+            Child<QLabel>(plan, "lblNewer")->text().startsWith(QStringLiteral("1 copy would put")));
+        auto* list = Child<QTableView>(plan, "lvwPlan");
+        const QAbstractItemModel* items = list->model();
+        QCOMPARE(items->rowCount(), 4);
+        // The copy over a NEWER file at the top, with a warning icon; then the rows' order.
+        QCOMPARE(items->index(0, 0).data().toString(), QStringLiteral("Over a NEWER file"));
+        QVERIFY(!items->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+        QCOMPARE(items->index(0, 1).data().toString(), Q((*dir_)("src/newer.txt")));
+        QCOMPARE(items->index(1, 0).data().toString(), QStringLiteral("New folder"));
+        QCOMPARE(items->index(1, 1).data().toString(), Q((*dir_)("tgt/lone")));
+        QCOMPARE(items->index(2, 1).data().toString(), Q((*dir_)("tgt/lone/x.txt")));
+        QCOMPARE(items->index(3, 1).data().toString(), Q((*dir_)("tgt/only-src.txt")));
+        QVERIFY(Child<QLabel>(plan, "lblSourcePlan")
+                    ->text()
+                    .contains(QStringLiteral("1 file to copy (1 over an existing file, 1 of them "
+                                             "NEWER), 0 folders to create, 6 bytes in all")));
+        QVERIFY(Child<QLabel>(plan, "lblTargetPlan")
+                    ->text()
+                    .contains(QStringLiteral("2 files to copy, 1 folder to create, 15 bytes")));
+        QVERIFY(Child<QPushButton>(plan, "cmdOK")->isEnabled());
+
+        // Cancel: nothing copied, the ticks and Fix as they were.
+        QPointer<frmFixPlan> gone(plan);
+        QTest::mouseClick(Child<QPushButton>(plan, "cmdCancel"), Qt::LeftButton);
+        QTRY_VERIFY(gone.isNull());
+        QVERIFY(!dir_->Exists("tgt/only-src.txt"));
+        QCOMPARE(dir_->Read("src/newer.txt"), std::string("source, newer"));
+        QVERIFY(Child<QPushButton>(window, "cmdFix")->isVisible());
+        QVERIFY(Asked().asked.empty());
+
+        // OK: the repair runs.
+        plan = OpenPlan(window);
+        QSignalSpy repaired(window, &frmCompare::RepairFinished);
+        QTest::mouseClick(Child<QPushButton>(plan, "cmdOK"), Qt::LeftButton);
+        QVERIFY(repaired.wait(30000));
+        QCOMPARE(dir_->Read("tgt/only-src.txt"), std::string("only in source"));
+        QCOMPARE(dir_->Read("src/newer.txt"), std::string("target"));
+        QCOMPARE(Asked().asked.back().text, QStringLiteral("3 files/folders have been fixed."));
+    }
+
+    void thePlanRefusesCopiesThatDoNotFit()
+    {
+        // A disk with 10 bytes left.
+        class NearlyFull : public ForwardingFileSystem {
+        public:
+            uint64_t FreeBytes(const std::string&) override { return 10; }
+        };
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        test::ScopedFileSystem full(std::make_unique<NearlyFull>());
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        ClickCell(grid, GridRow(window->GridModel(), "/only-src.txt"), CompareGridModel::FixTarget);
+        frmFixPlan* plan = OpenPlan(window);
+        QVERIFY(!Child<QPushButton>(plan, "cmdOK")->isEnabled());
+        QVERIFY(Child<QLabel>(plan, "lblTargetPlan")
+                    ->text()
+                    .contains(QStringLiteral("Not enough free space on %1: 14 bytes to write, 10 "
+                                             "bytes free.")
+                                  .arg(Q((*dir_)("tgt")))));
+        QVERIFY(!Child<QLabel>(plan, "lblNewer")->isVisible());
+        plan->close();
+        QVERIFY(!dir_->Exists("tgt/only-src.txt"));
+    }
+
+    void swapSidesSwapsTheFoldersAndClearsTheGrid()
+    {
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        QVERIFY(window->GridModel()->rowCount() > 0);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdSwap"), Qt::LeftButton);
+        QCOMPARE(Child<uctSelectDir>(window, "uctSelSource")->Folder(), Q((*dir_)("tgt")));
+        QCOMPARE(Child<uctSelectDir>(window, "uctSelTarget")->Folder(), Q((*dir_)("src")));
+        QCOMPARE(window->GridModel()->rowCount(), 0);
+        QVERIFY(!Child<QPushButton>(window, "cmdFix")->isVisible());
+        QVERIFY(RunCompare(window));
+        const CompareGridModel* model = window->GridModel();
+        const ComparisonRow& row
+            = model->Rows()[static_cast<size_t>(RowOf(model, "/only-tgt.txt"))];
+        QCOMPARE(row.resultText(), std::string("Source file was not found in target folder"));
+    }
+
+    void theNameHeadingSortsInNaturalOrder()
+    {
+        for (const char* name : {"f10.txt", "F2.txt", "f1.txt", "f01.txt"}) {
+            dir_->MakeFile(std::string("src/n/") + name, "x", kOld);
+            dir_->MakeFile(std::string("tgt/n/") + name, "x", kOld);
+        }
+        frmCompare* window = OpenWindow();
+        SetFolders(window, (*dir_)("src/n"), (*dir_)("tgt/n"));
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        // The comparison's own order first, case ignored.
+        QCOMPARE(ShownNames(model),
+            (std::vector<std::string> {"/f01.txt", "/f1.txt", "/f10.txt", "/F2.txt"}));
+        ClickHeading(grid, CompareGridModel::Name);
+        QCOMPARE(ShownNames(model),
+            (std::vector<std::string> {"/f01.txt", "/f1.txt", "/F2.txt", "/f10.txt"}));
+        ClickHeading(grid, CompareGridModel::KindIcon);
+        QCOMPARE(ShownNames(model),
+            (std::vector<std::string> {"/f10.txt", "/F2.txt", "/f01.txt", "/f1.txt"}));
+        // The report keeps the comparison's order.
+        window->PrintData();
+        const QString report = QString::fromUtf8(ReadBytes(Q(GetTempFolder() + "dir_compare.htm")));
+        QVERIFY(
+            report.indexOf(QStringLiteral("/f10.txt")) < report.indexOf(QStringLiteral("/F2.txt")));
+        test::WaitForOpeners();
+    }
+
+    void theOptionsForContentsToleranceAndShiftAreKeptAndUsed()
+    {
+        dir_->MakeFile("src/shifted.txt", "same", kOld + 3600);
+        dir_->MakeFile("tgt/shifted.txt", "same", kOld);
+        dir_->MakeFile("src/edited.txt", "abc", kOld);
+        dir_->MakeFile("tgt/edited.txt", "abd", kOld);
+        frmCompare* window = OpenWindow();
+        QTest::mouseClick(Child<QPushButton>(window, "chkShowOptions"), Qt::LeftButton);
+        auto* contents = Child<QCheckBox>(window, "chkCompareContents");
+        auto* tolerance = Child<QLineEdit>(window, "txtTimeTolerance");
+        auto* shift = Child<QCheckBox>(window, "chkIgnoreHourShift");
+        QVERIFY(!contents->isChecked());
+        QCOMPARE(tolerance->text(), QStringLiteral("0"));
+        QVERIFY(!shift->isChecked());
+        ClickCheckBox(contents);
+        QCOMPARE(Setting("CompareContents"), QStringLiteral("1"));
+        tolerance->setFocus();
+        tolerance->selectAll();
+        QTest::keyClicks(tolerance, "2");
+        QCOMPARE(Setting("TimeTolerance"), QStringLiteral("2"));
+
+        QVERIFY(RunCompare(window));
+        // The rows of whichever window is open now.
+        const auto text = [&](const char* name) {
+            const CompareGridModel* model = window->GridModel();
+            return model->Rows()[static_cast<size_t>(RowOf(model, name))].resultText();
+        };
+        QCOMPARE(
+            text("/edited.txt"), std::string("Source and target files have different content"));
+        QCOMPARE(text("/shifted.txt"), std::string("Same content, different dates"));
+        QCOMPARE(text("/same.txt"), std::string());
+
+        // A new window starts with them; the report says they were in force.
+        window_.reset();
+        window = OpenWindow();
+        QVERIFY(Child<QCheckBox>(window, "chkCompareContents")->isChecked());
+        QCOMPARE(Child<QLineEdit>(window, "txtTimeTolerance")->text(), QStringLiteral("2"));
+        QTest::mouseClick(Child<QPushButton>(window, "chkShowOptions"), Qt::LeftButton);
+        ClickCheckBox(Child<QCheckBox>(window, "chkIgnoreHourShift"));
+        QCOMPARE(Setting("IgnoreHourShift"), QStringLiteral("1"));
+        QVERIFY(RunCompare(window));
+        QCOMPARE(text("/shifted.txt"), std::string()); // the shift makes the dates equal
+        window->PrintData();
+        const QString report = QString::fromUtf8(ReadBytes(Q(GetTempFolder() + "dir_compare.htm")));
+        QVERIFY(
+            report.contains(QStringLiteral("<p>Options in force: Compare file contents; Time "
+                                           "tolerance: 2 seconds; Ignore one-hour shifts</p>")));
+        test::WaitForOpeners();
+    }
+
+    void theContentsProgressCountsBytes()
+    {
+        // Held in the reading of the second pair, after the first has been told of.
+        class ReadGate : public ForwardingFileSystem {
+        public:
+            explicit ReadGate(std::string held)
+                : held_(std::move(held))
+            { }
+            std::unique_ptr<ReadHandle> OpenReadAt(const TreePath& file, FinalLink link) override
+            {
+                if (file.Full() == held_) {
+                    entered = true;
+                    std::unique_lock lock(mutex_);
+                    released_.wait(lock, [this] { return open_; });
+                }
+                return inner().OpenReadAt(file, link);
+            }
+            void Release()
+            {
+                std::lock_guard lock(mutex_);
+                open_ = true;
+                released_.notify_all();
+            }
+            std::atomic<bool> entered {false};
+
+        private:
+            std::string held_;
+            std::mutex mutex_;
+            std::condition_variable released_;
+            bool open_ = false;
+        };
+        for (const char* side : {"src", "tgt"}) {
+            dir_->MakeFile(std::string(side) + "/big/a.bin", std::string(1000, 'a'), kOld);
+            dir_->MakeFile(std::string(side) + "/big/b.bin", std::string(500, 'b'), kOld);
+        }
+        auto gate = std::make_unique<ReadGate>((*dir_)("src/big/b.bin"));
+        ReadGate* reads = gate.get();
+        test::ScopedFileSystem installed(std::move(gate));
+        WriteSetting(
+            QStringLiteral("Compare"), QStringLiteral("CompareContents"), QStringLiteral("1"));
+        frmCompare* window = OpenWindow();
+        SetFolders(window, (*dir_)("src/big"), (*dir_)("tgt/big"));
+        QSignalSpy finished(window, &frmCompare::ComparisonFinished);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdCompare"), Qt::LeftButton);
+        QTRY_VERIFY(reads->entered);
+        auto* status = Child<QLabel>(window, "MESSAGE");
+        // One thread or several: a's 2,000 bytes are told of in the pairs' order.
+        QTRY_VERIFY(status->text().startsWith(QStringLiteral("Comparing contents: ")));
+        QVERIFY(status->text().endsWith(QStringLiteral(" of 3,000 bytes")));
+        reads->Release();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(status->text(), QStringLiteral("2 items, 0 differ"));
+    }
+
+    void theDetailsShowTheModeLettersAndTheDifferencesInBold()
+    {
+        dir_->MakeFile("src/close.txt", "abc", kOld + 1);
+        dir_->MakeFile("tgt/close.txt", "abcd", kOld);
+        ::chmod((*dir_)("src/close.txt").c_str(), 0755);
+        ::chmod((*dir_)("tgt/close.txt").c_str(), 0644);
+        WriteSetting(
+            QStringLiteral("Compare"), QStringLiteral("TimeTolerance"), QStringLiteral("2"));
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        DoubleClickCell(Child<QTableView>(window, "grdCompare"),
+            GridRow(window->GridModel(), "/close.txt"), CompareGridModel::Name);
+        QPointer<frmCompareInfo> details = window->findChild<frmCompareInfo*>();
+        QVERIFY(details);
+        auto* properties = Child<QTableWidget>(details, "grdProperties");
+        QVERIFY(Property(properties, "Attributes", 0).endsWith(QStringLiteral(" (-rwxr-xr-x)")));
+        QVERIFY(Property(properties, "Attributes", 2).endsWith(QStringLiteral(" (-rw-r--r--)")));
+        const auto bold = [&](const char* name) {
+            const int row
+                = static_cast<int>(Column(properties, 1).indexOf(QString::fromLatin1(name)));
+            const bool source = properties->item(row, 0)->font().bold();
+            if (source != properties->item(row, 2)->font().bold())
+                qFatal("one side bold, the other not: %s", name);
+            return source;
+        };
+        QVERIFY(bold("Attributes"));
+        QVERIFY(bold("Size"));
+        QVERIFY(!bold("Name"));
+        QVERIFY(!bold("Path")); // where each lies always differs
+        QVERIFY(!bold("DateLastModified")); // one second apart, within the tolerance
+        details->close();
+    }
+
+    void longNamesLoseTheirMiddleAndTheResultColumnFitsItsTexts()
+    {
+        const std::string deep = "src/a-rather-long-folder-name/and-another-one-below-it/"
+                                 "and-a-third-to-make-it-long/the-file-we-want-to-see.txt";
+        dir_->MakeFile(deep, "x", kOld);
+        dir_->MakeFolder("tgt" + deep.substr(3, deep.rfind('/') - 3));
+        frmCompare* window = OpenWindow();
+        window->resize(800, 560);
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        const CompareGridModel* model = window->GridModel();
+        const QString fixed = QStringLiteral("Target file is newer than source file (FIXED)");
+        QVERIFY(grid->columnWidth(CompareGridModel::ResultText)
+            >= grid->fontMetrics().horizontalAdvance(fixed));
+        const int row = GridRow(model, deep.substr(3));
+        const QModelIndex name = model->index(row, CompareGridModel::Name);
+        QCOMPARE(name.data(Qt::ToolTipRole).toString(), Q(deep.substr(3)));
+        QCOMPARE(model->index(row, CompareGridModel::ResultText).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("Source file was not found in target folder"));
+        // What the cell shows keeps the file's name.
+        const QString shown = grid->fontMetrics().elidedText(
+            Q(deep.substr(3)), Qt::ElideMiddle, grid->columnWidth(CompareGridModel::Name) - 6);
+        QVERIFY(shown.endsWith(QStringLiteral("want-to-see.txt")));
     }
 
     void cleanup()
@@ -554,6 +863,7 @@ private Q_SLOTS:
 
     void detailsOfATargetOnlyFile()
     {
+        ::chmod((*dir_)("tgt/only-tgt.txt").c_str(), 0644);
         frmCompare* window = OpenWindow();
         QVERIFY(RunCompare(window));
         auto* grid = Child<QTableView>(window, "grdCompare");
@@ -579,7 +889,8 @@ private Q_SLOTS:
         QCOMPARE(Property(properties, "ParentFolder", 2), Q((*dir_)("tgt")));
         struct stat st { };
         QCOMPARE(::stat((*dir_)("tgt/only-tgt.txt").c_str(), &st), 0);
-        QCOMPARE(Property(properties, "Attributes", 2), QString::number(st.st_mode));
+        QCOMPARE(Property(properties, "Attributes", 2),
+            QStringLiteral("%1 (-rw-r--r--)").arg(st.st_mode));
         QVERIFY(!Property(properties, "DateLastModified", 2).isEmpty());
         QVERIFY(!Property(properties, "Drive", 2).isEmpty());
 
@@ -689,6 +1000,7 @@ private Q_SLOTS:
     // those rows.
     void everyAdditionAtItsDefaultLeavesRowsSettingsAndReportAsBefore()
     {
+        RemoveSetting(QStringLiteral("Compare"), QStringLiteral("ShowFixPlan"));
         frmCompare* window = OpenWindow();
         QVERIFY(RunCompare(window));
         auto* grid = Child<QTableView>(window, "grdCompare");
@@ -777,7 +1089,8 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(Q(GetTempFolder() + "dir_compare.htm")), report);
         test::WaitForOpeners();
 
-        // The name heading: the comparison's order, then reversed.
+        // The name heading: natural order (the comparison's, with no numbers in the names), then
+        // reversed.
         ClickHeading(grid, CompareGridModel::Name);
         QCOMPARE(ShownNames(model), byName);
         QCOMPARE(header->sortIndicatorSection(), int(CompareGridModel::KindIcon));
@@ -857,9 +1170,9 @@ private Q_SLOTS:
         QMenu* menu = OpenContextMenu(window, header->viewport(),
             QPoint(header->sectionViewportPosition(CompareGridModel::FixTarget) + 5,
                 header->height() / 2));
-        QCOMPARE(ActionTexts(menu), QStringList({"Tick All", "Untick All"}));
+        QCOMPARE(ActionTexts(menu), QStringList({"Tick All (not newer files)", "Untick All"}));
         QVERIFY(!MenuAction(menu, QStringLiteral("Untick All"))->isEnabled());
-        ClickMenuItem(menu, QStringLiteral("Tick All"));
+        ClickMenuItem(menu, QStringLiteral("Tick All (not newer files)"));
         int targets = 0;
         for (const ComparisonRow& row : rows) {
             QVERIFY(row.fixTarget != FixMark::Off);
@@ -884,11 +1197,16 @@ private Q_SLOTS:
             model->index(GridRow(model, "/only-tgt.txt"), CompareGridModel::FixSource));
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
         QApplication::sendEvent(grid, &key);
-        ClickMenuItem(OpenTickMenu(window), QStringLiteral("Tick All"));
+        ClickMenuItem(OpenTickMenu(window), QStringLiteral("Tick All (not newer files)"));
         int sources = 0;
         for (const ComparisonRow& row : rows)
             sources += row.fixSource == FixMark::On;
-        QCOMPARE(sources, 3); // /newer.txt, /only-tgt.txt, /tree/c.txt
+        // /only-tgt.txt and /tree/c.txt; not /newer.txt, whose newer source the older target
+        // would replace. One by one it can still be ticked.
+        QCOMPARE(sources, 2);
+        QCOMPARE(newer.fixSource, FixMark::Off);
+        ClickCell(grid, GridRow(model, "/newer.txt"), CompareGridModel::FixSource);
+        QCOMPARE(newer.fixSource, FixMark::On);
 
         // After Fix nothing is offered.
         QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
@@ -896,7 +1214,7 @@ private Q_SLOTS:
         menu = OpenContextMenu(window, header->viewport(),
             QPoint(header->sectionViewportPosition(CompareGridModel::FixTarget) + 5,
                 header->height() / 2));
-        QVERIFY(!MenuAction(menu, QStringLiteral("Tick All"))->isEnabled());
+        QVERIFY(!MenuAction(menu, QStringLiteral("Tick All (not newer files)"))->isEnabled());
         menu->close();
     }
 
@@ -1094,17 +1412,17 @@ private Q_SLOTS:
 
         field->setFocus();
         QStringList visited;
-        for (int step = 0; step < 8; ++step) {
+        for (int step = 0; step < 9; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
             visited << (focus->parentWidget()->objectName() + QLatin1Char('.')
                 + focus->objectName());
         }
         QCOMPARE(visited,
-            QStringList(
-                {"uctSelSource.cmdSelect", "uctSelTarget.lblDirectory", "uctSelTarget.cmdSelect",
-                    "frmCompare.chkShowOptions", "frmCompare.chkDifferencesOnly",
-                    "frmCompare.cmdFix", "frmCompare.cmdCompare", "frmCompare.cmdClose"}));
+            QStringList({"uctSelSource.cmdSelect", "frmCompare.cmdSwap",
+                "uctSelTarget.lblDirectory", "uctSelTarget.cmdSelect", "frmCompare.chkShowOptions",
+                "frmCompare.chkDifferencesOnly", "frmCompare.cmdFix", "frmCompare.cmdCompare",
+                "frmCompare.cmdClose"}));
     }
 
     void closingTheWindowDuringAWalkStopsItSafely()

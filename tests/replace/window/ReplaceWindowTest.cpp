@@ -67,6 +67,15 @@ const QString kReplaceWithNothing
 const QString kSame = QStringLiteral("Your find and replace text strings are the same.");
 const QString kVerify = QStringLiteral("Please verify that you want to do the replacement.");
 
+// The closing question before a replace, with what the replace will do.
+QString Verify(int matches, int files)
+{
+    return QStringLiteral("question/okcancel: Replace %1 matches in %2 files?\n\n")
+               .arg(matches)
+               .arg(files)
+        + kVerify;
+}
+
 QString Utf8(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -181,7 +190,6 @@ private Q_SLOTS:
         const auto warn
             = [](const QString& text) { return QStringLiteral("exclamation/ok: ") + text; };
         const QString yes = QStringLiteral("question/yesno: ") + kReplaceWithNothing;
-        const QString verify = QStringLiteral("question/okcancel: ") + kVerify;
         const int Yes = static_cast<int>(MsgAnswer::Yes);
         const int No = static_cast<int>(MsgAnswer::No);
         const int Ok = static_cast<int>(MsgAnswer::Ok);
@@ -241,7 +249,7 @@ private Q_SLOTS:
             << "txt"
             << "foo"
             << ""
-            << "cmdReplace" << QList<int> {Yes, Cancel} << QStringList {yes, verify} << ""
+            << "cmdReplace" << QList<int> {Yes, Cancel} << QStringList {yes, Verify(2, 1)} << ""
             << "";
         QTest::newRow("same but for case")
             << "tree"
@@ -256,7 +264,7 @@ private Q_SLOTS:
             << "txt,htm"
             << "foo"
             << "bar"
-            << "cmdReplace" << QList<int> {Ok} << QStringList {verify} << ""
+            << "cmdReplace" << QList<int> {Ok} << QStringList {Verify(0, 0)} << ""
             << "0 total matches were replaced";
     }
     void inputChecks()
@@ -321,7 +329,7 @@ private Q_SLOTS:
         Window window;
         window.form->show();
         QCOMPARE(window.ResultCaption(), QStringLiteral("Replacements"));
-        QCOMPARE(window.Panel("OF"), QStringLiteral("of"));
+        QCOMPARE(window.Panel("OF"), QString()); // empty before any run
         window.SetFolder(dir.path() + "/");
         window.Type("txtExtensions", QStringLiteral("txt"));
         window.Type("txtExclude", QStringLiteral("tm"));
@@ -334,7 +342,8 @@ private Q_SLOTS:
         QCOMPARE(window.Rows(),
             (QStringList {root + "a.txt | 3 matches found", root + "B.TXT | 0 matches found",
                 root + "empty.txt | File has 0 size", root + "sub/c.txt | 1 matches found"}));
-        QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("4 total matches were found"));
+        QCOMPARE(window.Panel("MESSAGE"),
+            QStringLiteral("4 total matches were found. Double-click a row to see its matches."));
         QCOMPARE(window.Panel("NUM1"), QStringLiteral("4"));
         QCOMPARE(window.Panel("OF"), QStringLiteral("of"));
         QCOMPARE(window.Panel("NUM2"), QStringLiteral("4"));
@@ -342,7 +351,7 @@ private Q_SLOTS:
 
         window.Type("txtReplace", QStringLiteral("Bar"));
         window.Click("cmdReplace");
-        QCOMPARE(messages->Conversation(), QStringList {"question/okcancel: " + kVerify});
+        QCOMPARE(messages->Conversation(), QStringList {Verify(4, 2)});
         QCOMPARE(window.ResultCaption(), QStringLiteral("Replaces"));
         QCOMPARE(window.Rows().size(), 4); // the first run's rows are gone
         QCOMPARE(window.Rows().first(), root + "a.txt | 3 matches replaced");
@@ -486,6 +495,141 @@ private Q_SLOTS:
     }
 
     // Tab walks the controls top to bottom, then the buttons, then the list, and round.
+    // The pattern boxes: a regular expression counted, a pattern refused with the library's
+    // words and the focus in the phrase, Preserve case only without Match case, and the boxes
+    // remembered while SaveFormValues reads true.
+    void patternBoxes()
+    {
+        test::WindowFixture f;
+        f.Dir().MakeFile("a.txt", "Colour color colr\nsinging string");
+        test::ScriptedMessages* messages = &f.Messages();
+        {
+            Window window;
+            window.form->show();
+            QCOMPARE(
+                window.Find<QCheckBox>("chkRegex")->text(), QStringLiteral("Regular expression"));
+            QCOMPARE(window.Find<QCheckBox>("chkWholeWord")->text(), QStringLiteral("Whole word"));
+            auto* preserve = window.Find<QCheckBox>("chkPreserveCase");
+            QVERIFY(preserve->isEnabled());
+            QTest::mouseClick(window.Find<QCheckBox>("chkMatchCase"), Qt::LeftButton);
+            QVERIFY(!preserve->isEnabled());
+            QTest::mouseClick(window.Find<QCheckBox>("chkMatchCase"), Qt::LeftButton);
+            QVERIFY(preserve->isEnabled());
+
+            window.SetFolder(f.Dir().path());
+            window.Type("txtExtensions", QStringLiteral("txt"));
+            window.Type("txtFind", QStringLiteral("colou?r"));
+            QTest::mouseClick(window.Find<QCheckBox>("chkRegex"), Qt::LeftButton);
+            window.Click("cmdFind");
+            QCOMPARE(window.Rows().first().section(QStringLiteral(" | "), 1),
+                QStringLiteral("2 matches found"));
+            window.Type("txtFind", QStringLiteral("(colour"));
+            window.Click("cmdFind");
+            QCOMPARE(messages->Conversation().last(),
+                QStringLiteral("exclamation/ok: The phrase is not a valid regular expression: "
+                               "missing closing parenthesis at character 7."));
+            QCOMPARE(QApplication::focusWidget(), window.Text("txtFind"));
+            QTest::mouseClick(window.Find<QCheckBox>("chkWholeWord"), Qt::LeftButton);
+        }
+        QCOMPARE(ReadSetting("Replace", "Regex", QString()), QStringLiteral("1"));
+        QCOMPARE(ReadSetting("Replace", "WholeWord", QString()), QStringLiteral("1"));
+        {
+            Window again;
+            QVERIFY(again.Find<QCheckBox>("chkRegex")->isChecked());
+            QVERIFY(again.Find<QCheckBox>("chkWholeWord")->isChecked());
+            QVERIFY(!again.Find<QCheckBox>("chkPreserveCase")->isChecked());
+            WriteSetting("Replace", "SaveFormValues", "0");
+            QTest::mouseClick(again.Find<QCheckBox>("chkPreserveCase"), Qt::LeftButton);
+            QTest::mouseClick(again.Find<QCheckBox>("chkRegex"), Qt::LeftButton);
+        }
+        QCOMPARE(ReadSetting("Replace", "Regex", QString()), QStringLiteral("1"));
+        QCOMPARE(ReadSetting("Replace", "PreserveCase", QString()), QString());
+    }
+
+    // Preview lists what Find and Replace would do and writes nothing; the selected file's
+    // changes show old lines above new ones, numbered. Find and Replace then asks with its
+    // counts, and Cancel leaves the list and the status as they were.
+    void previewAndTheClosingQuestion()
+    {
+        test::WindowFixture f;
+        test::TestDir& dir = f.Dir();
+        dir.MakeFile("a.txt", "foo one\nkept\nFoo two\n");
+        dir.MakeFile("b.txt", "nothing\n");
+        test::ScriptedMessages* messages = &f.Messages();
+        Window window;
+        window.form->show();
+        QCOMPARE(window.Panel("OF"), QString());
+        window.SetFolder(dir.path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Type("txtReplace", QStringLiteral("bar"));
+        window.Click("cmdPreview");
+        QCOMPARE(messages->Conversation(), QStringList());
+        const QString root = Utf8(dir.path()) + QStringLiteral("/");
+        QCOMPARE(window.Rows(),
+            (QStringList {root + "a.txt | 2 matches would be replaced",
+                root + "b.txt | 0 matches would be replaced"}));
+        QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("2 total matches would be replaced"));
+        QCOMPARE(dir.Read("a.txt"), std::string("foo one\nkept\nFoo two\n"));
+
+        auto* changes = window.Find<QTextBrowser>("txtChanges");
+        QVERIFY(changes->isVisible());
+        auto* list = window.Find<QTreeView>("lvwResults");
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTRY_VERIFY(changes->toPlainText().contains(QStringLiteral("bar two")));
+        const QString shown = changes->toPlainText();
+        // Each line's number, then the line: old above new.
+        QVERIFY2(shown.contains(QStringLiteral("1\n- foo one\n1\n+ bar one")), qPrintable(shown));
+        QVERIFY(
+            shown.indexOf(QStringLiteral("foo one")) < shown.indexOf(QStringLiteral("bar one")));
+        QVERIFY(shown.contains(QStringLiteral("Foo two")));
+        QVERIFY(!shown.contains(QStringLiteral("kept")));
+
+        messages->answers = {MsgAnswer::Cancel};
+        window.Click("cmdReplace");
+        QCOMPARE(messages->Conversation(), QStringList {Verify(2, 1)});
+        QCOMPARE(window.Rows().first(), root + "a.txt | 2 matches would be replaced");
+        QCOMPARE(window.Panel("MESSAGE"), QStringLiteral("2 total matches would be replaced"));
+        QCOMPARE(dir.Read("a.txt"), std::string("foo one\nkept\nFoo two\n"));
+
+        messages->answers = {MsgAnswer::Ok};
+        window.Click("cmdReplace");
+        QCOMPARE(window.Rows().first(), root + "a.txt | 2 matches replaced");
+        QCOMPARE(dir.Read("a.txt"), std::string("bar one\nkept\nbar two\n"));
+        QVERIFY(!changes->isVisible());
+    }
+
+    // Where "Double-click a row to see its matches" is said: the list's tooltip, the status
+    // after a Find Only, and a row's context menu, whose Show matches opens the matches.
+    void theMatchesAreOffered()
+    {
+        test::WindowFixture f;
+        f.Dir().MakeFile("a.txt", "foo\n");
+        Window window;
+        window.form->show();
+        auto* list = window.Find<QTreeView>("lvwResults");
+        QCOMPARE(list->toolTip(), QStringLiteral("Double-click a row to see its matches"));
+        window.SetFolder(f.Dir().path());
+        window.Type("txtExtensions", QStringLiteral("txt"));
+        window.Type("txtFind", QStringLiteral("foo"));
+        window.Click("cmdFind");
+        QVERIFY(window.Panel("MESSAGE").endsWith(
+            QStringLiteral("Double-click a row to see its matches.")));
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().first()->text(), QStringLiteral("Show matches"));
+            menu->actions().first()->trigger();
+            menu->close();
+        });
+        const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+        Q_EMIT list->customContextMenuRequested(at);
+        auto* matches = window.form->findChild<frmMatches*>();
+        QVERIFY(matches);
+        QTRY_VERIFY(!matches->IsReading());
+        matches->close();
+    }
+
     void tabOrder()
     {
         Window window;
@@ -494,7 +638,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window.form));
         window.Find<QPushButton>("cmdSelect")->setFocus();
         QStringList visited;
-        for (int step = 0; step < 13; ++step) {
+        for (int step = 0; step < 17; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
@@ -502,8 +646,9 @@ private Q_SLOTS:
         // then its button.
         QCOMPARE(visited,
             (QStringList {"chkSubdir", "txtExtensions", "txtExclude", "txtFind", "chkMatchCase",
-                "txtReplace", "chkMatchesOnly", "cmdFind", "cmdReplace", "cmdClose", "lvwResults",
-                "lblDirectory", "cmdSelect"}));
+                "chkRegex", "chkWholeWord", "chkPreserveCase", "txtReplace", "chkMatchesOnly",
+                "cmdFind", "cmdReplace", "cmdPreview", "cmdClose", "lvwResults", "lblDirectory",
+                "cmdSelect"}));
     }
 
     // Inside the frame: opens maximized when ChildMaximized is 1, springs back to its minimum
@@ -605,7 +750,7 @@ private Q_SLOTS:
         QCOMPARE(window.Rows().first().section(QStringLiteral(" | "), 1),
             QStringLiteral("1 matches found"));
         window.Click("cmdReplace");
-        QCOMPARE(messages->Conversation(), QStringList {"question/okcancel: " + kVerify});
+        QCOMPARE(messages->Conversation(), QStringList {Verify(1, 1)});
         QCOMPARE(dir.Read("a.txt"), std::string("Foo Foo FOO"));
     }
 
@@ -819,7 +964,7 @@ private Q_SLOTS:
         window.Type("txtReplace", QStringLiteral("bar"));
         window.Click("cmdReplace");
         QCOMPARE(messages->Conversation(),
-            (QStringList {"question/okcancel: " + kVerify,
+            (QStringList {Verify(1, 1),
                 "question/yesno: This run cannot be undone in full: 1 files (3 bytes) cannot be "
                 "kept. Go on?"}));
         QCOMPARE(f.Dir().Read("a.txt"), std::string("foo"));
