@@ -541,11 +541,13 @@ Place PlaceOf(const TreePath& path)
 
 Fd OpenFolderToList(const TreePath& folder, const std::string& shown, ListTicket& ticket)
 {
-    // A folder near its root opens from the root in one call, as quickly as from a neighbour and
-    // without the kept folders' lock, which the workers of a walk would otherwise queue for;
-    // only deep down is each folder kept for the next one.
+    // With several workers, a folder near its root opens from the root in one call, without the
+    // kept folders' lock, which the workers of a walk would otherwise queue for; only deep down
+    // is each folder kept for the next one. One worker alone opens each from its neighbour.
     constexpr size_t kShallow = 512;
-    ticket.kept = folder.relative.size() < kShallow ? nullptr : OpenFolders::Current(ticket.worker);
+    ticket.kept = OpenFolders::Current(ticket.worker);
+    if (ticket.kept && ticket.kept->lastOf.size() > 1 && folder.relative.size() < kShallow)
+        ticket.kept = nullptr;
     if (!ticket.kept)
         return OpenFolderBelow(folder.root, folder.relative, shown);
     ticket.relative = CleanRelative(folder.relative, shown);

@@ -42,11 +42,16 @@ void SortByName(std::vector<EntryInfo>& entries)
     const size_t count = entries.size();
     if (count < 2)
         return;
-    std::vector<uint32_t> start(count + 1);
+    // The scratch space stays with the thread for its next folder.
+    thread_local std::vector<uint32_t> start;
+    thread_local std::string lowered;
+    thread_local std::vector<uint8_t> ascii;
+    thread_local std::vector<uint32_t> order;
+    start.assign(count + 1, 0);
     for (size_t i = 0; i < count; ++i)
         start[i + 1] = start[i] + static_cast<uint32_t>(entries[i].name.size());
-    std::string lowered(start[count], '\0');
-    std::vector<uint8_t> ascii(count);
+    lowered.resize(start[count]);
+    ascii.resize(count);
     char* out = lowered.data();
     for (size_t i = 0; i < count; ++i) {
         unsigned char high = 0;
@@ -60,7 +65,7 @@ void SortByName(std::vector<EntryInfo>& entries)
     const auto key = [&](uint32_t i) {
         return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
     };
-    std::vector<uint32_t> order(count);
+    order.resize(count);
     for (uint32_t i = 0; i < count; ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -184,10 +189,9 @@ struct LinuxDirent64 {
 FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
 {
     FolderListing listing;
-    listing.files.reserve(64);
-    listing.folders.reserve(16);
     const bool full = detail == ListDetail::Full;
     alignas(LinuxDirent64) char buffer[32 * 1024];
+    bool first = true;
     while (true) {
         const long got = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
         if (got < 0) {
@@ -197,6 +201,13 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
         }
         if (got == 0)
             break;
+        if (first) { // room for what the first read gave, most of a folder's entries are files
+            size_t entries = 0;
+            for (long at = 0; at < got; ++entries)
+                at += reinterpret_cast<const LinuxDirent64*>(buffer + at)->d_reclen;
+            listing.files.reserve(entries);
+            first = false;
+        }
         for (long at = 0; at < got;) {
             const auto* de = reinterpret_cast<const LinuxDirent64*>(buffer + at);
             at += de->d_reclen;
