@@ -746,6 +746,16 @@ public:
 
     RewriteWay Way() const override { return RewriteWay::Rename; }
 
+    std::optional<FileIdentity> Written() const override
+    {
+        struct stat st;
+        if (temp_.empty() || ::fstat(fd_.get(), &st) != 0)
+            return std::nullopt;
+        EntryInfo info;
+        FillFromStat(info, st);
+        return IdentityOf(info);
+    }
+
     void Write(std::string_view bytes) override
     {
         if (temp_.empty())
