@@ -888,12 +888,13 @@ public:
     std::unique_ptr<ReadHandle> OpenListedAt(
         const TreePath& file, FinalLink link, int64_t size) override
     {
-        const Place place = PlaceOf(file);
+        Place place = PlaceOf(file);
         EntryInfo info;
-        info.name = BaseName(place.shown);
+        info.name = place.name;
         info.size = size;
+        Fd fd = OpenToRead(place, link == FinalLink::Follow);
         return std::make_unique<RealReadHandle>(
-            OpenToRead(place, link == FinalLink::Follow), std::move(info), place.shown);
+            std::move(fd), std::move(info), std::move(place.shown));
     }
 
     void WriteFile(const std::string& path, std::string_view bytes, bool overwrite) override
