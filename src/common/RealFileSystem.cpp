@@ -713,8 +713,10 @@ void PlaceNew(const Place& place, const std::string& temp, bool overwrite, std::
     }
 }
 
-// A new file written in pieces into a temporary file beside its name, which takes the name on
-// Commit; without Commit the temporary file goes.
+// A new file written in pieces into a file without a name beside its name (a temporary name
+// where the file system has no unnamed files), which takes the name on Commit; without Commit
+// nothing is left. Unnamed while it is written, it never shows in the folder it may describe,
+// and a kill leaves nothing behind.
 class NewFileHandle final : public RewriteHandle {
 public:
     NewFileHandle(Place place, bool overwrite)
@@ -731,7 +733,10 @@ public:
         if (exists)
             if (const int denied = MayReplace(place_, st))
                 Fail(denied, "write file", place_.shown, FsStep::File);
-        fd_ = Fd(CreateTempBeside(place_, 0666, temp_));
+        fd_ = Fd(CreateUnnamedBeside(place_, 0666));
+        unnamed_ = fd_.ok();
+        if (!unnamed_)
+            fd_ = Fd(CreateTempBeside(place_, 0666, temp_));
         if (!fd_.ok()) {
             const int err = errno;
             temp_.clear();
@@ -746,9 +751,19 @@ public:
 
     RewriteWay Way() const override { return RewriteWay::Rename; }
 
+    std::optional<FileIdentity> Written() const override
+    {
+        struct stat st;
+        if (temp_.empty() || ::fstat(fd_.get(), &st) != 0)
+            return std::nullopt;
+        EntryInfo info;
+        FillFromStat(info, st);
+        return IdentityOf(info);
+    }
+
     void Write(std::string_view bytes) override
     {
-        if (temp_.empty())
+        if (!Open())
             Fail(EBADF, "write file", place_.shown, FsStep::File);
         if (const int err = WriteAll(fd_.get(), bytes, written_)) {
             Abort();
@@ -759,16 +774,34 @@ public:
 
     void Commit() override
     {
-        if (temp_.empty())
+        if (!Open())
             Fail(EBADF, "write file", place_.shown, FsStep::File);
         int err = ::fsync(fd_.get()) != 0 ? errno : 0;
+        if (!err && unnamed_) {
+            // A name only now: the entry's own when nothing may be replaced, else a temporary
+            // one renamed over it.
+            err = overwrite_ ? LinkUnnamedAsTemp(fd_.get(), place_, temp_)
+                             : LinkUnnamed(fd_.get(), place_);
+            unnamed_ = false;
+            if (err)
+                temp_.clear(); // no name was made
+            if (!err && !overwrite_) {
+                fd_.Close();
+                return;
+            }
+            if (err == EEXIST && !overwrite_) {
+                fd_.Close();
+                Fail(EEXIST, "create file", place_.shown, FsStep::File);
+            }
+        }
         const int closeErr = fd_.Close();
         if (!err)
             err = closeErr;
         const std::string temp = std::move(temp_);
         temp_.clear();
         if (err) {
-            ::unlinkat(place_.dir, temp.c_str(), 0);
+            if (!temp.empty())
+                ::unlinkat(place_.dir, temp.c_str(), 0);
             Fail(err, "write file", place_.shown, WriteStep(err));
         }
         PlaceNew(place_, temp, overwrite_, "write file", place_.shown);
@@ -776,18 +809,24 @@ public:
 
     void Abort() noexcept override
     {
-        if (temp_.empty())
+        if (!Open())
             return;
         fd_.Close();
-        ::unlinkat(place_.dir, temp_.c_str(), 0);
+        if (!temp_.empty())
+            ::unlinkat(place_.dir, temp_.c_str(), 0);
         temp_.clear();
+        unnamed_ = false;
     }
 
 private:
+    // Not yet committed or aborted.
+    bool Open() const { return unnamed_ || !temp_.empty(); }
+
     Place place_;
     bool overwrite_;
     Fd fd_;
-    std::string temp_; // empty once committed or aborted
+    bool unnamed_ = false; // written without a name
+    std::string temp_; // the temporary name, while it has one
     int64_t written_ = 0;
 };
 
