@@ -565,12 +565,26 @@ int64_t NewestUndoable(History& history)
 {
     if (!history.Available())
         return 0;
-    for (const EntryRecord& entry : history.Store().Entries()) {
-        if (entry.tool == "undo" || entry.state == "running")
-            continue;
-        if (HasSomethingToUndo(entry))
+    const std::vector<EntryRecord> entries = history.Store().Entries();
+    std::unordered_map<int64_t, const EntryRecord*> byId;
+    for (const EntryRecord& entry : entries)
+        byId.emplace(entry.id, &entry);
+    // A run, or a redo (an undo of an undo): its changes are what the user last did there. An
+    // undo whose chain leads to an entry no longer kept counts as an undo.
+    const auto makesChanges = [&](const EntryRecord& entry) {
+        size_t undos = 0;
+        const EntryRecord* at = &entry;
+        while (at->tool == "undo") {
+            const auto found = byId.find(at->undoes);
+            if (found == byId.end() || ++undos > entries.size())
+                return false;
+            at = found->second;
+        }
+        return undos % 2 == 0;
+    };
+    for (const EntryRecord& entry : entries)
+        if (entry.state != "running" && HasSomethingToUndo(entry) && makesChanges(entry))
             return entry.id;
-    }
     return 0;
 }
 

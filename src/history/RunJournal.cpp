@@ -559,6 +559,7 @@ void RunJournal::Finish(bool stopped)
         ::rmdir(history_.EntryFolder(id_).c_str());
     }
     history_.Prune();
+    history_.RunEnded();
 }
 
 } // namespace parvane
