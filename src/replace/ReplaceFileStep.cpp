@@ -98,6 +98,8 @@ FileStepOutcome FileStep::Run(const clsFile& file, const std::string* sameAs)
     try {
         if (sameAs) // rewritten, or refused, under its first name
             return Outcome(FileOutcome::SameFile, 0, kSameFileText + *sameAs + kSameFileTail);
+        if (file.IsNotRegular()) // opening a pipe or a device could hang or change it
+            return Outcome(FileOutcome::NotRegular, 0, kNotSearchedText);
         FileStepOutcome outcome = Read(file);
         if (dryRun_)
             outcome.result.text = InTheConditional(std::move(outcome.result.text));

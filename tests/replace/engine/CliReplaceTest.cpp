@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace parvane::test {
@@ -140,6 +142,43 @@ TEST_F(CliReplaceTest, AnUnreadableFileMakesTheStatusOne)
         std::string::npos)
         << run.out;
     EXPECT_TRUE(run.out.ends_with("4 total matches were found\n"));
+}
+
+// Named pipes, sockets and devices (and links to them) are never opened; each has its row in
+// the listing's order, counting and replacing, and the status says something was left out.
+TEST_F(CliReplaceTest, PipesSocketsAndDevicesGetARowSayingTheyWereNotSearched)
+{
+    ASSERT_EQ(::mkfifo(dir("p.txt").c_str(), 0600), 0); // opening it to read would block
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, dir("s.txt").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink("/dev/zero", dir("z.txt")); // would never end
+    const std::string others = dir("p.txt") + "\tNot a regular file: not searched\n" + dir("s.txt")
+        + "\tNot a regular file: not searched\n" + dir("z.txt")
+        + "\tNot a regular file: not searched\n";
+    const QStringList args = {Q(dir.path()), "--ext", "txt", "--subfolders", "0", "--find", "foo"};
+    for (const char* threads : {"1", "4"}) {
+        const CliRun counted = RunCli(args + QStringList {"--threads", threads});
+        EXPECT_EQ(counted.status, 1) << counted.err;
+        EXPECT_EQ(counted.out,
+            dir("a.txt") + "\t3 matches found\n" + dir("empty.txt") + "\tFile has 0 size\n" + others
+                + "3 total matches were found\n");
+    }
+    for (const char* dryRun : {"--dry-run", "--no-history"}) {
+        const CliRun replaced = RunCli(args + QStringList {"--replace", "bar", dryRun});
+        EXPECT_EQ(replaced.status, 1) << replaced.err;
+        EXPECT_EQ(replaced.out,
+            dir("a.txt")
+                + (dryRun == std::string("--dry-run") ? "\t3 matches would be replaced\n"
+                                                      : "\t3 matches replaced\n")
+                + dir("empty.txt") + "\tFile has 0 size\n" + others
+                + (dryRun == std::string("--dry-run") ? "3 total matches would be replaced\n"
+                                                      : "3 total matches were replaced\n"));
+    }
+    EXPECT_EQ(dir.Read("a.txt"), "bar bar bar");
+    ::close(sock);
 }
 
 TEST_F(CliReplaceTest, WritesTheReport)

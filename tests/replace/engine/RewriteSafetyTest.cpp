@@ -235,7 +235,8 @@ TEST_F(RewriteSafetyTest, TheSummaryCountsWhatWasLeftAsItWas)
     EXPECT_EQ(summary.changedFiles, 1);
     EXPECT_TRUE(summary.AnythingFailed());
     EXPECT_EQ(LeftOutMessage(summary),
-        "1 listed file(s) are no longer regular files and were not read.\n"
+        "1 listed file(s) are not regular files (a pipe, socket, device or folder) and were not "
+        "searched.\n"
         "1 file(s) are links to files outside the folder; nothing was replaced in them.\n"
         "1 file(s) were changed by another program during the run; they were left as they are "
         "now.");
