@@ -390,7 +390,7 @@ public:
             out_ = std::move(prepared.temp);
             outName_ = std::move(prepared.tempName);
         } else {
-            out_ = CreatePrivateFile("rewrite", outName_);
+            out_ = CreatePrivateSpool(spoolFolder_);
         }
     }
     ~RealRewrite() override { Abort(); }
@@ -474,11 +474,9 @@ public:
             return;
         done_ = true;
         change_.Cancel();
-        out_ = Fd();
+        out_ = Fd(); // in place, with it the spool
         if (way_ == RewriteWay::Rename)
             ::unlinkat(place_.dir, outName_.c_str(), 0);
-        else
-            ::unlink(outName_.c_str());
         original_ = Fd(); // and with it the lease
     }
 
@@ -501,11 +499,9 @@ private:
     // folder, whose disk may be another than the file's: a full one is named.
     [[noreturn]] void FailWrite(int err)
     {
-        const std::string spool = way_ == RewriteWay::InPlace ? outName_ : std::string();
         Abort();
-        if (!spool.empty() && WriteStep(err) == FsStep::Disk)
-            Fail(err, "rewrite file", place_.shown, FsStep::Backup, FsFault::System,
-                ParentFolder(spool) + "/");
+        if (way_ == RewriteWay::InPlace && WriteStep(err) == FsStep::Disk)
+            Fail(err, "rewrite file", place_.shown, FsStep::Backup, FsFault::System, spoolFolder_);
         Fail(err, "rewrite file", place_.shown, WriteStep(err));
     }
 
@@ -669,7 +665,6 @@ private:
         ::fchmod(fd, st_.st_mode & 07777);
         change_.Done(fd, &hash);
         out_ = Fd();
-        ::unlink(outName_.c_str());
     }
 
     Place place_;
@@ -681,7 +676,8 @@ private:
     const RealLayerSeams* seams_;
     RewriteWay way_ = RewriteWay::Rename;
     Fd out_;
-    std::string outName_; // the temporary beside the file, or the spool in the private folder
+    std::string outName_; // the temporary beside the file (by rename)
+    std::string spoolFolder_; // in place: the private folder that holds the unnamed spool
     int64_t written_ = 0;
     bool done_ = false;
     JournaledChange change_; // the journal of the thread that opened the rewrite

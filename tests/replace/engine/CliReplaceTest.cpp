@@ -24,9 +24,11 @@ struct CliRun {
     std::string err;
 };
 
-CliRun RunCli(const QStringList& args)
+CliRun RunCli(const QStringList& args,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(PARVANE_CLI_PATH), QStringList {"replace"} + args);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
@@ -179,6 +181,33 @@ TEST_F(CliReplaceTest, PipesSocketsAndDevicesGetARowSayingTheyWereNotSearched)
     }
     EXPECT_EQ(dir.Read("a.txt"), "bar bar bar");
     ::close(sock);
+}
+
+// A kill in the middle of an in-place rewrite leaves nothing of the new content in the private
+// folder. Without the history, the copy of the original stays there: it is the only whole one.
+TEST_F(CliReplaceTest, AKillDuringAnInPlaceRewriteLeavesNoSpool)
+{
+    for (const bool history : {true, false}) {
+        SCOPED_TRACE(history ? "with the history" : "without");
+        TestDir tree;
+        tree.MakeFile("t/big.txt", std::string(300000, 'a') + " foo");
+        ::link(tree("t/big.txt").c_str(), tree("second-name").c_str()); // the in-place way
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PARVANE_KILL_AT", "in-place-written");
+        environment.insert("TMPDIR", Q(tree.MakeFolder("tmp")));
+        environment.insert("XDG_DATA_HOME", Q(tree.MakeFolder("data")));
+        QStringList args = {Q(tree("t")), "--ext", "txt", "--find", "foo", "--replace", "bar"};
+        if (!history)
+            args << "--no-history";
+        RunCli(args, environment);
+        ASSERT_NE(tree.Read("t/big.txt"), std::string(300000, 'a') + " foo"); // killed midway
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree("tmp")))
+            if (entry.is_regular_file())
+                left.push_back(entry.path().filename().string().substr(0, 9));
+        EXPECT_EQ(
+            left, history ? std::vector<std::string> {} : std::vector<std::string> {"original-"});
+    }
 }
 
 TEST_F(CliReplaceTest, WritesTheReport)
