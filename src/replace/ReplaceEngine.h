@@ -93,8 +93,8 @@ enum class FileOutcome : uint8_t {
                 // folder) stands where a file was listed
     LinkOutside, // a link to a file outside the chosen folder, which is never rewritten
     Changed, // another program changed the file while the run had it; left as it now is
-    SameFile, // replacing: another name of a file an earlier row already took (a hard link, or
-              // a link to a file of the tree); nothing more is counted or replaced
+    SameFile, // another name of a file an earlier row already took (a hard link, or a link to
+              // a file of the tree); nothing more is counted or replaced
 };
 
 // A file's result: its outcome, what it adds to the total, and the text its row shows.
@@ -200,10 +200,10 @@ void ScanFolder(const std::string& folder, const std::vector<std::string>& exten
 // window. A link to a file is read where it leads; in replace mode it is rewritten only when
 // that lies inside the chosen folder. A rewrite replaces the file only if it is still as it was
 // read; its flush overlaps with those of the files after it, and the file is reported once its
-// new content is flushed and in its place. Replacing, a file met under several names (a link
-// and its target, hard links) is worked on once, under the first; the later names' rows say so
-// (FileOutcome::SameFile). Whatever a file's step throws becomes that file's row: nothing is
-// replaced, and the reason is given.
+// new content is flushed and in its place. A file met under several names (a link and its
+// target inside the folder, hard links) is counted and worked on once, under the first; the
+// later names' rows say so (FileOutcome::SameFile). Whatever a file's step throws becomes that
+// file's row: nothing is replaced, and the reason is given.
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
     ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop = {},
     const EngineOptions& options = {});

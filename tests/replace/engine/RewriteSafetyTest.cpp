@@ -68,8 +68,9 @@ TEST_F(RewriteSafetyTest, FindOnlyCountsThroughEveryLink)
 {
     Run(ReplaceMode::FindOnly);
     EXPECT_THAT(run.progress.results,
-        ElementsAre("1 matches found", "1 matches found", "2 matches found", "1 matches found"));
-    EXPECT_EQ(run.total, 5);
+        ElementsAre("1 matches found", "1 matches found", "2 matches found",
+            kSameFileText + top("tree/inside.txt") + kSameFileTail));
+    EXPECT_EQ(run.total, 4);
     EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
     EXPECT_EQ(top.Read("tree/sub/t.txt"), "target foo");
 }
