@@ -187,6 +187,10 @@ public:
     // failure leaves the original whole. Throws FsError; once only.
     virtual void Commit() = 0;
     virtual void Abort() noexcept = 0;
+    // The file the new content goes into until Commit (for a new file made through a temporary
+    // file beside its name: that temporary file), so a walk of its folder can leave it out;
+    // nothing when the layer does not tell.
+    virtual std::optional<FileIdentity> Written() const { return std::nullopt; }
 };
 
 class FileSystem {

@@ -112,6 +112,9 @@ int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName);
 int CreateUnnamedBeside(const Place& place, mode_t mode);
 // Gives the unnamed file fd the entry's name; never replaces anything (EEXIST). 0 or an errno.
 int LinkUnnamed(int fd, const Place& place);
+// Gives the unnamed file fd a fresh temporary name beside the entry (as CreateTempBeside names
+// them), to be renamed over the entry. 0 or an errno.
+int LinkUnnamedAsTemp(int fd, const Place& place, std::string& tempName);
 // A fresh file in the user's private folder, for a copy kept while a file is written in
 // place. Throws FsError (FsStep::Backup).
 Fd CreatePrivateFile(const char* purpose, std::string& path);

@@ -43,11 +43,16 @@ void SortByName(std::vector<EntryInfo>& entries)
     const size_t count = entries.size();
     if (count < 2)
         return;
-    std::vector<uint32_t> start(count + 1);
+    // The scratch space stays with the thread for its next folder.
+    thread_local std::vector<uint32_t> start;
+    thread_local std::string lowered;
+    thread_local std::vector<uint8_t> ascii;
+    thread_local std::vector<uint32_t> order;
+    start.assign(count + 1, 0);
     for (size_t i = 0; i < count; ++i)
         start[i + 1] = start[i] + static_cast<uint32_t>(entries[i].name.size());
-    std::string lowered(start[count], '\0');
-    std::vector<uint8_t> ascii(count);
+    lowered.resize(start[count]);
+    ascii.resize(count);
     char* out = lowered.data();
     for (size_t i = 0; i < count; ++i) {
         unsigned char high = 0;
@@ -61,7 +66,7 @@ void SortByName(std::vector<EntryInfo>& entries)
     const auto key = [&](uint32_t i) {
         return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
     };
-    std::vector<uint32_t> order(count);
+    order.resize(count);
     for (uint32_t i = 0; i < count; ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -185,10 +190,9 @@ struct LinuxDirent64 {
 FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
 {
     FolderListing listing;
-    listing.files.reserve(64);
-    listing.folders.reserve(16);
     const bool full = detail == ListDetail::Full;
     alignas(LinuxDirent64) char buffer[32 * 1024];
+    bool first = true;
     while (true) {
         const long got = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
         if (got < 0) {
@@ -198,6 +202,13 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
         }
         if (got == 0)
             break;
+        if (first) { // room for what the first read gave, most of a folder's entries are files
+            size_t entries = 0;
+            for (long at = 0; at < got; ++entries)
+                at += reinterpret_cast<const LinuxDirent64*>(buffer + at)->d_reclen;
+            listing.files.reserve(entries);
+            first = false;
+        }
         for (long at = 0; at < got;) {
             const auto* de = reinterpret_cast<const LinuxDirent64*>(buffer + at);
             at += de->d_reclen;
@@ -767,8 +778,10 @@ void PlaceNew(const Place& place, const std::string& temp, bool overwrite, std::
     }
 }
 
-// A new file written in pieces into a temporary file beside its name, which takes the name on
-// Commit; without Commit the temporary file goes.
+// A new file written in pieces into a file without a name beside its name (a temporary name
+// where the file system has no unnamed files), which takes the name on Commit; without Commit
+// nothing is left. Unnamed while it is written, it never shows in the folder it may describe,
+// and a kill leaves nothing behind.
 class NewFileHandle final : public RewriteHandle {
 public:
     NewFileHandle(Place place, bool overwrite)
@@ -785,7 +798,10 @@ public:
         if (exists)
             if (const int denied = MayReplace(place_, st))
                 Fail(denied, "write file", place_.shown, FsStep::File);
-        fd_ = Fd(CreateTempBeside(place_, 0666, temp_));
+        fd_ = Fd(CreateUnnamedBeside(place_, 0666));
+        unnamed_ = fd_.ok();
+        if (!unnamed_)
+            fd_ = Fd(CreateTempBeside(place_, 0666, temp_));
         if (!fd_.ok()) {
             const int err = errno;
             temp_.clear();
@@ -800,9 +816,19 @@ public:
 
     RewriteWay Way() const override { return RewriteWay::Rename; }
 
+    std::optional<FileIdentity> Written() const override
+    {
+        struct stat st;
+        if (temp_.empty() || ::fstat(fd_.get(), &st) != 0)
+            return std::nullopt;
+        EntryInfo info;
+        FillFromStat(info, st);
+        return IdentityOf(info);
+    }
+
     void Write(std::string_view bytes) override
     {
-        if (temp_.empty())
+        if (!Open())
             Fail(EBADF, "write file", place_.shown, FsStep::File);
         if (const int err = WriteAll(fd_.get(), bytes, written_)) {
             Abort();
@@ -813,16 +839,34 @@ public:
 
     void Commit() override
     {
-        if (temp_.empty())
+        if (!Open())
             Fail(EBADF, "write file", place_.shown, FsStep::File);
         int err = ::fsync(fd_.get()) != 0 ? errno : 0;
+        if (!err && unnamed_) {
+            // A name only now: the entry's own when nothing may be replaced, else a temporary
+            // one renamed over it.
+            err = overwrite_ ? LinkUnnamedAsTemp(fd_.get(), place_, temp_)
+                             : LinkUnnamed(fd_.get(), place_);
+            unnamed_ = false;
+            if (err)
+                temp_.clear(); // no name was made
+            if (!err && !overwrite_) {
+                fd_.Close();
+                return;
+            }
+            if (err == EEXIST && !overwrite_) {
+                fd_.Close();
+                Fail(EEXIST, "create file", place_.shown, FsStep::File);
+            }
+        }
         const int closeErr = fd_.Close();
         if (!err)
             err = closeErr;
         const std::string temp = std::move(temp_);
         temp_.clear();
         if (err) {
-            ::unlinkat(place_.dir, temp.c_str(), 0);
+            if (!temp.empty())
+                ::unlinkat(place_.dir, temp.c_str(), 0);
             Fail(err, "write file", place_.shown, WriteStep(err));
         }
         PlaceNew(place_, temp, overwrite_, "write file", place_.shown);
@@ -830,18 +874,24 @@ public:
 
     void Abort() noexcept override
     {
-        if (temp_.empty())
+        if (!Open())
             return;
         fd_.Close();
-        ::unlinkat(place_.dir, temp_.c_str(), 0);
+        if (!temp_.empty())
+            ::unlinkat(place_.dir, temp_.c_str(), 0);
         temp_.clear();
+        unnamed_ = false;
     }
 
 private:
+    // Not yet committed or aborted.
+    bool Open() const { return unnamed_ || !temp_.empty(); }
+
     Place place_;
     bool overwrite_;
     Fd fd_;
-    std::string temp_; // empty once committed or aborted
+    bool unnamed_ = false; // written without a name
+    std::string temp_; // the temporary name, while it has one
     int64_t written_ = 0;
 };
 
@@ -913,12 +963,13 @@ public:
     std::unique_ptr<ReadHandle> OpenListedAt(
         const TreePath& file, FinalLink link, int64_t size) override
     {
-        const Place place = PlaceOf(file);
+        Place place = PlaceOf(file);
         EntryInfo info;
-        info.name = BaseName(place.shown);
+        info.name = place.name;
         info.size = size;
+        Fd fd = OpenToRead(place, link == FinalLink::Follow);
         return std::make_unique<RealReadHandle>(
-            OpenToRead(place, link == FinalLink::Follow), std::move(info), place.shown);
+            std::move(fd), std::move(info), std::move(place.shown));
     }
 
     void WriteFile(const std::string& path, std::string_view bytes, bool overwrite) override

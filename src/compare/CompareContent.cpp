@@ -47,6 +47,7 @@ public:
         , options_(options)
         , threads_(std::max(1u, std::min<unsigned>(threads, checks.size())))
         , hooks_(hooks)
+        , roots_ {sourceRoot, targetRoot, options.showFullPath}
         , folders_(threads_)
     {
         for (const ContentCheck& check : checks)
@@ -97,6 +98,7 @@ private:
             const OpenFolders::Use use(folders_, worker);
             std::unique_ptr<char[]> source(new char[kPiece + 1]);
             std::unique_ptr<char[]> target(new char[kPiece + 1]);
+            PairPaths paths {{sourceRoot_, {}}, {targetRoot_, {}}};
             // Pairs are taken a run at a time: the pairs of a run mostly share their folders,
             // which one worker then has to itself.
             constexpr size_t kRun = 32;
@@ -111,7 +113,7 @@ private:
                         break;
                     }
                     const ContentCheck& check = checks_[i];
-                    Settle(rows_[check.row], ComparePair(check, source.get(), target.get()));
+                    Settle(rows_[check.row], ComparePair(check, paths, source.get(), target.get()));
                     if (threads_ == 1)
                         ReportUpTo(i);
                     else
@@ -140,21 +142,29 @@ private:
         return stopped_;
     }
 
-    PairOutcome ComparePair(const ContentCheck& check, char* sourceData, char* targetData)
+    // A worker's paths of the pair in hand, their texts kept from pair to pair.
+    struct PairPaths {
+        TreePath source;
+        TreePath target;
+    };
+
+    PairOutcome ComparePair(
+        const ContentCheck& check, PairPaths& paths, char* sourceData, char* targetData)
     {
-        const std::string below
-            = RowPathBelowRoot(rows_[check.row], {sourceRoot_, targetRoot_, options_.showFullPath})
-                  .value_or(std::string());
+        const std::optional<std::string_view> below
+            = RowPathBelowRootView(rows_[check.row], roots_);
+        paths.source.relative.assign(below.value_or(std::string_view()));
+        paths.target.relative.assign(below.value_or(std::string_view()));
         // A link to a file counts as the file it names when it is read.
         std::unique_ptr<ReadHandle> source;
         std::unique_ptr<ReadHandle> target;
         try {
-            source = gFSO().OpenListedAt({sourceRoot_, below}, FinalLink::Follow, check.size);
+            source = gFSO().OpenListedAt(paths.source, FinalLink::Follow, check.size);
         } catch (const FsError& e) {
             return {Verdict::SourceUnreadable, e.number() ? e.number() : EIO};
         }
         try {
-            target = gFSO().OpenListedAt({targetRoot_, below}, FinalLink::Follow, check.size);
+            target = gFSO().OpenListedAt(paths.target, FinalLink::Follow, check.size);
         } catch (const FsError& e) {
             return {Verdict::TargetUnreadable, e.number() ? e.number() : EIO};
         }
@@ -243,6 +253,7 @@ private:
     const CompareOptions& options_;
     const unsigned threads_;
     const RunHooks& hooks_;
+    const RepairRoots roots_;
     OpenFolders folders_; // each folder opened once for all its files, per side
 
     int64_t total_ = 0; // both sides of every pair

@@ -3,6 +3,7 @@
 #include "common/Cores.h"
 #include "common/FileSystem.h"
 #include "common/FormStuff.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
 #include "controls/FolderTree.h"
@@ -124,7 +125,10 @@ frmRename::frmRename(QWidget* parent)
     folderTree_->Reveal(QDir::homePath());
 }
 
-frmRename::~frmRename() = default;
+frmRename::~frmRename()
+{
+    DisconnectChildren(this); // the list, its model and the fields report as they go
+}
 
 void frmRename::BuildControls()
 {

@@ -88,6 +88,7 @@ public:
         inner_->Commit();
     }
     void Abort() noexcept override { inner_->Abort(); }
+    std::optional<FileIdentity> Written() const override { return inner_->Written(); }
 
 private:
     FaultyFileSystem& layer_;

@@ -1460,6 +1460,31 @@ private Q_SLOTS:
         QVERIFY2(walk->listings <= 2, qPrintable(QString::number(walk->listings)));
     }
 
+    void closingTheWindowWhileThePlanIsReadStopsItSafely()
+    {
+        frmCompare* window = OpenInArea();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        ClickCell(grid, GridRow(window->GridModel(), "/lone"), CompareGridModel::FixTarget);
+        WriteSetting(QStringLiteral("Compare"), QStringLiteral("ShowFixPlan"), QStringLiteral("1"));
+        auto gate = std::make_unique<GateFileSystem>(GateFileSystem::Hold::Listing, "/src/lone");
+        GateFileSystem* plan = gate.get();
+        test::ScopedFileSystem installed(std::move(gate));
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+        QTRY_VERIFY(plan->entered);
+        QVERIFY(!Child<QPushButton>(window, "cmdCompare")->isEnabled());
+        QVERIFY(!Child<QPushButton>(window, "cmdSwap")->isEnabled());
+        QVERIFY(Child<QPushButton>(window, "cmdStop")->isEnabled());
+
+        QPointer<frmCompare> alive(window);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdClose"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        plan->Release();
+        ToolWorkers().waitForDone();
+        QVERIFY(!dir_->Exists("tgt/lone")); // nothing was copied
+    }
+
     void closingTheWindowAtARepairFailureStopsTheRepairThere()
     {
         for (int i = 0; i < 20; ++i)
