@@ -4,6 +4,7 @@
 // plain-path and the TreePath forms share one implementation.
 
 #include "common/FileSystem.h"
+#include "common/FsGuard.h"
 #include "common/FsJournal.h"
 #include "common/FsPosix.h"
 #include "common/FsReplace.h"
@@ -309,41 +310,6 @@ constexpr size_t kHoleBlock = 4096;
 bool AllZero(const char* data, size_t size)
 {
     return size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
-}
-
-// While a file is read and rewritten, a lease keeps other programs' writes out: one that opens
-// the file for writing breaks it and waits (up to the system's lease break time) until the
-// rewrite lets go, and the rewrite, seeing the break, leaves the file as it now is. Only the
-// file's owner (or a process allowed to) may take one, and not on every file system; without
-// one the file's identity is compared, as always.
-enum class Lease {
-    Held,
-    Busy, // someone has the file open for writing: no lease, and the file is not rewritten
-    None, // no lease here (not the owner, a file system without them)
-};
-
-// A read lease on a descriptor open for reading only.
-Lease TakeReadLease(int fd)
-{
-    // A break is noticed by asking; its signal goes to one that is ignored unless handled.
-    ::fcntl(fd, F_SETSIG, SIGURG);
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
-        return Lease::Held;
-    return errno == EAGAIN ? Lease::Busy : Lease::None;
-}
-
-// A write lease on a descriptor open for writing: no one else may have the file open at all.
-Lease TakeWriteLease(int fd)
-{
-    ::fcntl(fd, F_SETSIG, SIGURG);
-    return ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? Lease::Held : Lease::None;
-}
-
-// Whether another program asked to open the file since the lease was taken (or the system
-// took the lease back after its break time).
-bool LeaseBroken(int fd, int type)
-{
-    return ::fcntl(fd, F_GETLEASE) != type;
 }
 
 // How long a program that looked the file up just before it was replaced may take to reach

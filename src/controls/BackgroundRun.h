@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@
 #include <utility>
 
 class QThreadPool;
+class QTimer;
 
 namespace parvane {
 
@@ -93,12 +95,17 @@ Q_SIGNALS:
     // its owner, lives.
     void Finished(bool stopped);
 
+private Q_SLOTS:
+    // Takes what the work has left for the window: a progress text, a question, the end.
+    void TakeHandOver();
+
 private:
-    friend class RunContext;
     void DeliverProgress();
     void DeliverFinished(bool stopped);
 
     std::shared_ptr<RunState> state_;
+    QTimer* progressTimer_; // a text that came too soon after the last one waits for it
+    std::chrono::steady_clock::time_point lastDelivered_ {};
     bool running_ = false;
     std::optional<WaitCursor> busyCursor_;
 };

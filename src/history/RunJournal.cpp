@@ -1,6 +1,7 @@
 #include "history/RunJournal.h"
 
 #include "common/FsReplace.h"
+#include "history/HistoryFiles.h"
 
 #include <cerrno>
 #include <chrono>
@@ -66,6 +67,7 @@ RunJournal::RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock)
     , folder_(std::move(folder))
     , lock_(std::move(lock))
     , limits_(history.Limits())
+    , cwd_(history::WorkingFolder())
 {
     // Only a run that never ended leaves temporaries: without one no folder needs a look.
     try {
@@ -100,7 +102,7 @@ std::optional<StepRecord> RunJournal::NewStep(StepKind kind, const std::string& 
     step.entry = id_;
     step.seq = nextSeq_++;
     step.kind = kind;
-    step.path = path;
+    step.path = history::AbsolutePath(path, cwd_);
     ++live_;
     return step;
 }
@@ -428,7 +430,7 @@ void RunJournal::PlanMoves(const std::string& folder, const std::vector<Move>& m
         RenameRecord r;
         r.entry = id_;
         r.seq = ++renameSeq_;
-        r.folder = folder;
+        r.folder = history::AbsolutePath(folder, cwd_);
         r.from = move.from;
         r.to = move.to;
         r.device = dirSt.st_dev;
@@ -509,9 +511,11 @@ std::vector<std::string> RunJournal::Notices()
     std::lock_guard lock(mutex_);
     std::vector<std::string> notices = notices_;
     if (notKept_ > 0)
-        notices.push_back("The originals of " + std::to_string(notKept_)
-            + (notKept_ == 1 ? " file were" : " files were")
-            + " not kept in the history; undo cannot put those back.");
+        notices.push_back(notKept_ == 1
+                ? std::string("The original of 1 file was not kept in the history; undo cannot put "
+                              "it back.")
+                : "The originals of " + std::to_string(notKept_)
+                    + " files were not kept in the history; undo cannot put those back.");
     return notices;
 }
 

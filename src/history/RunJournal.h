@@ -74,6 +74,7 @@ private:
     fs::Fd folder_; // history/<id>/
     fs::Fd lock_; // held while the run goes on
     const HistoryLimits limits_; // as they were when the run began
+    const std::string cwd_; // the working folder as the run began: paths are kept absolute
     std::mutex mutex_;
     std::condition_variable committed_;
     int64_t nextSeq_ = 1;

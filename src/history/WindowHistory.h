@@ -23,7 +23,6 @@
 #include <vector>
 
 class QPushButton;
-class QShortcut;
 class QWidget;
 
 namespace parvane {
@@ -93,7 +92,6 @@ private:
 
     ToolWindow* window_;
     QPushButton* button_;
-    QShortcut* shortcut_;
     RunSlot run_;
     int64_t entry_ = 0;
     bool undoable_ = false;

@@ -18,11 +18,14 @@ struct CliRun {
     std::string err;
 };
 
-// parvane-cli {args}, with the variables of extraEnvironment set on top of the test's own.
+// parvane-cli {args}, with the variables of extraEnvironment set on top of the test's own, in
+// workingFolder when one is given.
 inline CliRun RunCli(const QString& program, const QStringList& args,
-    const QProcessEnvironment& extraEnvironment = {})
+    const QProcessEnvironment& extraEnvironment = {}, const QString& workingFolder = {})
 {
     QProcess process;
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(extraEnvironment);
     process.setProcessEnvironment(environment);
