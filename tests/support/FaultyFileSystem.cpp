@@ -124,8 +124,10 @@ std::function<void()> AppendTo(const std::string& path, const std::string& bytes
 
 FaultyFileSystem::FaultyFileSystem()
     : seams_(std::make_shared<RealLayerSeams>())
-    , inner_(MakeRealFileSystemWithSeams(seams_))
-{ }
+{
+    seams_->placing = [this](const std::string& path) { Check(FsOp::Place, path); };
+    inner_ = MakeRealFileSystemWithSeams(seams_);
+}
 
 FaultyFileSystem::FaultyFileSystem(std::unique_ptr<FileSystem> inner)
     : inner_(std::move(inner))
