@@ -133,6 +133,10 @@ struct FolderListing {
 enum class ListDetail {
     Kinds, // names and kinds only: a stat only where the directory entry does not tell the kind
     Full, // one stat per entry: sizes and times filled in
+    // Full for everything but folders, whose kind the directory entry tells: a comparison needs
+    // the sizes and times of files, of a folder only that it is one (a link to a folder is
+    // still followed to see it is one; pipes, sockets and devices are listed by their kind).
+    Files,
     // One stat per entry that does not follow a link, with the birth time: every entry that is
     // not a folder is among the files with its own properties, a link (to a file, a folder or
     // nothing) as itself (isLink set), and pipes, sockets and devices too (never opened).

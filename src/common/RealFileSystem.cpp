@@ -191,7 +191,7 @@ struct LinuxDirent64 {
 FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
 {
     FolderListing listing;
-    const bool full = detail == ListDetail::Full;
+    const bool folders = detail == ListDetail::Full; // folders statted too
     alignas(LinuxDirent64) char buffer[32 * 1024];
     bool first = true;
     while (true) {
@@ -222,6 +222,7 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
             }
             const bool other
                 = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+            const bool full = folders || (detail == ListDetail::Files && type != DT_DIR && !other);
             if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
                 EntryInfo& entry = listing.others.emplace_back();
                 entry.name = de->d_name;
