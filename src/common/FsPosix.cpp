@@ -688,6 +688,27 @@ Fd CreatePrivateFile(const char* purpose, std::string& path)
     return Fd(fd);
 }
 
+Fd CreatePrivateSpool(std::string& folder)
+{
+    std::string path;
+    Fd named = [&] {
+        try {
+            folder = GetTempFolder();
+        } catch (const FsError& e) {
+            throw FsError(e.number(), e.description(), FsFault::System, FsStep::Backup);
+        }
+        Fd unnamed(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        if (unnamed.ok() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return unnamed;
+        return CreatePrivateFile("rewrite", path);
+    }();
+    if (!named.ok())
+        Fail(errno, "create a file in", folder, FsStep::Backup, FsFault::System, folder);
+    if (!path.empty())
+        ::unlink(path.c_str());
+    return named;
+}
+
 int WriteAll(int fd, std::string_view bytes, int64_t offset)
 {
     const char* p = bytes.data();

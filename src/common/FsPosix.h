@@ -118,6 +118,11 @@ int LinkUnnamedAsTemp(int fd, const Place& place, std::string& tempName);
 // A fresh file in the user's private folder, for a copy kept while a file is written in
 // place. Throws FsError (FsStep::Backup).
 Fd CreatePrivateFile(const char* purpose, std::string& path);
+// A file without a name in the user's private folder (its path in folder, ending in "/"), for
+// a content that is needed only while it is open: a kill leaves nothing behind. Where the file
+// system has no unnamed files, a named one whose name goes at once. Throws FsError
+// (FsStep::Backup).
+Fd CreatePrivateSpool(std::string& folder);
 
 // 0 or an errno.
 int WriteAll(int fd, std::string_view bytes, int64_t offset);

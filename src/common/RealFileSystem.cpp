@@ -21,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -190,7 +191,7 @@ struct LinuxDirent64 {
 FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
 {
     FolderListing listing;
-    const bool full = detail == ListDetail::Full;
+    const bool folders = detail == ListDetail::Full; // folders statted too
     alignas(LinuxDirent64) char buffer[32 * 1024];
     bool first = true;
     while (true) {
@@ -221,6 +222,7 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
             }
             const bool other
                 = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+            const bool full = folders || (detail == ListDetail::Files && type != DT_DIR && !other);
             if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
                 EntryInfo& entry = listing.others.emplace_back();
                 entry.name = de->d_name;
@@ -316,6 +318,26 @@ bool AllZero(const char* data, size_t size)
 constexpr std::chrono::microseconds kLateOpeners {1000};
 // How long such a program may take to write what it came for.
 constexpr int kLateWritersMs = 2000;
+// How long a rewrite waits for another's turn at the same file (its last moment is short).
+constexpr int kTurnWaitMs = 50;
+
+// Rewrites of one file take turns, those of other runs and programs included: from a rewrite's
+// last look at the file until its new content is in (or, in place, its writer is open), an
+// exclusive flock on the open file. A rewrite by rename never opens the file for writing, so
+// it breaks no one's lease: without turns, another run's rename could fall between this one's
+// look and its exchange, and one run's changes would be lost although it said "replaced".
+// Another program's flock is respected too. Where the file system has no flocks, the checks
+// alone. False when the turn did not come.
+bool TakeTurn(int fd)
+{
+    for (int waited = 0;; ++waited) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+            return true;
+        if (waited >= kTurnWaitMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 [[noreturn]] void ChangedDuringRun(const std::string& shown)
 {
@@ -334,6 +356,7 @@ public:
         , st_(st)
         , expected_(expected)
         , sparse_(st.st_blocks * 512 < st.st_size)
+        , seams_(seams)
     {
         if (change_.journal())
             hasher_.emplace();
@@ -345,7 +368,7 @@ public:
             out_ = std::move(prepared.temp);
             outName_ = std::move(prepared.tempName);
         } else {
-            out_ = CreatePrivateFile("rewrite", outName_);
+            out_ = CreatePrivateSpool(spoolFolder_);
         }
     }
     ~RealRewrite() override { Abort(); }
@@ -405,12 +428,14 @@ public:
         }
         try {
             if (way_ == RewriteWay::Rename) {
+                AwaitTurn(original_.get());
                 CheckUnchanged(original_.get(), F_RDLCK);
                 struct stat made;
                 if (change_.journal() && ::fstat(out_.get(), &made) == 0)
                     change_.BeforeRename(place_, &st_, made, hasher_->Digest());
                 PlaceTemp();
                 change_.Done();
+                original_ = Fd(); // and with it the lease and the turn
             } else {
                 ReplaceInPlace();
             }
@@ -427,24 +452,34 @@ public:
             return;
         done_ = true;
         change_.Cancel();
-        out_ = Fd();
+        out_ = Fd(); // in place, with it the spool
         if (way_ == RewriteWay::Rename)
             ::unlinkat(place_.dir, outName_.c_str(), 0);
-        else
-            ::unlink(outName_.c_str());
         original_ = Fd(); // and with it the lease
     }
 
 private:
+    // Waits for this file's turn (see TakeTurn); refuses the rewrite when it does not come.
+    void AwaitTurn(int fd) const
+    {
+        if (!TakeTurn(fd))
+            Fail(EBUSY, "rewrite file", place_.shown, FsStep::File);
+    }
+
+    // The last moment before the new content goes in (a seam for tests).
+    void Placing() const
+    {
+        if (seams_ && seams_->placing)
+            seams_->placing(place_.shown);
+    }
+
     // Writing the new content failed. Written in place, it goes first to a file in the private
     // folder, whose disk may be another than the file's: a full one is named.
     [[noreturn]] void FailWrite(int err)
     {
-        const std::string spool = way_ == RewriteWay::InPlace ? outName_ : std::string();
         Abort();
-        if (!spool.empty() && WriteStep(err) == FsStep::Disk)
-            Fail(err, "rewrite file", place_.shown, FsStep::Backup, FsFault::System,
-                ParentFolder(spool) + "/");
+        if (way_ == RewriteWay::InPlace && WriteStep(err) == FsStep::Disk)
+            Fail(err, "rewrite file", place_.shown, FsStep::Backup, FsFault::System, spoolFolder_);
         Fail(err, "rewrite file", place_.shown, WriteStep(err));
     }
 
@@ -478,10 +513,12 @@ private:
     }
 
     // The commit point of the rename way: before it the file is the original, after it the new
-    // content. Under a lease the two are exchanged, and both are held under leases for a
-    // moment: a program that found the original by its name just before the exchange reaches
-    // the original's lease then, and the original is put back for it; one that opens the new
-    // content meanwhile waits on the new one's lease, and keeps it.
+    // content. The two are exchanged, and the name's old file must then be the one read: a
+    // program that renamed its own new content over the name meanwhile (as sed -i does) gets
+    // it back, and the rewrite leaves the file as it now is. Under a lease both are held under
+    // leases for a moment: a program that found the original by its name just before the
+    // exchange reaches the original's lease then, and the original is put back for it; one
+    // that opens the new content meanwhile waits on the new one's lease, and keeps it.
     void PlaceTemp()
     {
         if (const int err = out_.Close())
@@ -490,35 +527,56 @@ private:
         const char* temp = outName_.c_str();
         const char* name = place_.name.c_str();
         Fd fresh;
-        if (lease_ == Lease::Held)
+        if (lease_ == Lease::Held) {
             fresh = Fd(::openat(dir, temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (fresh.ok() && TakeReadLease(fresh.get()) == Lease::Held
-            && ::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) == 0) {
+            if (fresh.ok() && TakeReadLease(fresh.get()) != Lease::Held)
+                fresh = Fd();
+        }
+        Placing();
+        if (::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                Fail(errno, "rewrite file", place_.shown, FsStep::Folder, FsFault::System,
+                    place_.Folder());
+            // No exchange on this file system: a plain rename, after the checks.
+            if (::renameat(dir, temp, dir, name) != 0)
+                Fail(errno, "rewrite file", place_.shown, FsStep::Folder, FsFault::System,
+                    place_.Folder());
+            return;
+        }
+        struct stat displaced;
+        if (::fstatat(dir, temp, &displaced, AT_SYMLINK_NOFOLLOW) != 0
+            || displaced.st_ino != st_.st_ino || displaced.st_dev != st_.st_dev) {
+            ExchangeBack(); // someone else's file took the name in the last moment
+            ChangedDuringRun(place_.shown); // Abort removes the new content
+        }
+        if (fresh.ok()) {
             std::this_thread::sleep_for(kLateOpeners);
-            const bool originalWanted = LeaseBroken(original_.get(), F_RDLCK);
-            if (!originalWanted) {
-                ::unlinkat(dir, temp, 0); // the original, now under the temporary name
-                return;
-            }
-            if (LeaseBroken(fresh.get(), F_RDLCK)) {
+            if (LeaseBroken(original_.get(), F_RDLCK)) {
+                if (!LeaseBroken(fresh.get(), F_RDLCK)) {
+                    ExchangeBack();
+                    ChangedDuringRun(place_.shown);
+                }
                 // Both are wanted: the new content stays, and what the others append to the
                 // original follows it.
                 fresh = Fd();
                 CarryLateAppends();
-                ::unlinkat(dir, temp, 0);
-                return;
             }
-            if (::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) != 0)
-                throw FsError(errno,
-                    "cannot rewrite file " + place_.shown
-                        + ": it was opened for writing as it was replaced; its original is kept as "
-                        + JoinPath(place_.Folder(), BaseName(outName_)),
-                    FsFault::System, FsStep::Folder, place_.Folder());
-            ChangedDuringRun(place_.shown); // Abort removes the new content
         }
-        if (::renameat(dir, temp, dir, name) != 0)
-            Fail(errno, "rewrite file", place_.shown, FsStep::Folder, FsFault::System,
-                place_.Folder());
+        ::unlinkat(dir, temp, 0); // the original, now under the temporary name
+    }
+
+    // Puts the file the exchange took from the name back under it.
+    void ExchangeBack()
+    {
+        if (::renameat2(
+                place_.dir, outName_.c_str(), place_.dir, place_.name.c_str(), RENAME_EXCHANGE)
+            != 0)
+            throw FsError(errno,
+                "cannot rewrite file " + place_.shown
+                    + ": it was changed as it was replaced; what it held is kept as "
+                    + JoinPath(place_.Folder(), BaseName(outName_)),
+                FsFault::System, FsStep::Folder, place_.Folder());
+        // So that the new content, now under the temporary name again, is what Abort removes.
     }
 
     // Lets the programs that opened the original at the last moment write to it, waits (a
@@ -551,6 +609,7 @@ private:
     // half written) is taken where no one else has the file open.
     void ReplaceInPlace()
     {
+        AwaitTurn(original_.get());
         const bool leased = lease_ == Lease::Held;
         if (leased) {
             if (LeaseBroken(original_.get(), F_RDLCK))
@@ -559,11 +618,17 @@ private:
             // shows.
             ::fcntl(original_.get(), F_SETLEASE, F_UNLCK);
         }
+        Placing();
         struct stat st;
         Fd writer = OpenForReplace(place_, st, "rewrite file");
         if (st.st_ino != st_.st_ino || st.st_dev != st_.st_dev)
             ChangedDuringRun(place_.shown);
-        original_ = Fd(); // closed, so that the write lease can be had
+        // Closed, so that the write lease can be had; the turn goes on with the writer. Another
+        // rewrite that takes it in between finds its lease broken by this opening, or (without
+        // a lease) keeps the turn and this one gives up.
+        original_ = Fd();
+        if (!TakeTurn(writer.get()))
+            Fail(EBUSY, "rewrite file", place_.shown, FsStep::File);
         lease_ = leased ? TakeWriteLease(writer.get()) : Lease::None;
         const int fd = writer.get();
         const int spool = out_.get();
@@ -578,7 +643,6 @@ private:
         ::fchmod(fd, st_.st_mode & 07777);
         change_.Done(fd, &hash);
         out_ = Fd();
-        ::unlink(outName_.c_str());
     }
 
     Place place_;
@@ -587,9 +651,11 @@ private:
     struct stat st_;
     FileIdentity expected_;
     bool sparse_;
+    const RealLayerSeams* seams_;
     RewriteWay way_ = RewriteWay::Rename;
     Fd out_;
-    std::string outName_; // the temporary beside the file, or the spool in the private folder
+    std::string outName_; // the temporary beside the file (by rename)
+    std::string spoolFolder_; // in place: the private folder that holds the unnamed spool
     int64_t written_ = 0;
     bool done_ = false;
     JournaledChange change_; // the journal of the thread that opened the rewrite

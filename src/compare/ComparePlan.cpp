@@ -99,7 +99,7 @@ private:
         Add(PlanAction::MakeFolder, to, 0, row, intoSource);
         FolderListing listing;
         try {
-            listing = gFSO().ListFolderAt(from, ListDetail::Full);
+            listing = gFSO().ListFolderAt(from, ListDetail::Files);
         } catch (const FsError& error) {
             plan_.problems.push_back(error.description());
             return;

@@ -529,9 +529,9 @@ private:
     {
         FolderListing source;
         FolderListing target;
-        out.sourceError = ListBelow(sourceRoot_, job.relative, ListDetail::Full, source);
+        out.sourceError = ListBelow(sourceRoot_, job.relative, ListDetail::Files, source);
         if (job.hasCounterpart) {
-            out.targetError = ListBelow(targetRoot_, job.relative, ListDetail::Full, target);
+            out.targetError = ListBelow(targetRoot_, job.relative, ListDetail::Files, target);
             out.plan
                 = PlanTargetFolder(target, out.targetError, source, out.sourceError, true, rules_);
         }

@@ -261,7 +261,8 @@ std::string LeftOutMessage(const ReplaceRunSummary& summary)
             + " file(s) could not be read; their rows say why.");
     if (summary.notRegularFiles > 0)
         line(std::to_string(summary.notRegularFiles)
-            + " listed file(s) are no longer regular files and were not read.");
+            + " listed file(s) are not regular files (a pipe, socket, device or folder) and "
+              "were not searched.");
     if (summary.linksOutside > 0)
         line(std::to_string(summary.linksOutside)
             + " file(s) are links to files outside the folder; nothing was replaced in them.");
