@@ -81,7 +81,7 @@ bool frmHistory::event(QEvent* event)
 void frmHistory::ReloadIfChanged()
 {
     History& history = History::Mine();
-    if (!history.Available() || IsBusy())
+    if (!history.Available() || undo_.IsBusy())
         return;
     try {
         if (history.Store().DataVersion() == readVersion_)
