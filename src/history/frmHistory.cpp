@@ -3,6 +3,7 @@
 #include "common/FormStuff.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
+#include "controls/StopButton.h"
 #include "history/HistoryModels.h"
 #include "history/WindowHistory.h"
 
@@ -70,6 +71,7 @@ void frmHistory::BuildControls()
     ShowsData(lblStatus_, QStringLiteral("Status"));
     cmdUndo_ = ui.Make<QPushButton>("cmdUndo");
     cmdStop_ = ui.Make<QPushButton>("cmdStop");
+    stop_ = new StopButton(cmdStop_);
     cmdRefresh_ = ui.Make<QPushButton>("cmdRefresh");
     cmdClose_ = ui.Make<QPushButton>("cmdClose");
     ui.SetTabOrder();
@@ -84,7 +86,6 @@ void frmHistory::BuildControls()
     connect(lvwEntries_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         &frmHistory::ShowFilesOfSelected);
     connect(cmdUndo_, &QPushButton::clicked, this, &frmHistory::UndoSelected);
-    connect(cmdStop_, &QPushButton::clicked, this, [this] { undo_.RequestStop(); });
     connect(cmdRefresh_, &QPushButton::clicked, this, &frmHistory::Reload);
     connect(cmdClose_, &QPushButton::clicked, this, &frmHistory::CloseWindow);
     UpdateButtons();
@@ -164,7 +165,6 @@ void frmHistory::UpdateButtons()
         undoable = row.undoable && row.entry.id == previewed_ && previewResult_.putBack > 0;
     }
     cmdUndo_->setEnabled(undoable && !IsBusy());
-    cmdStop_->setEnabled(undo_.IsBusy());
     cmdRefresh_->setEnabled(!undo_.IsBusy());
 }
 
@@ -201,6 +201,7 @@ void frmHistory::UndoSelected()
     connect(run, &BackgroundRun::Progress, this, [this](const QString& path) {
         lblStatus_->setText(QStringLiteral("Putting back ") + path);
     });
+    stop_->Watch(run);
     UpdateButtons();
 }
 

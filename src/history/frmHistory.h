@@ -15,6 +15,7 @@ namespace parvane {
 
 class HistoryEntriesModel;
 class HistoryFilesModel;
+class StopButton;
 
 class frmHistory : public ToolWindow {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
     QLabel* lblStatus_;
     QPushButton* cmdUndo_;
     QPushButton* cmdStop_;
+    StopButton* stop_; // the undo, after the file in hand
     QPushButton* cmdRefresh_;
     QPushButton* cmdClose_;
 

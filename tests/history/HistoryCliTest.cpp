@@ -4,6 +4,7 @@
 // writing command, a damaged database, two writers at once, and an ordinary user.
 
 #include "CliRun.h"
+#include "SystemFile.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 
@@ -365,6 +366,7 @@ TEST_F(HistoryCli, ADamagedOrNewerDatabaseIsLeftAloneReportedOnceAndTheToolsGoOn
         data.MakeFile("Parvane/history.db", garbage);
         if (garbage.empty()) {
             // A database of a newer version.
+            test::RequireProgram("sqlite3", "sqlite3");
             ASSERT_EQ(QProcess::execute("sqlite3", {Q(Db()), "PRAGMA user_version=99;"}), 0);
         }
         const std::string bytes = data.Read("Parvane/history.db");
