@@ -54,6 +54,11 @@ public:
         // The temporaries it makes carry the undo's tag, so that a kill leaves none for good.
         const JournalScope scope(journal_);
         std::vector<StepRecord> steps = history_.Store().Steps(entry_.id);
+        // An interrupted run may have left temporaries beside its files (a recovery of an
+        // older version did not remove them).
+        if (journal_ && entry_.state == "interrupted")
+            for (std::string& removed : history::RemoveLeftovers(entry_.id, steps, roots_))
+                result_.notices.push_back(std::move(removed));
         std::reverse(steps.begin(), steps.end()); // the last change first: files before folders
         const std::vector<RenameRecord> renames = history_.Store().Renames(entry_.id);
         for (const StepRecord& step : steps)
@@ -512,7 +517,8 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
         }
         history.Store().Recount(id);
         journal->Finish(result.stopped);
-        result.notices = journal->Notices();
+        for (std::string& notice : journal->Notices())
+            result.notices.push_back(std::move(notice));
     } catch (const std::exception& error) {
         result.refused = error.what();
     }

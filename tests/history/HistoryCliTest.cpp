@@ -316,7 +316,7 @@ TEST_F(HistoryCli, AnUndoOfARenameKilledAfterItsMovesIsNotTakenForRenamesSince)
     EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"a.jpg", "b.jpg", "c.jpg"}));
 }
 
-TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextRunThere)
+TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextWritingCommand)
 {
     dir.MakeFile("t/a.txt", std::string(100000, 'x') + "foo");
     QProcessEnvironment kill;
@@ -326,9 +326,12 @@ TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextRunThere)
     dir.MakeFile("t/other.txt", "not ours .parvane- foo");
     dir.MakeFile("t/.a.txt.parvane-zzzzzz", "someone else's"); // no recorded run: kept
 
-    const CliRun next = Replace(dir("t"), "foo", "bar");
+    // Even a run in another folder: the recovery of the killed run looks where it worked.
+    dir.MakeFile("u/b.txt", "foo");
+    const CliRun next = Replace(dir("u"), "foo", "bar");
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_THAT(next.err, HasSubstr("Removed 1 temporary file left in " + dir("t")));
+    EXPECT_THAT(next.err,
+        HasSubstr("Removed 1 temporary file left in " + dir("t") + " by an interrupted run."));
     EXPECT_EQ(Names(dir("t")),
         (std::vector<std::string> {".a.txt.parvane-zzzzzz", "a.txt", "other.txt"}));
 }
