@@ -204,9 +204,12 @@ std::string FindAsLeft(const fs::Place& place, const StepRecord& step, Hold hold
         const int access = hold == Hold::Write ? O_RDWR : O_RDONLY;
         found.fd = fs::Fd(::openat(place.dir, place.name.c_str(),
             access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!found.fd.ok())
-            return errno == EWOULDBLOCK ? "it is open in another program"
-                                        : "it cannot be read: " + fs::Reason(errno);
+        if (!found.fd.ok()) {
+            if (errno == EWOULDBLOCK)
+                return "it is open in another program";
+            return (hold == Hold::Write ? "it could not be put back: " : "it cannot be read: ")
+                + fs::Reason(errno);
+        }
         found.leaseType = hold == Hold::Write ? F_WRLCK : F_RDLCK;
         found.lease = hold == Hold::Write ? fs::TakeWriteLease(found.fd.get())
                                           : fs::TakeReadLease(found.fd.get());
