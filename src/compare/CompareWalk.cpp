@@ -17,6 +17,8 @@
 #include "common/General.h"
 #include "common/TextCase.h"
 #include "common/TreePrefetch.h"
+#include "compare/CompareContent.h"
+#include "compare/CompareRepair.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -410,7 +412,8 @@ struct SourceListing {
     int sourceError = 0;
     int targetError = 0;
     std::vector<ComparisonRow> rows; // files, then folders, each in listing order; none excluded
-    std::vector<ContentCheck> pending; // rows whose contents are to be read; row = in `rows`
+    // Rows whose contents are to be read (positions in `rows`) and their sizes.
+    std::vector<std::pair<uint32_t, int64_t>> pending;
     std::vector<uint32_t> entered; // the rows of the folders the walk enters, in order
     uint32_t fileRows = 0; // rows of regular files (first), then otherRows of the others
     uint32_t otherRows = 0;
@@ -457,7 +460,7 @@ class Comparison {
 public:
     Comparison(const std::string& sourceRoot, const std::string& targetRoot,
         const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-        std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks)
+        std::vector<ComparisonRow>& rows, ContentFeed* contents)
         : sourceRoot_(sourceRoot)
         , targetRoot_(targetRoot)
         , showFullPath_(options.showFullPath)
@@ -466,7 +469,8 @@ public:
         , folders_(threads)
         , hooks_(hooks)
         , rows_(rows)
-        , checks_(checks)
+        , contents_(contents)
+        , roots_ {sourceRoot, targetRoot, options.showFullPath}
     { }
 
     bool Run()
@@ -555,7 +559,7 @@ private:
                 out.rows.push_back(
                     SourceFileRow(Named(names, file.name), file, counterpart, rules_, pending));
                 if (pending)
-                    out.pending.push_back({out.rows.size() - 1, file.size});
+                    out.pending.emplace_back(static_cast<uint32_t>(out.rows.size() - 1), file.size);
             }
         }
         out.fileRows = static_cast<uint32_t>(out.rows.size());
@@ -673,8 +677,8 @@ private:
             std::vector<int64_t> pendingSize;
             if (!here.pending.empty()) {
                 pendingSize.assign(here.rows.size(), -1);
-                for (const ContentCheck& check : here.pending)
-                    pendingSize[check.row] = check.size;
+                for (const auto& [at, size] : here.pending)
+                    pendingSize[at] = size;
             }
             size_t nextFile = 0;
             size_t reported = 0; // the entries reported so far
@@ -683,8 +687,10 @@ private:
                     const uint32_t i = files[nextFile];
                     if (i >= reported)
                         continue; // not reached before a stop
-                    if (!pendingSize.empty() && pendingSize[i] >= 0)
-                        checks_.push_back({rows_.size(), pendingSize[i]});
+                    if (!pendingSize.empty() && pendingSize[i] >= 0 && contents_)
+                        contents_->Add(rows_.size(), pendingSize[i],
+                            RowPathBelowRootView(here.rows[i], roots_)
+                                .value_or(std::string_view()));
                     rows_.push_back(std::move(here.rows[i]));
                 }
             };
@@ -842,7 +848,8 @@ private:
     OpenFolders folders_;
     const RunHooks& hooks_;
     std::vector<ComparisonRow>& rows_;
-    std::vector<ContentCheck>& checks_;
+    ContentFeed* contents_;
+    const RepairRoots roots_; // to name a pair's files below the roots
 
     std::string line_; // a progress text: "Checking " + a path
     bool stopped_ = false;
@@ -853,9 +860,9 @@ private:
 
 bool WalkTrees(const std::string& sourceRoot, const std::string& targetRoot,
     const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-    std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks)
+    std::vector<ComparisonRow>& rows, ContentFeed* contents)
 {
-    Comparison comparison(sourceRoot, targetRoot, options, threads, hooks, rows, checks);
+    Comparison comparison(sourceRoot, targetRoot, options, threads, hooks, rows, contents);
     return comparison.Run();
 }
 

@@ -1,6 +1,7 @@
 #include "history/frmHistory.h"
 
 #include "common/FormStuff.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
 #include "controls/StopButton.h"
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
@@ -45,10 +47,50 @@ frmHistory::frmHistory(QWidget* parent)
     : ToolWindow(Design(), parent)
 {
     BuildControls();
+    // A run another window of the program ends is listed at once; one of another process when
+    // this window is brought forward.
+    watch_ = History::Mine().Watch(
+        [this] { QMetaObject::invokeMethod(this, &frmHistory::Reload, Qt::QueuedConnection); });
     Reload();
 }
 
-frmHistory::~frmHistory() = default;
+frmHistory::~frmHistory()
+{
+    History::Mine().Unwatch(watch_); // waits for a call under way, which only posts
+    DisconnectChildren(this);
+}
+
+void frmHistory::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    if (followsActivation_)
+        return;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        followsActivation_ = true;
+        connect(frame, &QMdiSubWindow::aboutToActivate, this, &frmHistory::ReloadIfChanged);
+    }
+}
+
+bool frmHistory::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && isWindow())
+        ReloadIfChanged();
+    return ToolWindow::event(event);
+}
+
+void frmHistory::ReloadIfChanged()
+{
+    History& history = History::Mine();
+    if (!history.Available() || undo_.IsBusy())
+        return;
+    try {
+        if (history.Store().DataVersion() == readVersion_)
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    Reload();
+}
 
 void frmHistory::BuildControls()
 {
@@ -102,6 +144,11 @@ void frmHistory::Reload()
         return;
     }
     const int64_t selected = SelectedId();
+    try {
+        readVersion_ = history.Store().DataVersion();
+    } catch (const std::exception&) {
+        readVersion_ = -1;
+    }
     load_.Abandon();
     RunInBackground<std::vector<HistoryRow>>(
         this, load_, RunCursor::Busy, [](RunContext&) { return HistoryRows(History::Mine()); },
