@@ -37,7 +37,7 @@ int main(int argc, char** argv)
 {
     // Asked only for the help or the version: answered without a display.
     if (std::any_of(argv + 1, argv + argc, [](const char* arg) {
-            for (const char* only : {"-h", "--help", "-v", "--version"})
+            for (const char* only : {"-h", "--help", "--help-all", "-v", "--version"})
                 if (std::strcmp(arg, only) == 0)
                     return true;
             return false;

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh --package
 build="${PARVANE_PACKAGE_BUILD_DIR:-build-package}"
 
-# Debian's flags: optimised with debugging symbols (stripped into nothing here), and hardened.
+# Debian's flags, hardened: optimised, and with debugging symbols, which the package strips.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS" # CMake reads no CPPFLAGS
 configure=(-S . -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr

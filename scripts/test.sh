@@ -8,6 +8,6 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 PARVANE_WERROR=1 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "${PARVANE_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
+ctest --test-dir "${PARVANE_BUILD_DIR:-build}" --output-on-failure -j "${PARVANE_JOBS:-$(nproc)}"
 bash scripts/sanitize.sh address
 bash scripts/sanitize.sh thread

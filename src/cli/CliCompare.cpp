@@ -16,7 +16,9 @@
 #include "compare/CompareReport.h"
 #include "compare/CompareRequest.h"
 
+#include <algorithm>
 #include <optional>
+#include <thread>
 
 namespace parvane::cli {
 
@@ -132,29 +134,49 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
     return {};
 }
 
-void PrintRows(const std::vector<ComparisonRow>& rows, std::ostream& out)
+void FormatRows(const std::vector<ComparisonRow>& rows, size_t from, size_t to, std::string& into)
 {
-    std::string buffer;
-    buffer.reserve(size_t(1) << 16);
-    for (const ComparisonRow& row : rows) {
-        AppendCliField(buffer, IconKeyText(row.kindIcon));
-        buffer += '\t';
-        AppendCliField(buffer, row.displayName);
-        buffer += '\t';
-        AppendCliField(buffer, IconKeyText(row.resultIcon));
-        buffer += '\t';
-        AppendCliField(buffer, row.resultText());
-        buffer += '\t';
-        AppendCliField(buffer, FixMarkText(row.fixSource));
-        buffer += '\t';
-        AppendCliField(buffer, FixMarkText(row.fixTarget));
-        buffer += '\n';
-        if (buffer.size() >= (size_t(1) << 16) - 512) {
-            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            buffer.clear();
-        }
+    for (size_t i = from; i < to; ++i) {
+        const ComparisonRow& row = rows[i];
+        into += IconKeyText(row.kindIcon);
+        into += '\t';
+        AppendCliField(into, row.displayName);
+        into += '\t';
+        into += IconKeyText(row.resultIcon);
+        into += '\t';
+        if (row.result != ResultKind::Same || row.fixed)
+            AppendCliField(into, row.resultText());
+        into += '\t';
+        into += FixMarkText(row.fixSource);
+        into += '\t';
+        into += FixMarkText(row.fixTarget);
+        into += '\n';
     }
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+}
+
+// The rows one a line, in their order. A million rows are written in blocks formatted side by
+// side on the comparison's threads, a few blocks at a time, so little is held at once.
+void PrintRows(const std::vector<ComparisonRow>& rows, std::ostream& out, unsigned threads)
+{
+    constexpr size_t kBlock = 4096;
+    const size_t workers = std::max<size_t>(1, std::min<size_t>(threads, rows.size() / kBlock));
+    std::vector<std::string> blocks(workers);
+    for (size_t first = 0; first < rows.size(); first += kBlock * workers) {
+        const auto format = [&](size_t k) {
+            blocks[k].clear();
+            const size_t from = std::min(rows.size(), first + k * kBlock);
+            FormatRows(rows, from, std::min(rows.size(), from + kBlock), blocks[k]);
+        };
+        if (workers == 1) {
+            format(0);
+        } else {
+            std::vector<std::jthread> formatting;
+            for (size_t k = 0; k < workers; ++k)
+                formatting.emplace_back(format, k);
+        }
+        for (const std::string& block : blocks)
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
 }
 
 // Ticks every row that offers the direction.
@@ -254,7 +276,7 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
             if (row.resultIcon != IconKey::ArrowGreenDbl)
                 status = 1;
         }
-        PrintRows(rows, out);
+        PrintRows(rows, out, CompareThreadCount(request.compare.options.threads));
     } else if (request.dryRun) {
         TickAll(rows, request.fix);
         status = PrintPlan(rows, request.compare, out, err);
@@ -273,7 +295,7 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
             return 2; // not every original could be kept, and no --no-history
         if (failures > 0)
             status = 1;
-        PrintRows(rows, out);
+        PrintRows(rows, out, CompareThreadCount(request.compare.options.threads));
         out << FixedCountMessage(fixedCount) << '\n';
     }
 

@@ -50,16 +50,19 @@ std::vector<std::string> Words(std::string_view text)
     return words;
 }
 
-bool EndsWith(std::string_view text, std::string_view end)
+// A placeholder's word without the "..." that marks a repeat.
+std::string_view WithoutRepeat(std::string_view word)
 {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+    if (word.ends_with("..."))
+        word.remove_suffix(3);
+    return word;
 }
 
 Placeholder MakePlaceholder(std::string text)
 {
     Placeholder placeholder;
     placeholder.text = text;
-    if (EndsWith(text, "...")) {
+    if (text.ends_with("...")) {
         placeholder.repeats = true;
         text.resize(text.size() - 3);
     }
@@ -143,19 +146,15 @@ std::string TermOf(std::string_view text)
 
 bool Placeholder::IsFolder() const
 {
-    std::string_view word = text;
-    if (EndsWith(word, "..."))
-        word.remove_suffix(3);
-    return EndsWith(word, "FOLDER") || EndsWith(word, "FOLDERS") || EndsWith(word, "DIR")
-        || EndsWith(word, "DIRS") || word == "SOURCE" || word == "TARGET";
+    const std::string_view word = WithoutRepeat(text);
+    return word.ends_with("FOLDER") || word.ends_with("FOLDERS") || word.ends_with("DIR")
+        || word.ends_with("DIRS") || word == "SOURCE" || word == "TARGET";
 }
 
 bool Placeholder::IsFile() const
 {
-    std::string_view word = text;
-    if (EndsWith(word, "..."))
-        word.remove_suffix(3);
-    return EndsWith(word, "FILE") || EndsWith(word, "FILES");
+    const std::string_view word = WithoutRepeat(text);
+    return word.ends_with("FILE") || word.ends_with("FILES");
 }
 
 Synopsis ParseSynopsis(std::string_view text)

@@ -69,7 +69,8 @@ std::string FsCause(const FsError& error)
     case ETXTBSY:
         return "The file is a program that is running.";
     case EBUSY:
-        if (error.step() == FsStep::File)
+    case EAGAIN: // opening without waiting, when another program holds a lease on the file
+        if (error.step() == FsStep::File || error.step() == FsStep::Read)
             return "Another program has it open for writing.";
         break;
     case EACCES:

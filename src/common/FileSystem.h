@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -132,6 +133,10 @@ struct FolderListing {
 enum class ListDetail {
     Kinds, // names and kinds only: a stat only where the directory entry does not tell the kind
     Full, // one stat per entry: sizes and times filled in
+    // Full for everything but folders, whose kind the directory entry tells: a comparison needs
+    // the sizes and times of files, of a folder only that it is one (a link to a folder is
+    // still followed to see it is one; pipes, sockets and devices are listed by their kind).
+    Files,
     // One stat per entry that does not follow a link, with the birth time: every entry that is
     // not a folder is among the files with its own properties, a link (to a file, a folder or
     // nothing) as itself (isLink set), and pipes, sockets and devices too (never opened).
@@ -186,6 +191,10 @@ public:
     // failure leaves the original whole. Throws FsError; once only.
     virtual void Commit() = 0;
     virtual void Abort() noexcept = 0;
+    // The file the new content goes into until Commit (for a new file made through a temporary
+    // file beside its name: that temporary file), so a walk of its folder can leave it out;
+    // nothing when the layer does not tell.
+    virtual std::optional<FileIdentity> Written() const { return std::nullopt; }
 };
 
 class FileSystem {
@@ -269,7 +278,10 @@ public:
     // user's own files, on local file systems): a file another program has open for writing
     // is refused (EBUSY, FsStep::File), and one that another program opens for writing
     // meanwhile is left as it is then (FsFault::Changed; that program waits until the rewrite
-    // lets go). Throws FsError.
+    // lets go). Rewrites of one file take turns at the commit (another run's, or a program
+    // holding a flock on it: EBUSY, FsStep::File, when the turn does not come soon), and a file
+    // another program renamed over the name in the last moment is left as it is then
+    // (FsFault::Changed). Throws FsError.
     virtual std::unique_ptr<RewriteHandle> OpenRewrite(
         const std::string& path, const FileIdentity& expected)
         = 0;
@@ -375,6 +387,10 @@ struct RealLayerSeams {
     // Non-zero: giving a copy or a temporary file another owner or group fails with this
     // errno, as it does for an ordinary user.
     std::atomic<int> ownerChangeError {0};
+    // Called by a rewrite at the moment it puts its new content in, after its last look at the
+    // file (with the file's path): a test races another writer into that moment. Set before
+    // the layer is used.
+    std::function<void(const std::string& path)> placing;
 };
 std::unique_ptr<FileSystem> MakeRealFileSystemWithSeams(
     std::shared_ptr<const RealLayerSeams> seams);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <linux/openat2.h>
 #include <mutex>
 #include <random>
@@ -541,11 +542,13 @@ Place PlaceOf(const TreePath& path)
 
 Fd OpenFolderToList(const TreePath& folder, const std::string& shown, ListTicket& ticket)
 {
-    // A folder near its root opens from the root in one call, as quickly as from a neighbour and
-    // without the kept folders' lock, which the workers of a walk would otherwise queue for;
-    // only deep down is each folder kept for the next one.
+    // With several workers, a folder near its root opens from the root in one call, without the
+    // kept folders' lock, which the workers of a walk would otherwise queue for; only deep down
+    // is each folder kept for the next one. One worker alone opens each from its neighbour.
     constexpr size_t kShallow = 512;
-    ticket.kept = folder.relative.size() < kShallow ? nullptr : OpenFolders::Current(ticket.worker);
+    ticket.kept = OpenFolders::Current(ticket.worker);
+    if (ticket.kept && ticket.kept->lastOf.size() > 1 && folder.relative.size() < kShallow)
+        ticket.kept = nullptr;
     if (!ticket.kept)
         return OpenFolderBelow(folder.root, folder.relative, shown);
     ticket.relative = CleanRelative(folder.relative, shown);
@@ -580,7 +583,12 @@ void ForgetFolder(const TreePath& folder)
     }
 }
 
-int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName)
+namespace {
+
+// Tries fresh names ".{name}.parvane-{tag}XXXXXX" beside the entry until make (given one, it
+// returns 0 or an errno) does not answer EEXIST. 0 or the errno of the last try.
+int MakeTempBeside(
+    const Place& place, std::string& tempName, const std::function<int(const char*)>& make)
 {
     static constexpr char kDigits[]
         = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -613,13 +621,34 @@ int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName)
         uint64_t bits = random();
         for (int i = 0; i < 6; ++i, bits /= 62)
             tempName += kDigits[bits % 62];
-        const int fd = ::openat(
-            place.dir, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        const int err = make(tempName.c_str());
+        if (err != EEXIST)
+            return err;
     }
-    errno = EEXIST;
-    return -1;
+    return EEXIST;
+}
+
+} // namespace
+
+int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName)
+{
+    int fd = -1;
+    const int err = MakeTempBeside(place, tempName, [&](const char* name) {
+        fd = ::openat(place.dir, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        return fd >= 0 ? 0 : errno;
+    });
+    errno = err;
+    return err == 0 ? fd : -1;
+}
+
+int LinkUnnamedAsTemp(int fd, const Place& place, std::string& tempName)
+{
+    return MakeTempBeside(place, tempName, [&](const char* name) {
+        Place temp;
+        temp.dir = place.dir;
+        temp.name = name;
+        return LinkUnnamed(fd, temp);
+    });
 }
 
 int CreateUnnamedBeside(const Place& place, mode_t mode)
@@ -657,6 +686,27 @@ Fd CreatePrivateFile(const char* purpose, std::string& path)
     if (fd < 0)
         Fail(errno, "create file", path, FsStep::Backup, FsFault::System, folder);
     return Fd(fd);
+}
+
+Fd CreatePrivateSpool(std::string& folder)
+{
+    std::string path;
+    Fd named = [&] {
+        try {
+            folder = GetTempFolder();
+        } catch (const FsError& e) {
+            throw FsError(e.number(), e.description(), FsFault::System, FsStep::Backup);
+        }
+        Fd unnamed(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        if (unnamed.ok() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return unnamed;
+        return CreatePrivateFile("rewrite", path);
+    }();
+    if (!named.ok())
+        Fail(errno, "create a file in", folder, FsStep::Backup, FsFault::System, folder);
+    if (!path.empty())
+        ::unlink(path.c_str());
+    return named;
 }
 
 int WriteAll(int fd, std::string_view bytes, int64_t offset)

@@ -112,9 +112,17 @@ int CreateTempBeside(const Place& place, mode_t mode, std::string& tempName);
 int CreateUnnamedBeside(const Place& place, mode_t mode);
 // Gives the unnamed file fd the entry's name; never replaces anything (EEXIST). 0 or an errno.
 int LinkUnnamed(int fd, const Place& place);
+// Gives the unnamed file fd a fresh temporary name beside the entry (as CreateTempBeside names
+// them), to be renamed over the entry. 0 or an errno.
+int LinkUnnamedAsTemp(int fd, const Place& place, std::string& tempName);
 // A fresh file in the user's private folder, for a copy kept while a file is written in
 // place. Throws FsError (FsStep::Backup).
 Fd CreatePrivateFile(const char* purpose, std::string& path);
+// A file without a name in the user's private folder (its path in folder, ending in "/"), for
+// a content that is needed only while it is open: a kill leaves nothing behind. Where the file
+// system has no unnamed files, a named one whose name goes at once. Throws FsError
+// (FsStep::Backup).
+Fd CreatePrivateSpool(std::string& folder);
 
 // 0 or an errno.
 int WriteAll(int fd, std::string_view bytes, int64_t offset);

@@ -27,10 +27,27 @@ struct Armed {
     }
 };
 
+std::function<void(const char*)>& Hook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+std::atomic<bool> hooked {false};
+
 } // namespace
+
+void SetPointHook(std::function<void(const char* name)> hook)
+{
+    hooked.store(false, std::memory_order_release);
+    Hook() = std::move(hook);
+    hooked.store(static_cast<bool>(Hook()), std::memory_order_release);
+}
 
 void KillPoint(const char* name)
 {
+    if (hooked.load(std::memory_order_acquire))
+        Hook()(name);
     static Armed armed;
     if (armed.name.empty() || armed.name != name)
         return;

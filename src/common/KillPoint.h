@@ -5,11 +5,20 @@
 //
 // Points: "in-place-written" (an in-place write has put the new bytes in, not yet cut the file
 // to size or flushed it), "rewrite-commit" (a rewrite's temporary file is whole, not yet in
-// place), "rename-move" (before a move of the renamer), "undo-put-back" (an undo has put a
-// file back, and not yet marked it so in the entry it undoes).
+// place), "rename-move" (before a move of the renamer), "undo-checked" (an undo has found a
+// file as the run left it, and not yet put it back), "undo-put-back" (an undo has put a file
+// back, and not yet marked it so in the entry it undoes), "undo-renamed" (an undo has given a
+// folder's files their old names, and not yet marked them so).
+
+#include <functional>
 
 namespace parvane {
 
 void KillPoint(const char* name);
+
+// In-process tests: a function called at each point reached, on the thread that reaches it
+// (another program's change at that very moment); an empty one removes it. Set it while no
+// run goes on.
+void SetPointHook(std::function<void(const char* name)> hook);
 
 } // namespace parvane

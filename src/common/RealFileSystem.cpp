@@ -4,6 +4,7 @@
 // plain-path and the TreePath forms share one implementation.
 
 #include "common/FileSystem.h"
+#include "common/FsGuard.h"
 #include "common/FsJournal.h"
 #include "common/FsPosix.h"
 #include "common/FsReplace.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -42,11 +44,16 @@ void SortByName(std::vector<EntryInfo>& entries)
     const size_t count = entries.size();
     if (count < 2)
         return;
-    std::vector<uint32_t> start(count + 1);
+    // The scratch space stays with the thread for its next folder.
+    thread_local std::vector<uint32_t> start;
+    thread_local std::string lowered;
+    thread_local std::vector<uint8_t> ascii;
+    thread_local std::vector<uint32_t> order;
+    start.assign(count + 1, 0);
     for (size_t i = 0; i < count; ++i)
         start[i + 1] = start[i] + static_cast<uint32_t>(entries[i].name.size());
-    std::string lowered(start[count], '\0');
-    std::vector<uint8_t> ascii(count);
+    lowered.resize(start[count]);
+    ascii.resize(count);
     char* out = lowered.data();
     for (size_t i = 0; i < count; ++i) {
         unsigned char high = 0;
@@ -60,7 +67,7 @@ void SortByName(std::vector<EntryInfo>& entries)
     const auto key = [&](uint32_t i) {
         return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
     };
-    std::vector<uint32_t> order(count);
+    order.resize(count);
     for (uint32_t i = 0; i < count; ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -184,10 +191,9 @@ struct LinuxDirent64 {
 FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
 {
     FolderListing listing;
-    listing.files.reserve(64);
-    listing.folders.reserve(16);
-    const bool full = detail == ListDetail::Full;
+    const bool folders = detail == ListDetail::Full; // folders statted too
     alignas(LinuxDirent64) char buffer[32 * 1024];
+    bool first = true;
     while (true) {
         const long got = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
         if (got < 0) {
@@ -197,6 +203,13 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
         }
         if (got == 0)
             break;
+        if (first) { // room for what the first read gave, most of a folder's entries are files
+            size_t entries = 0;
+            for (long at = 0; at < got; ++entries)
+                at += reinterpret_cast<const LinuxDirent64*>(buffer + at)->d_reclen;
+            listing.files.reserve(entries);
+            first = false;
+        }
         for (long at = 0; at < got;) {
             const auto* de = reinterpret_cast<const LinuxDirent64*>(buffer + at);
             at += de->d_reclen;
@@ -209,6 +222,7 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
             }
             const bool other
                 = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+            const bool full = folders || (detail == ListDetail::Files && type != DT_DIR && !other);
             if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
                 EntryInfo& entry = listing.others.emplace_back();
                 entry.name = de->d_name;
@@ -299,46 +313,31 @@ bool AllZero(const char* data, size_t size)
     return size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
 }
 
-// While a file is read and rewritten, a lease keeps other programs' writes out: one that opens
-// the file for writing breaks it and waits (up to the system's lease break time) until the
-// rewrite lets go, and the rewrite, seeing the break, leaves the file as it now is. Only the
-// file's owner (or a process allowed to) may take one, and not on every file system; without
-// one the file's identity is compared, as always.
-enum class Lease {
-    Held,
-    Busy, // someone has the file open for writing: no lease, and the file is not rewritten
-    None, // no lease here (not the owner, a file system without them)
-};
-
-// A read lease on a descriptor open for reading only.
-Lease TakeReadLease(int fd)
-{
-    // A break is noticed by asking; its signal goes to one that is ignored unless handled.
-    ::fcntl(fd, F_SETSIG, SIGURG);
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
-        return Lease::Held;
-    return errno == EAGAIN ? Lease::Busy : Lease::None;
-}
-
-// A write lease on a descriptor open for writing: no one else may have the file open at all.
-Lease TakeWriteLease(int fd)
-{
-    ::fcntl(fd, F_SETSIG, SIGURG);
-    return ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? Lease::Held : Lease::None;
-}
-
-// Whether another program asked to open the file since the lease was taken (or the system
-// took the lease back after its break time).
-bool LeaseBroken(int fd, int type)
-{
-    return ::fcntl(fd, F_GETLEASE) != type;
-}
-
 // How long a program that looked the file up just before it was replaced may take to reach
 // its lease (the rest of an open call, or a moment without the processor).
 constexpr std::chrono::microseconds kLateOpeners {1000};
 // How long such a program may take to write what it came for.
 constexpr int kLateWritersMs = 2000;
+// How long a rewrite waits for another's turn at the same file (its last moment is short).
+constexpr int kTurnWaitMs = 50;
+
+// Rewrites of one file take turns, those of other runs and programs included: from a rewrite's
+// last look at the file until its new content is in (or, in place, its writer is open), an
+// exclusive flock on the open file. A rewrite by rename never opens the file for writing, so
+// it breaks no one's lease: without turns, another run's rename could fall between this one's
+// look and its exchange, and one run's changes would be lost although it said "replaced".
+// Another program's flock is respected too. Where the file system has no flocks, the checks
+// alone. False when the turn did not come.
+bool TakeTurn(int fd)
+{
+    for (int waited = 0;; ++waited) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+            return true;
+        if (waited >= kTurnWaitMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 [[noreturn]] void ChangedDuringRun(const std::string& shown)
 {
@@ -357,6 +356,7 @@ public:
         , st_(st)
         , expected_(expected)
         , sparse_(st.st_blocks * 512 < st.st_size)
+        , seams_(seams)
     {
         if (change_.journal())
             hasher_.emplace();
@@ -368,7 +368,7 @@ public:
             out_ = std::move(prepared.temp);
             outName_ = std::move(prepared.tempName);
         } else {
-            out_ = CreatePrivateFile("rewrite", outName_);
+            out_ = CreatePrivateSpool(spoolFolder_);
         }
     }
     ~RealRewrite() override { Abort(); }
@@ -428,12 +428,14 @@ public:
         }
         try {
             if (way_ == RewriteWay::Rename) {
+                AwaitTurn(original_.get());
                 CheckUnchanged(original_.get(), F_RDLCK);
                 struct stat made;
                 if (change_.journal() && ::fstat(out_.get(), &made) == 0)
                     change_.BeforeRename(place_, &st_, made, hasher_->Digest());
                 PlaceTemp();
                 change_.Done();
+                original_ = Fd(); // and with it the lease and the turn
             } else {
                 ReplaceInPlace();
             }
@@ -450,24 +452,34 @@ public:
             return;
         done_ = true;
         change_.Cancel();
-        out_ = Fd();
+        out_ = Fd(); // in place, with it the spool
         if (way_ == RewriteWay::Rename)
             ::unlinkat(place_.dir, outName_.c_str(), 0);
-        else
-            ::unlink(outName_.c_str());
         original_ = Fd(); // and with it the lease
     }
 
 private:
+    // Waits for this file's turn (see TakeTurn); refuses the rewrite when it does not come.
+    void AwaitTurn(int fd) const
+    {
+        if (!TakeTurn(fd))
+            Fail(EBUSY, "rewrite file", place_.shown, FsStep::File);
+    }
+
+    // The last moment before the new content goes in (a seam for tests).
+    void Placing() const
+    {
+        if (seams_ && seams_->placing)
+            seams_->placing(place_.shown);
+    }
+
     // Writing the new content failed. Written in place, it goes first to a file in the private
     // folder, whose disk may be another than the file's: a full one is named.
     [[noreturn]] void FailWrite(int err)
     {
-        const std::string spool = way_ == RewriteWay::InPlace ? outName_ : std::string();
         Abort();
-        if (!spool.empty() && WriteStep(err) == FsStep::Disk)
-            Fail(err, "rewrite file", place_.shown, FsStep::Backup, FsFault::System,
-                ParentFolder(spool) + "/");
+        if (way_ == RewriteWay::InPlace && WriteStep(err) == FsStep::Disk)
+            Fail(err, "rewrite file", place_.shown, FsStep::Backup, FsFault::System, spoolFolder_);
         Fail(err, "rewrite file", place_.shown, WriteStep(err));
     }
 
@@ -501,10 +513,12 @@ private:
     }
 
     // The commit point of the rename way: before it the file is the original, after it the new
-    // content. Under a lease the two are exchanged, and both are held under leases for a
-    // moment: a program that found the original by its name just before the exchange reaches
-    // the original's lease then, and the original is put back for it; one that opens the new
-    // content meanwhile waits on the new one's lease, and keeps it.
+    // content. The two are exchanged, and the name's old file must then be the one read: a
+    // program that renamed its own new content over the name meanwhile (as sed -i does) gets
+    // it back, and the rewrite leaves the file as it now is. Under a lease both are held under
+    // leases for a moment: a program that found the original by its name just before the
+    // exchange reaches the original's lease then, and the original is put back for it; one
+    // that opens the new content meanwhile waits on the new one's lease, and keeps it.
     void PlaceTemp()
     {
         if (const int err = out_.Close())
@@ -513,35 +527,56 @@ private:
         const char* temp = outName_.c_str();
         const char* name = place_.name.c_str();
         Fd fresh;
-        if (lease_ == Lease::Held)
+        if (lease_ == Lease::Held) {
             fresh = Fd(::openat(dir, temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (fresh.ok() && TakeReadLease(fresh.get()) == Lease::Held
-            && ::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) == 0) {
+            if (fresh.ok() && TakeReadLease(fresh.get()) != Lease::Held)
+                fresh = Fd();
+        }
+        Placing();
+        if (::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                Fail(errno, "rewrite file", place_.shown, FsStep::Folder, FsFault::System,
+                    place_.Folder());
+            // No exchange on this file system: a plain rename, after the checks.
+            if (::renameat(dir, temp, dir, name) != 0)
+                Fail(errno, "rewrite file", place_.shown, FsStep::Folder, FsFault::System,
+                    place_.Folder());
+            return;
+        }
+        struct stat displaced;
+        if (::fstatat(dir, temp, &displaced, AT_SYMLINK_NOFOLLOW) != 0
+            || displaced.st_ino != st_.st_ino || displaced.st_dev != st_.st_dev) {
+            ExchangeBack(); // someone else's file took the name in the last moment
+            ChangedDuringRun(place_.shown); // Abort removes the new content
+        }
+        if (fresh.ok()) {
             std::this_thread::sleep_for(kLateOpeners);
-            const bool originalWanted = LeaseBroken(original_.get(), F_RDLCK);
-            if (!originalWanted) {
-                ::unlinkat(dir, temp, 0); // the original, now under the temporary name
-                return;
-            }
-            if (LeaseBroken(fresh.get(), F_RDLCK)) {
+            if (LeaseBroken(original_.get(), F_RDLCK)) {
+                if (!LeaseBroken(fresh.get(), F_RDLCK)) {
+                    ExchangeBack();
+                    ChangedDuringRun(place_.shown);
+                }
                 // Both are wanted: the new content stays, and what the others append to the
                 // original follows it.
                 fresh = Fd();
                 CarryLateAppends();
-                ::unlinkat(dir, temp, 0);
-                return;
             }
-            if (::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) != 0)
-                throw FsError(errno,
-                    "cannot rewrite file " + place_.shown
-                        + ": it was opened for writing as it was replaced; its original is kept as "
-                        + JoinPath(place_.Folder(), BaseName(outName_)),
-                    FsFault::System, FsStep::Folder, place_.Folder());
-            ChangedDuringRun(place_.shown); // Abort removes the new content
         }
-        if (::renameat(dir, temp, dir, name) != 0)
-            Fail(errno, "rewrite file", place_.shown, FsStep::Folder, FsFault::System,
-                place_.Folder());
+        ::unlinkat(dir, temp, 0); // the original, now under the temporary name
+    }
+
+    // Puts the file the exchange took from the name back under it.
+    void ExchangeBack()
+    {
+        if (::renameat2(
+                place_.dir, outName_.c_str(), place_.dir, place_.name.c_str(), RENAME_EXCHANGE)
+            != 0)
+            throw FsError(errno,
+                "cannot rewrite file " + place_.shown
+                    + ": it was changed as it was replaced; what it held is kept as "
+                    + JoinPath(place_.Folder(), BaseName(outName_)),
+                FsFault::System, FsStep::Folder, place_.Folder());
+        // So that the new content, now under the temporary name again, is what Abort removes.
     }
 
     // Lets the programs that opened the original at the last moment write to it, waits (a
@@ -574,6 +609,7 @@ private:
     // half written) is taken where no one else has the file open.
     void ReplaceInPlace()
     {
+        AwaitTurn(original_.get());
         const bool leased = lease_ == Lease::Held;
         if (leased) {
             if (LeaseBroken(original_.get(), F_RDLCK))
@@ -582,11 +618,17 @@ private:
             // shows.
             ::fcntl(original_.get(), F_SETLEASE, F_UNLCK);
         }
+        Placing();
         struct stat st;
         Fd writer = OpenForReplace(place_, st, "rewrite file");
         if (st.st_ino != st_.st_ino || st.st_dev != st_.st_dev)
             ChangedDuringRun(place_.shown);
-        original_ = Fd(); // closed, so that the write lease can be had
+        // Closed, so that the write lease can be had; the turn goes on with the writer. Another
+        // rewrite that takes it in between finds its lease broken by this opening, or (without
+        // a lease) keeps the turn and this one gives up.
+        original_ = Fd();
+        if (!TakeTurn(writer.get()))
+            Fail(EBUSY, "rewrite file", place_.shown, FsStep::File);
         lease_ = leased ? TakeWriteLease(writer.get()) : Lease::None;
         const int fd = writer.get();
         const int spool = out_.get();
@@ -601,7 +643,6 @@ private:
         ::fchmod(fd, st_.st_mode & 07777);
         change_.Done(fd, &hash);
         out_ = Fd();
-        ::unlink(outName_.c_str());
     }
 
     Place place_;
@@ -610,9 +651,11 @@ private:
     struct stat st_;
     FileIdentity expected_;
     bool sparse_;
+    const RealLayerSeams* seams_;
     RewriteWay way_ = RewriteWay::Rename;
     Fd out_;
-    std::string outName_; // the temporary beside the file, or the spool in the private folder
+    std::string outName_; // the temporary beside the file (by rename)
+    std::string spoolFolder_; // in place: the private folder that holds the unnamed spool
     int64_t written_ = 0;
     bool done_ = false;
     JournaledChange change_; // the journal of the thread that opened the rewrite
@@ -702,8 +745,10 @@ void PlaceNew(const Place& place, const std::string& temp, bool overwrite, std::
     }
 }
 
-// A new file written in pieces into a temporary file beside its name, which takes the name on
-// Commit; without Commit the temporary file goes.
+// A new file written in pieces into a file without a name beside its name (a temporary name
+// where the file system has no unnamed files), which takes the name on Commit; without Commit
+// nothing is left. Unnamed while it is written, it never shows in the folder it may describe,
+// and a kill leaves nothing behind.
 class NewFileHandle final : public RewriteHandle {
 public:
     NewFileHandle(Place place, bool overwrite)
@@ -720,7 +765,10 @@ public:
         if (exists)
             if (const int denied = MayReplace(place_, st))
                 Fail(denied, "write file", place_.shown, FsStep::File);
-        fd_ = Fd(CreateTempBeside(place_, 0666, temp_));
+        fd_ = Fd(CreateUnnamedBeside(place_, 0666));
+        unnamed_ = fd_.ok();
+        if (!unnamed_)
+            fd_ = Fd(CreateTempBeside(place_, 0666, temp_));
         if (!fd_.ok()) {
             const int err = errno;
             temp_.clear();
@@ -735,9 +783,19 @@ public:
 
     RewriteWay Way() const override { return RewriteWay::Rename; }
 
+    std::optional<FileIdentity> Written() const override
+    {
+        struct stat st;
+        if (temp_.empty() || ::fstat(fd_.get(), &st) != 0)
+            return std::nullopt;
+        EntryInfo info;
+        FillFromStat(info, st);
+        return IdentityOf(info);
+    }
+
     void Write(std::string_view bytes) override
     {
-        if (temp_.empty())
+        if (!Open())
             Fail(EBADF, "write file", place_.shown, FsStep::File);
         if (const int err = WriteAll(fd_.get(), bytes, written_)) {
             Abort();
@@ -748,16 +806,34 @@ public:
 
     void Commit() override
     {
-        if (temp_.empty())
+        if (!Open())
             Fail(EBADF, "write file", place_.shown, FsStep::File);
         int err = ::fsync(fd_.get()) != 0 ? errno : 0;
+        if (!err && unnamed_) {
+            // A name only now: the entry's own when nothing may be replaced, else a temporary
+            // one renamed over it.
+            err = overwrite_ ? LinkUnnamedAsTemp(fd_.get(), place_, temp_)
+                             : LinkUnnamed(fd_.get(), place_);
+            unnamed_ = false;
+            if (err)
+                temp_.clear(); // no name was made
+            if (!err && !overwrite_) {
+                fd_.Close();
+                return;
+            }
+            if (err == EEXIST && !overwrite_) {
+                fd_.Close();
+                Fail(EEXIST, "create file", place_.shown, FsStep::File);
+            }
+        }
         const int closeErr = fd_.Close();
         if (!err)
             err = closeErr;
         const std::string temp = std::move(temp_);
         temp_.clear();
         if (err) {
-            ::unlinkat(place_.dir, temp.c_str(), 0);
+            if (!temp.empty())
+                ::unlinkat(place_.dir, temp.c_str(), 0);
             Fail(err, "write file", place_.shown, WriteStep(err));
         }
         PlaceNew(place_, temp, overwrite_, "write file", place_.shown);
@@ -765,18 +841,24 @@ public:
 
     void Abort() noexcept override
     {
-        if (temp_.empty())
+        if (!Open())
             return;
         fd_.Close();
-        ::unlinkat(place_.dir, temp_.c_str(), 0);
+        if (!temp_.empty())
+            ::unlinkat(place_.dir, temp_.c_str(), 0);
         temp_.clear();
+        unnamed_ = false;
     }
 
 private:
+    // Not yet committed or aborted.
+    bool Open() const { return unnamed_ || !temp_.empty(); }
+
     Place place_;
     bool overwrite_;
     Fd fd_;
-    std::string temp_; // empty once committed or aborted
+    bool unnamed_ = false; // written without a name
+    std::string temp_; // the temporary name, while it has one
     int64_t written_ = 0;
 };
 
@@ -848,12 +930,13 @@ public:
     std::unique_ptr<ReadHandle> OpenListedAt(
         const TreePath& file, FinalLink link, int64_t size) override
     {
-        const Place place = PlaceOf(file);
+        Place place = PlaceOf(file);
         EntryInfo info;
-        info.name = BaseName(place.shown);
+        info.name = place.name;
         info.size = size;
+        Fd fd = OpenToRead(place, link == FinalLink::Follow);
         return std::make_unique<RealReadHandle>(
-            OpenToRead(place, link == FinalLink::Follow), std::move(info), place.shown);
+            std::move(fd), std::move(info), std::move(place.shown));
     }
 
     void WriteFile(const std::string& path, std::string_view bytes, bool overwrite) override
@@ -932,28 +1015,30 @@ public:
             TreePath {ParentFolder(to), std::string(BaseName(to))}, overwrite);
     }
 
+    // The folder and everything below it, one level after another from an explicit stack of
+    // the folders in hand (never a call a level: a tree thousands of folders deep must not run
+    // out of stack). The parts go through the installed layer, so a layer set over this one sees
+    // each file copied, each folder made and each listing.
     void CopyFolderAt(const TreePath& from, const TreePath& to, bool overwrite) override
     {
-        const Place source = PlaceOf(from);
-        struct stat st;
-        if (::fstatat(source.dir, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            Fail2(errno, "copy", source.shown, to.Full(), FsStep::Read, FsFault::System,
-                source.shown);
-        if (S_ISLNK(st.st_mode)) {
-            CopyLink(source, PlaceOf(to), overwrite);
-            return;
+        const std::string shownFrom = from.Full();
+        struct stat top;
+        {
+            const Place source = PlaceOf(from);
+            if (::fstatat(source.dir, source.name.c_str(), &top, AT_SYMLINK_NOFOLLOW) != 0)
+                Fail2(
+                    errno, "copy", shownFrom, to.Full(), FsStep::Read, FsFault::System, shownFrom);
+            if (S_ISLNK(top.st_mode)) {
+                CopyLink(source, PlaceOf(to), overwrite);
+                return;
+            }
         }
-        if (!S_ISDIR(st.st_mode))
-            Fail2(ENOTDIR, "copy", source.shown, to.Full(), FsStep::File);
-        // A copy into itself would never end. Checked once, by the outermost copy: a folder
-        // below it cannot hold its own destination when the whole does not.
-        thread_local int tNestedCopies = 0;
-        if (tNestedCopies == 0 && IsSameOrBelow(to.Full(), source.shown))
-            Fail2(EINVAL, "copy", source.shown, to.Full());
-        ++tNestedCopies;
-        struct Leave {
-            ~Leave() { --tNestedCopies; }
-        } leave;
+        if (!S_ISDIR(top.st_mode))
+            Fail2(ENOTDIR, "copy", shownFrom, to.Full(), FsStep::File);
+        // A copy into itself would never end. A folder below cannot hold its own destination
+        // when the whole does not, so this is checked once.
+        if (IsSameOrBelow(to.Full(), shownFrom))
+            Fail2(EINVAL, "copy", shownFrom, to.Full());
         // Every folder below is opened from the one above it, once, whatever the depth.
         std::optional<OpenFolders> ownFolders;
         std::optional<OpenFolders::Use> useOwn;
@@ -963,48 +1048,93 @@ public:
             useOwn.emplace(*ownFolders);
         }
 
-        // The parts go through the installed layer, so a layer set over this one sees each.
+        // A folder in hand: made (or found) on the other side, its files copied, its sub-folders
+        // waiting; its own properties are given last, when everything below is there.
+        struct Level {
+            struct stat st;
+            bool created = false;
+            std::vector<std::string> folders; // its sub-folders still to copy, the last first
+            size_t nameLength = 0; // of its own name in the two relative paths (0: the top)
+        };
         FileSystem& fs = gFSO();
-        bool created = false;
-        {
-            const Place target = PlaceOf(to);
-            struct stat existing;
-            if (::fstatat(target.dir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-                try {
-                    fs.CreateFolderAt(to);
-                    created = true;
-                } catch (const FsError& e) {
-                    if (e.number() != EEXIST)
-                        throw;
-                }
-            } else if (S_ISLNK(existing.st_mode)) {
-                Fail2(ELOOP, "copy", source.shown, target.shown, FsStep::Folder,
-                    FsFault::LinkRefused);
-            } else if (!S_ISDIR(existing.st_mode)) {
-                Fail2(ENOTDIR, "copy", source.shown, target.shown, FsStep::Folder);
-            }
-        }
-        try {
-            const FolderListing listing = fs.ListFolderAt(from, ListDetail::Kinds);
+        TreePath source = from;
+        TreePath target = to;
+        std::vector<Level> levels;
+        size_t descended = 0; // a name gone down into, whose level is not yet in hand
+        const auto enter = [&](const struct stat& st, size_t nameLength) {
+            Level& level = levels.emplace_back();
+            level.st = st;
+            level.nameLength = nameLength;
+            descended = 0;
+            level.created = MakeCopyFolder(fs, source, target);
+            const FolderListing listing = fs.ListFolderAt(source, ListDetail::Kinds);
             for (const EntryInfo& file : listing.files)
-                fs.CopyFileAt(from.Child(file.name), to.Child(file.name), overwrite);
-            for (const EntryInfo& folder : listing.folders)
-                fs.CopyFolderAt(from.Child(folder.name), to.Child(folder.name), overwrite);
-
-            // Last, so that creating the entries does not move the folder's time again.
-            const std::shared_ptr<const Fd> folderFrom = FolderAt(from);
-            const std::shared_ptr<const Fd> folderTo = FolderAt(to);
-            int chmodError = 0;
-            ApplyMetadata(folderTo->get(), Model {folderFrom->get(), st}, seams_.get(), chmodError);
-            if (chmodError)
-                Fail2(chmodError, "copy", source.shown, to.Full(), FsStep::Folder);
-            const struct timespec times[2] = {st.st_atim, st.st_mtim};
-            if (::futimens(folderTo->get(), times) != 0)
-                Fail2(errno, "copy", source.shown, to.Full(), FsStep::Folder);
+                fs.CopyFileAt(source.Child(file.name), target.Child(file.name), overwrite);
+            for (auto folder = listing.folders.rbegin(); folder != listing.folders.rend();
+                 ++folder) {
+                if (folder->isLink) // copied as a link, never entered
+                    fs.CopyFolderAt(
+                        source.Child(folder->name), target.Child(folder->name), overwrite);
+                else
+                    level.folders.push_back(folder->name);
+            }
+        };
+        const auto down = [&](const std::string& name) {
+            for (TreePath* path : {&source, &target}) {
+                if (!path->relative.empty())
+                    path->relative += '/';
+                path->relative += name;
+            }
+        };
+        const auto up = [&](size_t nameLength) {
+            for (TreePath* path : {&source, &target}) {
+                const size_t keep = path->relative.size() - nameLength;
+                path->relative.resize(keep > 0 ? keep - 1 : 0);
+            }
+        };
+        try {
+            enter(top, 0);
+            while (!levels.empty()) {
+                Level& level = levels.back();
+                if (level.folders.empty()) {
+                    // Last, so that creating the entries does not move the folder's time again.
+                    GiveFolderProperties(source, target, level.st);
+                    const size_t nameLength = level.nameLength;
+                    levels.pop_back();
+                    if (!levels.empty())
+                        up(nameLength);
+                    continue;
+                }
+                const std::string name = std::move(level.folders.back());
+                level.folders.pop_back();
+                down(name);
+                descended = name.size();
+                struct stat st;
+                const Place place = PlaceOf(source);
+                if (::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    Fail2(errno, "copy", place.shown, target.Full(), FsStep::Read, FsFault::System,
+                        place.shown);
+                if (S_ISLNK(st.st_mode)) { // swapped in meanwhile: copied as a link
+                    CopyLink(place, PlaceOf(target), overwrite);
+                    up(name.size());
+                    descended = 0;
+                    continue;
+                }
+                if (!S_ISDIR(st.st_mode))
+                    Fail2(ENOTDIR, "copy", place.shown, target.Full(), FsStep::File);
+                enter(st, name.size());
+            }
         } catch (...) {
-            // A folder this copy made and could not fill is not left behind empty.
-            if (created)
-                RemoveIfEmpty(to);
+            // The folders this copy made and could not fill are not left behind empty, from the
+            // deepest up.
+            if (descended > 0)
+                up(descended);
+            for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+                if (level->created)
+                    RemoveIfEmpty(target);
+                if (level->nameLength > 0)
+                    up(level->nameLength);
+            }
             throw;
         }
     }
@@ -1052,6 +1182,44 @@ public:
     }
 
 private:
+    // Makes the copy's folder, or finds one there; true when it was made. A link or anything
+    // but a folder in its place is refused.
+    static bool MakeCopyFolder(FileSystem& fs, const TreePath& source, const TreePath& target)
+    {
+        const Place place = PlaceOf(target);
+        struct stat existing;
+        if (::fstatat(place.dir, place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(existing.st_mode))
+                Fail2(ELOOP, "copy", source.Full(), place.shown, FsStep::Folder,
+                    FsFault::LinkRefused);
+            if (!S_ISDIR(existing.st_mode))
+                Fail2(ENOTDIR, "copy", source.Full(), place.shown, FsStep::Folder);
+            return false;
+        }
+        try {
+            fs.CreateFolderAt(target);
+            return true;
+        } catch (const FsError& e) {
+            if (e.number() != EEXIST)
+                throw;
+            return false;
+        }
+    }
+
+    // The copied folder gets the source folder's owner, group, mode, attributes and times.
+    void GiveFolderProperties(const TreePath& source, const TreePath& target, const struct stat& st)
+    {
+        const std::shared_ptr<const Fd> folderFrom = FolderAt(source);
+        const std::shared_ptr<const Fd> folderTo = FolderAt(target);
+        int chmodError = 0;
+        ApplyMetadata(folderTo->get(), Model {folderFrom->get(), st}, seams_.get(), chmodError);
+        if (chmodError)
+            Fail2(chmodError, "copy", source.Full(), target.Full(), FsStep::Folder);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(folderTo->get(), times) != 0)
+            Fail2(errno, "copy", source.Full(), target.Full(), FsStep::Folder);
+    }
+
     // Removes a folder that holds nothing (and forgets it as a kept one); anything else stays.
     static void RemoveIfEmpty(const TreePath& folder) noexcept
     {

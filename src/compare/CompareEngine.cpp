@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -210,12 +211,14 @@ CompareResult CompareFolders(const std::string& sourceRoot, const std::string& t
     normalised.extensionList = result.extensionList;
     normalised.prefixList = result.prefixList;
     const unsigned threads = CompareThreadCount(options.threads);
-    std::vector<ContentCheck> checks;
-    result.cancelled
-        = !WalkTrees(sourceRoot, targetRoot, normalised, threads, hooks, result.rows, checks);
-    if (!result.cancelled)
-        result.cancelled = !CompareContents(
-            result.rows, checks, sourceRoot, targetRoot, normalised, threads, hooks);
+    // The contents are read side by side with the walk, as it finds the pairs.
+    std::optional<ContentFeed> contents;
+    if (normalised.compareContents)
+        contents.emplace(sourceRoot, targetRoot, normalised, threads, hooks);
+    result.cancelled = !WalkTrees(sourceRoot, targetRoot, normalised, threads, hooks, result.rows,
+        contents ? &*contents : nullptr);
+    if (!result.cancelled && contents)
+        result.cancelled = !contents->Finish(result.rows);
 
     SortComparisonRows(result.rows, threads);
     hooks.Report({});

@@ -21,6 +21,13 @@ bool NameRefersToTarget(const ComparisonRow& row)
 // with a trailing "/" and the other without still pair.
 std::optional<std::string> RowPathBelowRoot(const ComparisonRow& row, const RepairRoots& roots)
 {
+    const std::optional<std::string_view> below = RowPathBelowRootView(row, roots);
+    return below ? std::optional<std::string>(*below) : std::nullopt;
+}
+
+std::optional<std::string_view> RowPathBelowRootView(
+    const ComparisonRow& row, const RepairRoots& roots)
+{
     std::string_view below = row.displayName;
     if (roots.showFullPath) {
         const std::string& root = NameRefersToTarget(row) ? roots.targetRoot : roots.sourceRoot;
@@ -32,7 +39,7 @@ std::optional<std::string> RowPathBelowRoot(const ComparisonRow& row, const Repa
         below.remove_prefix(1);
     if (below.empty())
         return std::nullopt; // a root itself is never copied
-    return std::string(below);
+    return below;
 }
 
 namespace {

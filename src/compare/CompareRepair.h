@@ -25,6 +25,9 @@ struct RepairRoots {
 // walk): the name without that root when full paths are shown, without a leading "/". Nothing
 // for a root itself or a name outside the roots.
 std::optional<std::string> RowPathBelowRoot(const ComparisonRow& row, const RepairRoots& roots);
+// The same, as a view into the row's name.
+std::optional<std::string_view> RowPathBelowRootView(
+    const ComparisonRow& row, const RepairRoots& roots);
 
 // Progress: "Fixing {name}" before each copy. The stop token is asked before each ticked row (the
 // row in hand is finished).

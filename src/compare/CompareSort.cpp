@@ -173,17 +173,32 @@ void SortComparisonRows(std::vector<ComparisonRow>& rows, unsigned threads)
     // The walks give their rows in name order but for a few: those of the target walk after
     // those of the source walk, and a name that sorts before a folder's own sub-paths. Those
     // few runs in order are merged; anything else is sorted.
-    // On several threads the sort itself is quicker than looking for the runs first.
     constexpr size_t kFewRuns = 64;
-    if (threads > 1) {
-        StableSortOn(order, less, threads);
-        ApplyOrder(rows, order);
-        return;
-    }
     std::vector<size_t> runs {0};
-    for (size_t i = 1; i < rows.size() && runs.size() <= kFewRuns; ++i)
-        if (byName(rows[i], rows[i - 1]))
-            runs.push_back(i);
+    {
+        // Where a run ends, looked for side by side in parts of the rows; a part stops at more
+        // than a few.
+        constexpr size_t kLeastPart = size_t(1) << 15;
+        const size_t parts
+            = std::max<size_t>(1, std::min<size_t>(threads, rows.size() / kLeastPart));
+        std::vector<std::vector<size_t>> found(parts);
+        const auto look = [&](size_t part) {
+            const size_t from = std::max<size_t>(1, rows.size() * part / parts);
+            const size_t to = rows.size() * (part + 1) / parts;
+            for (size_t i = from; i < to && found[part].size() <= kFewRuns; ++i)
+                if (byName(rows[i], rows[i - 1]))
+                    found[part].push_back(i);
+        };
+        if (parts == 1) {
+            look(0);
+        } else {
+            std::vector<std::jthread> looking;
+            for (size_t part = 0; part < parts; ++part)
+                looking.emplace_back(look, part);
+        }
+        for (const std::vector<size_t>& part : found)
+            runs.insert(runs.end(), part.begin(), part.end());
+    }
     if (runs.size() == 1)
         return; // already in order
     if (runs.size() <= kFewRuns) {

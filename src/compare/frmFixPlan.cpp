@@ -20,10 +20,11 @@ namespace parvane {
 
 namespace {
 
-// The plan's items, the copies over a NEWER file first, then the rest in the order of the rows.
+// The plan's items, the copies over a NEWER file first, then the rest direction by direction
+// (into the source, into the target), each in the order of the rows.
 class PlanModel : public QAbstractTableModel {
 public:
-    enum Column { Action, Path, Bytes, ColumnCount };
+    enum Column { Action, Into, Path, Bytes, ColumnCount };
 
     PlanModel(const FixPlan& plan, QObject* parent)
         : QAbstractTableModel(parent)
@@ -31,12 +32,16 @@ public:
         , warning_(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning))
     {
         order_.reserve(plan.items.size());
-        for (size_t i = 0; i < plan.items.size(); ++i)
-            if (plan.items[i].action == PlanAction::OverwriteNewer)
-                order_.push_back(i);
-        for (size_t i = 0; i < plan.items.size(); ++i)
-            if (plan.items[i].action != PlanAction::OverwriteNewer)
-                order_.push_back(i);
+        const auto take = [&](auto wanted) {
+            for (size_t i = 0; i < plan.items.size(); ++i)
+                if (wanted(plan.items[i]))
+                    order_.push_back(i);
+        };
+        const auto newer
+            = [](const PlanItem& item) { return item.action == PlanAction::OverwriteNewer; };
+        take(newer);
+        take([&](const PlanItem& item) { return !newer(item) && item.intoSource; });
+        take([&](const PlanItem& item) { return !newer(item) && !item.intoSource; });
     }
 
     int rowCount(const QModelIndex& parent = {}) const override
@@ -59,6 +64,8 @@ public:
         case Qt::ToolTipRole:
             if (index.column() == Action)
                 return ActionText(item);
+            if (index.column() == Into)
+                return item.intoSource ? QStringLiteral("Source") : QStringLiteral("Target");
             if (index.column() == Path)
                 return FromUtf8(item.path);
             if (index.column() == Bytes)
@@ -85,8 +92,10 @@ public:
         switch (section) {
         case Action:
             return QStringLiteral("Copy");
+        case Into:
+            return QStringLiteral("Into");
         case Path:
-            return QStringLiteral("To");
+            return QStringLiteral("Path");
         case Bytes:
             return QStringLiteral("Bytes");
         default:

@@ -20,12 +20,6 @@ namespace {
 // A progress text is handed over at most this often; in between only the newest is kept.
 constexpr auto kProgressInterval = std::chrono::milliseconds(15);
 
-// One question of the work, shared so that neither side's stack outlives the other.
-struct Question {
-    std::function<void()> ask;
-    bool answered = false;
-};
-
 } // namespace
 
 QThreadPool& ToolWorkers()
@@ -40,25 +34,40 @@ QThreadPool& ToolWorkers()
     return pool;
 }
 
-// Shared by the run object (user-interface thread) and the work (worker thread).
+// Shared by the run object (user-interface thread) and the work (worker thread). Everything the
+// work hands over (a progress text, a question, its end) is left here under the mutex, and the run
+// object is only woken to come and take it: what it reads, it reads under the same lock. (A call
+// posted with its data would hand the data over through Qt's event queue alone, whose locking the
+// thread sanitizer cannot see.)
 struct RunState {
+    // One question of the work, shared so that neither side's stack outlives the other.
+    struct Question {
+        std::function<void()> ask;
+        bool answered = false;
+    };
+
     std::mutex mutex;
     std::condition_variable wake; // the work waits here for an answer
-    BackgroundRun* run = nullptr; // null once the run object is gone (guarded by mutex)
+    BackgroundRun* run = nullptr; // null once the run object is gone
     std::stop_source stop;
 
-    std::string latest; // the newest progress text (guarded by mutex)
-    std::string failure; // what ended the work unexpectedly (guarded by mutex)
+    std::string latest; // the newest progress text
     bool latestUnsent = false;
-    bool deliveryQueued = false; // a delivery is on its way to the user-interface thread
-    std::chrono::steady_clock::time_point lastDelivered {};
+    bool progressWaiting = false; // the run object has been told of a text and not shown it yet
+    std::shared_ptr<Question> question; // a question waiting to be asked
+    bool ended = false; // the work has returned
+    bool endedStopped = false;
+    std::string failure; // what ended the work unexpectedly
+    bool wakeQueued = false; // the run object has been woken and has not come yet
 
-    // Queues fn on the run object's thread; nothing when the run object is gone. Callers hold
-    // mutex, which keeps the object alive until the event is posted.
-    template<class Fn> void PostLocked(Fn fn)
+    // Wakes the run object to take what waits for it; nothing when it is gone. Callers hold
+    // mutex, which keeps the object alive until the call is queued.
+    void WakeLocked()
     {
-        if (run)
-            QMetaObject::invokeMethod(run, std::move(fn), Qt::QueuedConnection);
+        if (!run || wakeQueued)
+            return;
+        wakeQueued = true;
+        QMetaObject::invokeMethod(run, "TakeHandOver", Qt::QueuedConnection);
     }
 };
 
@@ -82,21 +91,10 @@ void RunContext::Progress(std::string_view text)
     std::lock_guard lock(state.mutex);
     state.latest.assign(text);
     state.latestUnsent = true;
-    if (state.deliveryQueued)
-        return;
-    state.deliveryQueued = true;
-    BackgroundRun* run = state.run;
-    const auto now = std::chrono::steady_clock::now();
-    const auto due = state.lastDelivered + kProgressInterval;
-    if (now >= due) {
-        state.PostLocked([run] { run->DeliverProgress(); });
-        return;
-    }
-    // Too soon after the last one: handed over when the interval is up, newest text then.
-    const int waitMs
-        = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
-    state.PostLocked(
-        [run, waitMs] { QTimer::singleShot(waitMs, run, [run] { run->DeliverProgress(); }); });
+    if (state.progressWaiting)
+        return; // merged: the newest text is the one shown
+    state.progressWaiting = true;
+    state.WakeLocked();
 }
 
 RunHooks RunContext::Hooks()
@@ -110,21 +108,13 @@ RunHooks RunContext::Hooks()
 bool RunContext::AskAndWait(std::function<void()> ask)
 {
     RunState& state = *state_;
-    auto question = std::make_shared<Question>();
+    auto question = std::make_shared<RunState::Question>();
     question->ask = std::move(ask);
     std::unique_lock lock(state.mutex);
     if (!state.run || state.stop.stop_requested())
         return false;
-    BackgroundRun* run = state.run;
-    state.PostLocked([run, shared = state_, question] {
-        run->DeliverProgress(); // the window is up to date when it asks
-        question->ask();
-        {
-            std::lock_guard answered(shared->mutex);
-            question->answered = true;
-        }
-        shared->wake.notify_all();
-    });
+    state.question = question;
+    state.WakeLocked();
     state.wake.wait(lock, [&] { return question->answered || !state.run; });
     return question->answered;
 }
@@ -132,8 +122,11 @@ bool RunContext::AskAndWait(std::function<void()> ask)
 BackgroundRun::BackgroundRun(QObject* owner)
     : QObject(owner)
     , state_(std::make_shared<RunState>())
+    , progressTimer_(new QTimer(this))
 {
     state_->run = this;
+    progressTimer_->setSingleShot(true);
+    connect(progressTimer_, &QTimer::timeout, this, &BackgroundRun::DeliverProgress);
 }
 
 BackgroundRun::~BackgroundRun()
@@ -156,19 +149,19 @@ void BackgroundRun::Start(Work work)
         RunContext context(state);
         // The work reports its own failures; one it let through must not end the program: the
         // run ends and the window says what happened.
+        std::string failure;
         try {
             work(context);
         } catch (const std::exception& error) {
-            std::lock_guard lock(state->mutex);
-            state->failure = error.what();
+            failure = error.what();
         } catch (...) {
-            std::lock_guard lock(state->mutex);
-            state->failure = "an unknown error";
+            failure = "an unknown error";
         }
-        const bool stopped = state->stop.stop_requested();
         std::lock_guard lock(state->mutex);
-        BackgroundRun* run = state->run;
-        state->PostLocked([run, stopped] { run->DeliverFinished(stopped); });
+        state->failure = std::move(failure);
+        state->endedStopped = state->stop.stop_requested();
+        state->ended = true;
+        state->WakeLocked();
     });
 }
 
@@ -177,13 +170,59 @@ void BackgroundRun::RequestStop()
     state_->stop.request_stop();
 }
 
+void BackgroundRun::TakeHandOver()
+{
+    const std::shared_ptr<RunState> state = state_; // kept should this object go meanwhile
+    std::shared_ptr<RunState::Question> question;
+    bool ended = false;
+    bool stopped = false;
+    bool progress = false;
+    {
+        std::lock_guard lock(state->mutex);
+        state->wakeQueued = false;
+        question = std::exchange(state->question, nullptr);
+        ended = std::exchange(state->ended, false);
+        stopped = state->endedStopped;
+        progress = state->progressWaiting;
+    }
+    if (ended) {
+        DeliverFinished(stopped);
+        return;
+    }
+    if (question) {
+        const QPointer<BackgroundRun> alive(this);
+        DeliverProgress(); // the window is up to date when it asks
+        if (!alive)
+            return; // the work has been woken by the run's end and asks nothing
+        question->ask();
+        {
+            std::lock_guard lock(state->mutex);
+            question->answered = true;
+        }
+        state->wake.notify_all();
+        return;
+    }
+    if (!progress || progressTimer_->isActive())
+        return;
+    // A text is handed over at most once an interval; one that comes sooner waits for the rest
+    // of it, and the newest text then is shown.
+    const auto due = lastDelivered_ + kProgressInterval;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= due) {
+        DeliverProgress();
+        return;
+    }
+    progressTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+}
+
 void BackgroundRun::DeliverProgress()
 {
+    progressTimer_->stop();
+    lastDelivered_ = std::chrono::steady_clock::now();
     QString text;
     {
         std::lock_guard lock(state_->mutex);
-        state_->deliveryQueued = false;
-        state_->lastDelivered = std::chrono::steady_clock::now();
+        state_->progressWaiting = false;
         if (!state_->latestUnsent)
             return;
         state_->latestUnsent = false;

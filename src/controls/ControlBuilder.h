@@ -5,16 +5,15 @@
 //
 //     const ControlDesign kControls[] = {
 //         Control("txtFind").Heading("hdgFind", "Enter the phrase ..."),
-//         Control("chkMatchCase").Text("Match case").Tip("Find the phrase only with its exact
-//         ..."), Control("cmdFind").Text("&Find Only").Least(1935, 375),
+//         Control("chkMatchCase").Text("Match case").Tip("Find the phrase only with ..."),
+//         Control("cmdFind").Text("&Find Only").Least(1935, 375),
 //         Control("lvwResults").Named("Results"),
 //     };
 //     ControlBuilder ui(this, kControls);
-//     txtFind_ = ui.Make<QLineEdit>("txtFind");        // and its heading: ui.HeadingOf("txtFind")
-//     cmdFind_ = ui.Make<QPushButton>("cmdFind");      // a tool button: bold, never the default
+//     txtFind_ = ui.Make<QLineEdit>("txtFind");    // its heading: ui.HeadingOf("txtFind")
+//     cmdFind_ = ui.Make<QPushButton>("cmdFind");  // a tool button: bold, never the default
 //     ...
-//     ui.SetTabOrder();                                // the rows' order, controls made by hand
-//     too
+//     ui.SetTabOrder();                            // in row order, hand-made controls too
 //
 // A row named "chkExtension_*" stands for the numbered group chkExtension_0, chkExtension_1, ...
 // (captions from data): each is made with that row, and they follow in the tab order by number.
@@ -127,7 +126,7 @@ private:
 
 // A tree view shaped as a list of rows over a model: flat, rows of one height (a long list stays
 // cheap to lay out), not edited in place, and no stretching last column (the column rule sets
-// every width). With wholeRows a row is selected and focused as a whole.
+// every width). With ListRows::Whole a row is selected and focused as a whole.
 enum class ListRows { Cells, Whole };
 void ShapeAsList(QTreeView* view, ListRows rows);
 

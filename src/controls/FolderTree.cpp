@@ -1,5 +1,7 @@
 #include "controls/FolderTree.h"
 
+#include "common/Teardown.h"
+
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -34,6 +36,11 @@ FolderTree::FolderTree(QWidget* parent)
         if (!folder.isEmpty())
             Q_EMIT FolderSelected(folder);
     });
+}
+
+FolderTree::~FolderTree()
+{
+    DisconnectChildren(this); // its selection model, a child, reports to it
 }
 
 QString FolderTree::SelectedFolder() const

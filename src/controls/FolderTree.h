@@ -13,6 +13,7 @@ class FolderTree : public QTreeView {
     Q_OBJECT
 public:
     explicit FolderTree(QWidget* parent = nullptr);
+    ~FolderTree() override;
 
     // The full path of the selected folder; empty when none is selected.
     QString SelectedFolder() const;

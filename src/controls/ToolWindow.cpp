@@ -155,17 +155,26 @@ ToolWindow::ToolWindow(const ToolWindowDesign& design, QWidget* parent)
     if (!design.iconKey.isEmpty())
         setWindowIcon(frmImages::instance().GetIcon(design.iconKey));
     resize(design.innerSize);
-    if (!design.cancelButton.isEmpty()) {
-        // Esc while the focus is anywhere in the window, and only then: the other windows of
-        // the frame keep theirs.
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setObjectName(QStringLiteral("shortcutCancel"));
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [this] {
-            if (QPushButton* cancel = Button(design_.cancelButton); cancel && cancel->isEnabled())
-                cancel->click();
-        });
-    }
+    if (!design.cancelButton.isEmpty())
+        PressOnKey(QKeySequence(Qt::Key_Escape), [this] { return Button(design_.cancelButton); });
+}
+
+void ToolWindow::PressOnKey(const QKeySequence& key, QAbstractButton* button)
+{
+    PressOnKey(key, [button = QPointer<QAbstractButton>(button)] { return button.data(); });
+}
+
+void ToolWindow::PressOnKey(const QKeySequence& key, std::function<QAbstractButton*()> button)
+{
+    // While the focus is anywhere in the window, and only then: the other windows of the frame
+    // keep theirs. Qt asks the focused control first (its shortcut override), so a text field
+    // keeps the keys it uses itself.
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [button = std::move(button)] {
+        if (QAbstractButton* target = button(); target && target->isEnabled())
+            target->click();
+    });
 }
 
 QPushButton* ToolWindow::Button(const QString& objectName) const

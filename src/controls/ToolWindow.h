@@ -11,9 +11,12 @@
 #include <QColor>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
+class QKeySequence;
 class QLabel;
 class QPushButton;
 
@@ -39,10 +42,18 @@ class ToolWindow : public QWidget {
 public:
     explicit ToolWindow(const ToolWindowDesign& design, QWidget* parent = nullptr);
 
+    // The button Esc presses (the design's cancel button), or none.
+    QPushButton* CancelButton() const { return Button(design_.cancelButton); }
+
     // The frame's sub-window around this window, or the window itself when it stands alone.
     QWidget* Frame();
     // Closes the window (its sub-window in the frame), as its Close button does.
     void CloseWindow();
+
+    // A key anywhere in the window presses the button while it is enabled ("Undo last run" on
+    // Ctrl+Z). A focused control that takes the key itself keeps it: in a text field Ctrl+Z is
+    // the field's own undo. The window's cancel button is bound to Esc this way.
+    void PressOnKey(const QKeySequence& key, QAbstractButton* button);
 
     // A message box with the window's caption as title, and the normal pointer while it is up.
     MsgAnswer Tell(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
@@ -65,6 +76,7 @@ protected:
 
 private:
     class KeyCatcher;
+    void PressOnKey(const QKeySequence& key, std::function<QAbstractButton*()> button);
     QWidget* AccessKeyTarget(const QKeyEvent* event) const;
     QPushButton* EnterTarget() const;
     QPushButton* Button(const QString& objectName) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileSystem.h"
 #include "dirdisplay/DisplayProperties.h"
 
 #include <cstdint>
@@ -20,6 +21,9 @@ struct DirectoryDisplayOptions {
     PropertyList fileProperties;
     int16_t xmlType = 0; // 1: properties become attributes; anything else: child elements
     unsigned threads = 0; // the threads that list and read the tree; 0: one per core
+    // A file inside the tree that is not part of it: the output's own, while it is written
+    // there (by device and inode; none when the inode is 0).
+    FileIdentity leftOut;
 };
 
 } // namespace parvane

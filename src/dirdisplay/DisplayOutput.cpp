@@ -131,8 +131,12 @@ DisplayOutput WriteDirectoryDisplay(const DirectoryDisplayOptions& options, Disp
         if (path.empty())
             path = GetTempFolder() + OutputFileName(format);
         file = gFSO().OpenWrite(path, true);
+        // An output written into the tree it describes is not described.
+        DirectoryDisplayOptions run = options;
+        if (const std::optional<FileIdentity> written = file->Written())
+            run.leftOut = *written;
         output = StreamDirectoryDisplay(
-            options, format, xmlType, delimiter,
+            run, format, xmlType, delimiter,
             [&file](std::string_view piece) { file->Write(piece); }, hooks);
         if (output.outcome != DisplayOutcome::Done) {
             file->Abort();

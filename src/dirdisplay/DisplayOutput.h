@@ -66,8 +66,8 @@ DisplayOutput ProduceDirectoryDisplay(const DirectoryDisplayOptions& options, Di
 
 // The window's run: the output written, as it is made, to path (by default GetTempFolder() +
 // OutputFileName(format)), replacing an earlier file only once it is complete. Nothing is
-// written when the run was stopped or the writing failed. Opening the file is the caller's
-// part.
+// written when the run was stopped or the writing failed. The file being written is not part of
+// the tree described, when path lies inside it. Opening the file is the caller's part.
 DisplayOutput WriteDirectoryDisplay(const DirectoryDisplayOptions& options, DisplayFormat format,
     int16_t xmlType, std::string_view delimiter, const RunHooks& hooks = {}, std::string path = {});
 

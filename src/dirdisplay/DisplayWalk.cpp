@@ -28,6 +28,16 @@ std::vector<ChosenProperty> Choose(const PropertyList& list)
     return chosen;
 }
 
+// Drops the file that is not part of the tree (the output being written into it).
+void LeaveOut(std::vector<EntryInfo>& files, const FileIdentity& leftOut)
+{
+    if (leftOut.inode == 0)
+        return;
+    std::erase_if(files, [&leftOut](const EntryInfo& file) {
+        return file.inode == leftOut.inode && file.device == leftOut.device;
+    });
+}
+
 bool Uses(const std::vector<ChosenProperty>& chosen, PropertyKey key)
 {
     return std::any_of(chosen.begin(), chosen.end(),
@@ -57,7 +67,8 @@ private:
 // lists each folder and adds the sizes of its entries bottom-up.
 class FolderTotals {
 public:
-    bool Add(const std::string& root, unsigned threads, const RunHooks& hooks)
+    bool Add(const std::string& root, const FileIdentity& leftOut, unsigned threads,
+        const RunHooks& hooks)
     {
         struct Job {
             TreePath place;
@@ -68,7 +79,7 @@ public:
         OpenFolders folders(threads);
         TreePrefetch<Job, Listed> prefetch(
             threads,
-            [&folders](const Job& job, Listed& listed, std::vector<Job>& children,
+            [&folders, &leftOut](const Job& job, Listed& listed, std::vector<Job>& children,
                 unsigned thread) -> size_t {
                 const OpenFolders::Use use(folders, thread);
                 FolderListing listing;
@@ -78,6 +89,7 @@ public:
                     listed.own.complete = false; // the display's own walk says why
                     return 1;
                 }
+                LeaveOut(listing.files, leftOut);
                 for (const EntryInfo& file : listing.files)
                     listed.own.AddFile(file);
                 for (const EntryInfo& sub : listing.folders)
@@ -145,7 +157,7 @@ public:
     {
         if (Uses(chosen_.folder, PropertyKey::Size)) {
             totals_.emplace();
-            if (!totals_->Add(rootPath_, threads_, hooks_)) {
+            if (!totals_->Add(rootPath_, options_.leftOut, threads_, hooks_)) {
                 outcome_.stopped = true;
                 return std::move(outcome_);
             }
@@ -256,6 +268,7 @@ private:
             folder.total.complete = false;
             return 1;
         }
+        LeaveOut(listing.files, options_.leftOut);
         folder.listed = true;
         folder.fileCount = static_cast<int32_t>(listing.files.size());
         folder.subfolderCount = static_cast<int32_t>(listing.folders.size());

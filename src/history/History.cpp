@@ -3,6 +3,7 @@
 #include "common/Cores.h"
 #include "common/FsPosix.h"
 #include "common/Settings.h"
+#include "history/HistoryFiles.h"
 #include "history/RunJournal.h"
 
 #include <QByteArray>
@@ -20,6 +21,7 @@
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace parvane {
 
@@ -131,8 +133,9 @@ std::string SizeText(int64_t bytes)
 
 std::string ShortfallQuestion(const RoomShortfall& shortfall)
 {
-    return "This run cannot be undone in full: " + std::to_string(shortfall.files) + " files ("
-        + SizeText(shortfall.bytes) + ") cannot be kept. Go on?";
+    return "This run cannot be undone in full: " + std::to_string(shortfall.files)
+        + (shortfall.files == 1 ? " file (" : " files (") + SizeText(shortfall.bytes)
+        + ") cannot be kept. Go on?";
 }
 
 History& History::Mine()
@@ -216,9 +219,11 @@ std::unique_ptr<RunJournal> History::BeginRun(const RunStart& start)
     EntryRecord entry;
     entry.startedMs = NowMs();
     entry.tool = start.tool;
-    entry.folder = start.folder;
+    // Absolute, so that undo and the recovery of a killed run work from any working folder.
+    const std::string cwd = history::WorkingFolder();
+    entry.folder = history::AbsolutePath(start.folder, cwd);
     for (const std::string& root : start.roots)
-        entry.roots += (entry.roots.empty() ? "" : "\n") + root;
+        entry.roots += (entry.roots.empty() ? "" : "\n") + history::AbsolutePath(root, cwd);
     entry.options = start.options;
     entry.undoes = start.undoes;
     entry.state = "running";
@@ -263,11 +268,20 @@ bool History::IsRunning(int64_t id) const
 
 namespace {
 
+struct FileKeyHash {
+    size_t operator()(const std::pair<dev_t, ino_t>& key) const
+    {
+        return std::hash<uint64_t>()(key.second * 0x9E3779B97F4A7C15ull ^ key.first);
+    }
+};
+
 // What the room check needs of a file about to be replaced: its size, and whether keeping it
 // takes a copy (another disk, or several names: written in place). size -1: not a file.
 struct ToKeep {
     int64_t size = -1;
     bool copied = false;
+    dev_t device = 0;
+    ino_t inode = 0; // only for a file with several names
 };
 
 // Looks at paths[from, to), each from its folder, opened once for a run of names in it (and
@@ -291,7 +305,8 @@ void LookAt(const std::vector<std::string>& paths, size_t from, size_t to, dev_t
         if (dir.ok()
             && ::fstatat(dir.get(), path.c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(st.st_mode))
-            seen[i] = {st.st_size, st.st_dev != home || st.st_nlink > 1};
+            seen[i] = {st.st_size, st.st_dev != home || st.st_nlink > 1, st.st_dev,
+                st.st_nlink > 1 ? st.st_ino : 0};
     }
 }
 
@@ -329,8 +344,12 @@ RoomShortfall History::CheckRoom(const std::vector<std::string>& paths, unsigned
     // In the run's order: the files that fit are kept, those after the space is used are not.
     const int64_t space = Limits().spaceBytes;
     int64_t used = 0;
+    // A file with several names among them is rewritten, and kept, once.
+    std::unordered_set<std::pair<dev_t, ino_t>, FileKeyHash> counted;
     for (const ToKeep& file : seen) {
         if (file.size < 0)
+            continue;
+        if (file.inode != 0 && !counted.insert({file.device, file.inode}).second)
             continue;
         if (used + file.size > space || (file.copied && file.size > freeBytes)) {
             ++shortfall.files;
@@ -365,6 +384,26 @@ void History::Prune()
     } catch (const std::exception&) {
         // A failing database is told by the next run that needs it.
     }
+}
+
+int History::Watch(std::function<void()> changed)
+{
+    std::lock_guard lock(watchMutex_);
+    watchers_.emplace_back(nextWatch_, std::move(changed));
+    return nextWatch_++;
+}
+
+void History::Unwatch(int token)
+{
+    std::lock_guard lock(watchMutex_);
+    std::erase_if(watchers_, [token](const auto& watcher) { return watcher.first == token; });
+}
+
+void History::RunEnded()
+{
+    std::lock_guard lock(watchMutex_);
+    for (const auto& [token, changed] : watchers_)
+        changed();
 }
 
 } // namespace parvane

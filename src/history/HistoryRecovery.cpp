@@ -35,13 +35,28 @@ public:
 
     void Run()
     {
+        if (!Absolute()) {
+            // Recorded by a version that kept the folders as typed: from here its paths may
+            // name other files, and nothing is changed on a guess.
+            told_.push_back("The run of history entry " + std::to_string(entry_.id) + " in "
+                + entry_.folder
+                + " was interrupted, but its folders were recorded relative to the folder it was "
+                  "started in, so it cannot be finished or rolled back from here; the originals "
+                  "it kept are in "
+                + history_.EntryFolder(entry_.id) + ".");
+            history_.Store().FinishEntry(entry_.id, "interrupted", NowMs(), KeepOnly({}, false));
+            return;
+        }
         // The steps the run logged and the database had not taken yet (the log itself is not
         // referenced, so it goes with the other leftovers below).
         if (keptDir_.ok())
             history_.Store().AddMissingSteps(StepLog::Read(keptDir_.get()));
         std::unordered_set<std::string> referenced = {".lock"};
         std::unordered_set<std::string> changed; // paths the entry changed, as things stand
-        for (StepRecord& step : history_.Store().Steps(entry_.id)) {
+        std::vector<StepRecord> steps = history_.Store().Steps(entry_.id);
+        for (const std::string& removed : history::RemoveLeftovers(entry_.id, steps, roots_))
+            told_.push_back(removed);
+        for (StepRecord& step : steps) {
             bool stays = true;
             if (step.state == StepState::Pending)
                 stays = Pending(step);
@@ -54,10 +69,13 @@ public:
             if (step.state == StepState::Done)
                 changed.insert(step.path);
         }
-        const std::vector<RenameRecord> finished = Renames();
+        Renames();
         if (entry_.undoes != 0)
-            MarkUndone(changed, finished);
-        const int64_t keptBytes = KeepOnly(referenced);
+            MarkUndone(changed);
+        const int64_t keptBytes = KeepOnly(referenced, true);
+        // A plan whose folder could not be opened waits for the next start.
+        if (retry_)
+            return;
         // Kept even when nothing of it took place: its temporaries, left beside the files,
         // are proved leftovers by it.
         history_.Store().FinishEntry(entry_.id, "interrupted", NowMs(), keptBytes);
@@ -133,56 +151,100 @@ private:
     }
 
     // A plan of renames that did not end: each file is found by its inode under whatever name
-    // the kill left it, and the plan is finished; when that cannot be (a clash), the files the
-    // plan had hidden under a temporary name get their old names back. Returns the moves the
-    // finished plans made.
-    std::vector<RenameRecord> Renames()
+    // the kill left it, and the plan is finished; the files the plan could not move (a clash,
+    // a failure) and had hidden under a temporary name get their old names back. Every move is
+    // marked as it now stands, and the user is told exactly what became of the plan.
+    void Renames()
     {
-        std::vector<RenameRecord> finishedMoves;
         std::unordered_map<std::string, std::vector<RenameRecord>> byFolder;
         for (RenameRecord& r : history_.Store().Renames(entry_.id))
             if (r.state == 0)
                 byFolder[r.folder].push_back(std::move(r));
         for (auto& [folder, rows] : byFolder) {
             std::unordered_map<ino_t, std::string> names;
-            if (DIR* dir = ::opendir(folder.c_str())) {
-                while (const dirent* de = ::readdir(dir))
-                    names.emplace(de->d_ino, de->d_name);
-                ::closedir(dir);
+            if (const int err = NamesByInode(folder, names)) {
+                told_.push_back("The renaming in " + folder
+                    + " was interrupted, and it cannot be finished: the folder cannot be opened ("
+                    + fs::Reason(err) + ")"
+                    + (err == ENOENT ? "." : "; it is tried again at the next start."));
+                retry_ = retry_ || err != ENOENT;
+                continue;
             }
             RenameList finish;
-            RenameList back;
             for (const RenameRecord& r : rows) {
                 const auto found = names.find(r.inode);
-                if (r.inode == 0 || found == names.end() || found->second == r.to)
-                    continue;
-                finish.push_back({found->second, r.to, true});
-                if (found->second != r.from)
-                    back.push_back({found->second, r.from, true});
+                if (r.inode != 0 && found != names.end() && found->second != r.to)
+                    finish.push_back({found->second, r.to, true});
             }
             const JournalScope none(nullptr);
-            bool finished = finish.empty();
-            if (!finished)
-                finished = RenameFiles(folder, finish, false).outcome == RunOutcome::Done;
-            if (finished) {
-                history_.Store().SetRenameStates(entry_.id, 0, 1);
-                finishedMoves.insert(finishedMoves.end(), rows.begin(), rows.end());
-                told_.push_back(
-                    "The renaming in " + folder + " was interrupted; it has been finished.");
-            } else {
-                RenameFiles(folder, back, false);
-                told_.push_back("The renaming in " + folder
-                    + " was interrupted and could not be finished; the hidden files got their old "
-                      "names back.");
+            std::string problem;
+            if (!finish.empty()) {
+                const RenameRunResult run = RenameFiles(folder, finish, false);
+                if (!run.problems.empty())
+                    problem = run.problems.front();
+                for (const EntryResult& got : run.entries)
+                    if (problem.empty() && !got.reason.empty())
+                        problem = got.reason;
+                names.clear();
+                NamesByInode(folder, names);
             }
+            // Where each file is now: at its new name (the move is done), hidden (it goes back
+            // to its old name), else left where it is.
+            RenameList back;
+            size_t done = 0;
+            size_t gone = 0;
+            for (const RenameRecord& r : rows) {
+                const auto found = names.find(r.inode);
+                if (r.inode == 0 || found == names.end()) {
+                    ++gone;
+                } else if (found->second == r.to) {
+                    ++done;
+                    history_.Store().SetRenameState(entry_.id, r.seq, 1);
+                } else if (found->second.starts_with(".parvane-rename-")) {
+                    back.push_back({found->second, r.from, true});
+                }
+            }
+            size_t hidden = 0;
+            if (!back.empty()) {
+                RenameFiles(folder, back, false);
+                names.clear();
+                NamesByInode(folder, names);
+                for (const auto& [inode, name] : names)
+                    hidden += name.starts_with(".parvane-rename-") ? 1 : 0;
+            }
+            const std::string why = problem.empty() ? std::string() : " (" + problem + ")";
+            std::string text = "The renaming in " + folder + " was interrupted; ";
+            if (done + gone == rows.size())
+                text += "it has been finished.";
+            else if (done == 0)
+                text += "it could not be finished" + why + ", and the files have their old names.";
+            else
+                text += "it has been finished for " + std::to_string(done) + " of "
+                    + std::to_string(rows.size() - gone) + " files; the others could not be renamed"
+                    + why + " and have their old names.";
+            if (hidden > 0)
+                text += " " + std::to_string(hidden) + (hidden == 1 ? " file keeps" : " files keep")
+                    + " a hidden name (.parvane-rename-...), since its old name is taken.";
+            told_.push_back(text);
         }
-        return finishedMoves;
+    }
+
+    static int NamesByInode(
+        const std::string& folder, std::unordered_map<ino_t, std::string>& names)
+    {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return errno;
+        while (const dirent* de = ::readdir(dir))
+            names.emplace(de->d_ino, de->d_name);
+        ::closedir(dir);
+        return 0;
     }
 
     // An undo that was interrupted: what it put back is marked undone in the entry it undid,
-    // as the undo itself does after each file.
-    void MarkUndone(const std::unordered_set<std::string>& changed,
-        const std::vector<RenameRecord>& finishedMoves)
+    // as the undo itself does after each file (its moves too, also those it made before the
+    // kill but never marked there).
+    void MarkUndone(const std::unordered_set<std::string>& changed)
     {
         std::vector<StepRecord> undone;
         for (StepRecord& step : history_.Store().Steps(entry_.undoes)) {
@@ -192,17 +254,30 @@ private:
             }
         }
         history_.Store().UpdateSteps(undone);
+        std::vector<RenameRecord> moved;
+        for (RenameRecord& r : history_.Store().Renames(entry_.id))
+            if (r.state == 1)
+                moved.push_back(std::move(r));
         for (const RenameRecord& r : history_.Store().Renames(entry_.undoes))
-            for (const RenameRecord& back : finishedMoves)
+            for (const RenameRecord& back : moved)
                 if (r.state == 1 && r.folder == back.folder && r.to == back.from
                     && r.from == back.to)
                     history_.Store().SetRenameState(r.entry, r.seq, 2);
         history_.Store().Recount(entry_.undoes);
     }
 
-    // Removes the files in the entry's folder that no step names (a copy cut short); returns
-    // the bytes those that stay take.
-    int64_t KeepOnly(const std::unordered_set<std::string>& referenced)
+    // Whether every folder and path of the entry is absolute, as runs record them.
+    bool Absolute() const
+    {
+        for (const std::string& root : roots_)
+            if (!root.starts_with('/'))
+                return false;
+        return entry_.folder.empty() || entry_.folder.starts_with('/');
+    }
+
+    // Removes the files in the entry's folder that no step names (a copy cut short), when
+    // `remove`; returns the bytes those that stay take.
+    int64_t KeepOnly(const std::unordered_set<std::string>& referenced, bool remove)
     {
         if (!keptDir_.ok())
             return 0;
@@ -218,7 +293,7 @@ private:
             const std::string name = de->d_name;
             if (name == "." || name == "..")
                 continue;
-            if (!referenced.count(name)) {
+            if (remove && !referenced.count(name)) {
                 extra.push_back(name);
                 continue;
             }
@@ -238,6 +313,7 @@ private:
     const std::vector<std::string> roots_;
     std::vector<std::string>& told_;
     fs::Fd keptDir_;
+    bool retry_ = false; // the entry stays for the next start
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 namespace parvane {
 
 using history::ChangedSince;
+using history::FindAsLeft;
 using history::HashEntry;
 using history::PlaceOfRecorded;
 
@@ -50,7 +51,14 @@ public:
     // Returns false when the stop token ended it.
     bool Run(const RunHooks& hooks)
     {
+        // The temporaries it makes carry the undo's tag, so that a kill leaves none for good.
+        const JournalScope scope(journal_);
         std::vector<StepRecord> steps = history_.Store().Steps(entry_.id);
+        // An interrupted run may have left temporaries beside its files (a recovery of an
+        // older version did not remove them).
+        if (journal_ && entry_.state == "interrupted")
+            for (std::string& removed : history::RemoveLeftovers(entry_.id, steps, roots_))
+                result_.notices.push_back(std::move(removed));
         std::reverse(steps.begin(), steps.end()); // the last change first: files before folders
         const std::vector<RenameRecord> renames = history_.Store().Renames(entry_.id);
         for (const StepRecord& step : steps)
@@ -120,59 +128,78 @@ private:
                 return MakeFolder(step);
             }
         } catch (const FsError& error) {
-            return FsCause(error);
+            return error.fault() == FsFault::Changed ? history::kChangedAfterRun : FsCause(error);
         }
         return "unknown step";
     }
 
+    // What an exchange that put a file in place came to, in the words of a row.
+    std::string ExchangeOutcome(fs::Exchanged exchanged, int err, const std::string& displaced)
+    {
+        switch (exchanged) {
+        case fs::Exchanged::Done:
+            return {};
+        case fs::Exchanged::Changed:
+            return history::kChangedAfterRun;
+        case fs::Exchanged::Failed:
+            return "it could not be put back: " + fs::Reason(err);
+        case fs::Exchanged::Stuck:
+            break;
+        }
+        return std::string(history::kChangedAfterRun)
+            + ", and that file could not be given its name " + "again (" + fs::Reason(err)
+            + "); it is kept as " + displaced;
+    }
+
+    // Every put-back is conditional on the file it displaces: another run (or program) that
+    // changes the file after it was found here keeps its change, and the file is left.
     std::string PutBack(const StepRecord& step)
     {
-        fs::Place place = PlaceOfRecorded(step.path, roots_);
-        struct stat now;
-        if (std::string changed = ChangedSince(place, step, now); !changed.empty())
-            return changed;
+        const fs::Place place = PlaceOfRecorded(step.path, roots_);
         struct stat kept;
+        if (!journal_) {
+            struct stat now;
+            if (std::string changed = ChangedSince(place, step, now); !changed.empty())
+                return changed;
+            return Kept(step, kept) ? std::string() : NotKeptReason(step);
+        }
+        struct stat named;
+        if (::fstatat(place.dir, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? "it is gone" : "it cannot be read: " + fs::Reason(errno);
+        // Its other names must see the old bytes again: written over in place.
+        const bool renamed = named.st_nlink == 1 || S_ISLNK(named.st_mode);
+        history::FoundFile found;
+        if (std::string changed
+            = FindAsLeft(place, step, renamed ? history::Hold::Read : history::Hold::Write, found);
+            !changed.empty())
+            return changed;
         if (!Kept(step, kept))
-            return step.notKept.empty() ? "its original is no longer in the history"
-                                        : "its original was not kept: " + step.notKept;
-        if (!journal_)
-            return {};
+            return NotKeptReason(step);
         int err = 0;
         const ContentDigest keptHash = HashEntry(keptDir_.get(), step.kept, kept, err);
         if (err)
             return "its original cannot be read: " + fs::Reason(err);
+        if (!renamed)
+            return WriteBack(place, step, kept, keptHash, found);
+        const auto unchanged = [&found] { return found.Unchanged(); };
         // The very file that was there, where it can simply take its name back.
-        if (step.keptHow == "link" && (now.st_nlink == 1 || S_ISLNK(now.st_mode))) {
+        if (step.keptHow == "link") {
+            KillPoint("undo-checked");
             fs::JournaledChange change(journal_);
-            change.BeforeRename(place, &now, kept, keptHash);
-            if (::renameat(keptDir_.get(), step.kept.c_str(), place.dir, place.name.c_str()) != 0)
-                return "it could not be put back: " + fs::Reason(errno);
+            change.BeforeRename(place, &found.st, kept, keptHash);
+            const fs::Exchanged exchanged = fs::ExchangeChecked(
+                keptDir_.get(), step.kept, place.dir, place.name, found.st, unchanged, err);
+            if (exchanged != fs::Exchanged::Done)
+                return ExchangeOutcome(exchanged, err, JoinPath(keptFolder_, step.kept));
+            ::unlinkat(
+                keptDir_.get(), step.kept.c_str(), 0); // what the run left; the undo keeps it
             change.Done();
             return {};
         }
         fs::Fd in(::openat(keptDir_.get(), step.kept.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!in.ok())
             return "its original cannot be read: " + fs::Reason(errno);
-        // Its other names must see the old bytes again, or a copy beside it could not get the
-        // owner and group it had: written over in place.
-        const auto inPlace = [&]() -> std::string {
-            fs::Fd fd(::openat(place.dir, place.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-            if (!fd.ok())
-                return "it could not be put back: " + fs::Reason(errno);
-            fs::JournaledChange change(journal_);
-            const fs::InPlaceRecord record {change, place, keptHash};
-            fs::WriteInPlace(
-                fs::Existing {fd.get(), now}, [] {},
-                [&](int out) { return fs::CopyContent(in.get(), out, kept.st_size, true); },
-                kept.st_size, place.shown, "put back", &record);
-            ::fchmod(fd.get(), step.mode & 07777);
-            ::futimens(fd.get(), Timespecs(step).times);
-            change.Done(fd.get(), &keptHash);
-            return {};
-        };
-        if (now.st_nlink > 1)
-            return inPlace();
-        // A copy: made beside the file with everything the original had, and renamed over it.
+        // A copy: made beside the file with everything the original had, and put in its place.
         std::string temp;
         fs::Fd out(fs::CreateTempBeside(place, 0600, temp));
         if (!out.ok())
@@ -197,36 +224,97 @@ private:
             return "it could not be put back: " + fs::Reason(err);
         }
         if (made.st_uid != step.owner || made.st_gid != step.group || chmodError) {
+            // A copy could not get the owner and group it had: written over in place.
             ::unlinkat(place.dir, temp.c_str(), 0);
-            return inPlace();
+            found = history::FoundFile();
+            if (std::string changed = FindAsLeft(place, step, history::Hold::Write, found);
+                !changed.empty())
+                return changed;
+            return WriteBack(place, step, kept, keptHash, found);
         }
+        KillPoint("undo-checked");
         fs::JournaledChange change(journal_);
-        change.BeforeRename(place, &now, made, keptHash);
-        if (::renameat(place.dir, temp.c_str(), place.dir, place.name.c_str()) != 0) {
-            const int renameErr = errno;
-            ::unlinkat(place.dir, temp.c_str(), 0);
-            return "it could not be put back: " + fs::Reason(renameErr);
-        }
+        change.BeforeRename(place, &found.st, made, keptHash);
+        const fs::Exchanged exchanged
+            = fs::ExchangeChecked(place.dir, temp, place.dir, place.name, found.st, unchanged, err);
+        if (exchanged == fs::Exchanged::Stuck)
+            return ExchangeOutcome(exchanged, err, JoinPath(place.Folder(), temp));
+        ::unlinkat(
+            place.dir, temp.c_str(), 0); // what the run left (the undo keeps it), or the copy
+        if (exchanged != fs::Exchanged::Done)
+            return ExchangeOutcome(exchanged, err, {});
         change.Done();
+        return {};
+    }
+
+    static std::string NotKeptReason(const StepRecord& step)
+    {
+        return step.notKept.empty() ? "its original is no longer in the history"
+                                    : "its original was not kept: " + step.notKept;
+    }
+
+    // The kept bytes written over the file in place (found held open for writing, under a
+    // write lease where it could have one), then its mode and times.
+    std::string WriteBack(const fs::Place& place, const StepRecord& step, const struct stat& kept,
+        const ContentDigest& keptHash, history::FoundFile& found)
+    {
+        fs::Fd in(::openat(keptDir_.get(), step.kept.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!in.ok())
+            return "its original cannot be read: " + fs::Reason(errno);
+        KillPoint("undo-checked");
+        const int fd = found.fd.get();
+        fs::JournaledChange change(journal_);
+        const fs::InPlaceRecord record {change, place, keptHash};
+        fs::WriteInPlace(
+            fs::Existing {fd, found.st},
+            [&] {
+                if (!found.StillAt(place))
+                    throw FsError(EAGAIN, history::kChangedAfterRun, FsFault::Changed);
+            },
+            [&](int to) { return fs::CopyContent(in.get(), to, kept.st_size, true); }, kept.st_size,
+            place.shown, "put back", &record);
+        ::fchmod(fd, step.mode & 07777);
+        ::futimens(fd, Timespecs(step).times);
+        change.Done(fd, &keptHash);
         return {};
     }
 
     std::string Remove(const StepRecord& step)
     {
-        fs::Place place = PlaceOfRecorded(step.path, roots_);
-        struct stat now;
-        if (std::string changed = ChangedSince(place, step, now); !changed.empty())
+        const fs::Place place = PlaceOfRecorded(step.path, roots_);
+        history::FoundFile found;
+        if (std::string changed
+            = FindAsLeft(place, step, journal_ ? history::Hold::Read : history::Hold::None, found);
+            !changed.empty())
             return changed == "it is gone" ? std::string() : changed;
         if (!journal_)
             return {};
-        const WriteJournal::Step kept
-            = journal_->BeforeRemove({place.dir, place.name, place.shown}, now);
-        if (::unlinkat(place.dir, place.name.c_str(), 0) != 0) {
+        // Moved aside under a hidden name first, so that only the file found here goes.
+        std::string aside;
+        fs::Fd placeholder(fs::CreateTempBeside(place, 0600, aside));
+        if (!placeholder.ok())
+            return "it could not be removed: " + fs::Reason(errno);
+        placeholder = fs::Fd();
+        KillPoint("undo-checked");
+        const WriteJournal::Step keptStep
+            = journal_->BeforeRemove({place.dir, place.name, place.shown}, found.st);
+        if (::renameat(place.dir, place.name.c_str(), place.dir, aside.c_str()) != 0) {
             const int err = errno;
-            journal_->NotDone(kept);
+            ::unlinkat(place.dir, aside.c_str(), 0);
+            journal_->NotDone(keptStep);
             return "it could not be removed: " + fs::Reason(err);
         }
-        journal_->Done(kept);
+        struct stat moved;
+        if (::fstatat(place.dir, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0
+            || moved.st_ino != found.st.st_ino || moved.st_dev != found.st.st_dev
+            || !found.Unchanged()) {
+            journal_->NotDone(keptStep);
+            if (const int err = fs::RenameNoReplace(place.dir, aside, place.dir, place.name))
+                return ExchangeOutcome(fs::Exchanged::Stuck, err, JoinPath(place.Folder(), aside));
+            return history::kChangedAfterRun;
+        }
+        ::unlinkat(place.dir, aside.c_str(), 0);
+        journal_->Done(keptStep);
         return {};
     }
 
@@ -247,8 +335,11 @@ private:
             return "its original cannot be read: " + fs::Reason(err);
         fs::JournaledChange change(journal_);
         change.BeforeRename(place, nullptr, kept, hash);
-        if (::renameat(keptDir_.get(), step.kept.c_str(), place.dir, place.name.c_str()) != 0)
-            return "it could not be put back: " + fs::Reason(errno);
+        // Never over a file that came meanwhile.
+        if (const int moveErr
+            = fs::RenameNoReplace(keptDir_.get(), step.kept, place.dir, place.name))
+            return moveErr == EEXIST ? "another file of that name is there now"
+                                     : "it could not be put back: " + fs::Reason(moveErr);
         change.Done();
         return {};
     }
@@ -275,7 +366,6 @@ private:
     {
         if (!journal_)
             return {};
-        const JournalScope scope(journal_);
         fs::Place place = PlaceOfRecorded(step.path, roots_);
         if (::mkdirat(place.dir, place.name.c_str(), 0777) != 0 && errno != EEXIST)
             return "it could not be made: " + fs::Reason(errno);
@@ -309,6 +399,11 @@ private:
                 UndoFile file {JoinPath(folder, r->to), false, "rename back to " + r->from, {}};
                 if (found == names.end() || r->inode == 0) {
                     file.reason = "it is gone";
+                } else if (found->second == r->from) {
+                    // Back already (an undo killed after its moves): put back, and marked so.
+                    file.putBack = true;
+                    if (journal_)
+                        history_.Store().SetRenameState(entry_.id, r->seq, 2);
                 } else if (found->second != r->to) {
                     file.reason
                         = "it was renamed again after the run (it is now " + found->second + ")";
@@ -329,8 +424,8 @@ private:
                         StepKind::Replaced);
                 continue;
             }
-            const JournalScope scope(journal_);
             const RenameRunResult run = RenameFiles(folder, list, false, hooks);
+            KillPoint("undo-renamed");
             if (run.outcome == RunOutcome::Refused) {
                 for (const std::string& problem : run.problems)
                     result_.notices.push_back(problem);
@@ -422,7 +517,8 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
         }
         history.Store().Recount(id);
         journal->Finish(result.stopped);
-        result.notices = journal->Notices();
+        for (std::string& notice : journal->Notices())
+            result.notices.push_back(std::move(notice));
     } catch (const std::exception& error) {
         result.refused = error.what();
     }
@@ -475,12 +571,26 @@ int64_t NewestUndoable(History& history)
 {
     if (!history.Available())
         return 0;
-    for (const EntryRecord& entry : history.Store().Entries()) {
-        if (entry.tool == "undo" || entry.state == "running")
-            continue;
-        if (HasSomethingToUndo(entry))
+    const std::vector<EntryRecord> entries = history.Store().Entries();
+    std::unordered_map<int64_t, const EntryRecord*> byId;
+    for (const EntryRecord& entry : entries)
+        byId.emplace(entry.id, &entry);
+    // A run, or a redo (an undo of an undo): its changes are what the user last did there. An
+    // undo whose chain leads to an entry no longer kept counts as an undo.
+    const auto makesChanges = [&](const EntryRecord& entry) {
+        size_t undos = 0;
+        const EntryRecord* at = &entry;
+        while (at->tool == "undo") {
+            const auto found = byId.find(at->undoes);
+            if (found == byId.end() || ++undos > entries.size())
+                return false;
+            at = found->second;
+        }
+        return undos % 2 == 0;
+    };
+    for (const EntryRecord& entry : entries)
+        if (entry.state != "running" && HasSomethingToUndo(entry) && makesChanges(entry))
             return entry.id;
-    }
     return 0;
 }
 
@@ -491,13 +601,14 @@ std::string UndoClosingText(const UndoResult& result)
     std::string text;
     if (result.stopped)
         text = "Undo stopped after " + std::to_string(result.putBack) + " of "
-            + std::to_string(result.toDo) + " files; undo the entry again to finish it.";
+            + std::to_string(result.toDo) + (result.toDo == 1 ? " file" : " files")
+            + "; undo the entry again to finish it.";
     else
         text = std::to_string(result.putBack) + (result.putBack == 1 ? " file has" : " files have")
             + " been put back.";
     if (result.left > 0)
-        text += " " + std::to_string(result.left) + (result.left == 1 ? " file was" : " files were")
-            + " left as they are.";
+        text += " " + std::to_string(result.left)
+            + (result.left == 1 ? " file was left as it is." : " files were left as they are.");
     return text;
 }
 

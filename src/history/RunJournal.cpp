@@ -1,6 +1,7 @@
 #include "history/RunJournal.h"
 
 #include "common/FsReplace.h"
+#include "history/HistoryFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,27 +41,6 @@ void FillOriginal(StepRecord& step, const struct stat& st)
     step.inode = st.st_ino;
 }
 
-// The entry id in a temporary name of a journaled run (".NAME.parvane-h{id}-XXXXXX"), or 0.
-int64_t TempOwner(std::string_view name)
-{
-    if (name.size() < 2 || name[0] != '.')
-        return 0;
-    const size_t at = name.rfind(".parvane-h");
-    if (at == std::string_view::npos || at == 0)
-        return 0;
-    std::string_view rest = name.substr(at + 10);
-    int64_t id = 0;
-    size_t digits = 0;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 18)
-        id = id * 10 + (rest[digits++] - '0');
-    if (digits == 0 || rest.size() != digits + 1 + 6 || rest[digits] != '-')
-        return 0;
-    for (const char c : rest.substr(digits + 1))
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            return 0;
-    return id;
-}
-
 } // namespace
 
 RunJournal::RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock)
@@ -71,6 +51,7 @@ RunJournal::RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock)
     , lock_(std::move(lock))
     , log_(folder_.get())
     , limits_(history.Limits())
+    , cwd_(history::WorkingFolder())
 {
     // Only a run that never ended leaves temporaries: without one no folder needs a look.
     try {
@@ -105,7 +86,7 @@ std::optional<StepRecord> RunJournal::NewStep(StepKind kind, const std::string& 
     step.entry = id_;
     step.seq = nextSeq_++;
     step.kind = kind;
-    step.path = path;
+    step.path = history::AbsolutePath(path, cwd_);
     ++live_;
     return step;
 }
@@ -464,7 +445,8 @@ void RunJournal::PlanMoves(const std::string& folder, const std::vector<Move>& m
     const int64_t first = renameSeq_ + 1;
     renameSeq_ += static_cast<int64_t>(moves.size());
     try {
-        history_.Store().AddRenamePlan(id_, first, folder, dirSt.st_dev, *recorded);
+        history_.Store().AddRenamePlan(
+            id_, first, history::AbsolutePath(folder, cwd_), dirSt.st_dev, *recorded);
     } catch (const std::exception& error) {
         Lost(error);
     }
@@ -503,7 +485,7 @@ void RunJournal::EnteringFolder(int dir, const std::string& folder)
     std::vector<std::string> leftovers;
     std::unordered_map<int64_t, bool> abandoned;
     while (const dirent* de = ::readdir(listing)) {
-        const int64_t owner = TempOwner(de->d_name);
+        const int64_t owner = history::TempOwner(de->d_name);
         if (owner == 0 || owner == id_)
             continue;
         auto [at, added] = abandoned.try_emplace(owner, false);
@@ -526,8 +508,7 @@ void RunJournal::EnteringFolder(int dir, const std::string& folder)
     ::closedir(listing);
     if (removed > 0) {
         std::lock_guard lock(mutex_);
-        notices_.push_back("Removed " + std::to_string(removed) + " temporary "
-            + (removed == 1 ? "file" : "files") + " left in " + folder + " by an interrupted run.");
+        notices_.push_back(history::LeftoversRemovedText(removed, folder));
     }
 }
 
@@ -536,9 +517,11 @@ std::vector<std::string> RunJournal::Notices()
     std::lock_guard lock(mutex_);
     std::vector<std::string> notices = notices_;
     if (notKept_ > 0)
-        notices.push_back("The originals of " + std::to_string(notKept_)
-            + (notKept_ == 1 ? " file were" : " files were")
-            + " not kept in the history; undo cannot put those back.");
+        notices.push_back(notKept_ == 1
+                ? std::string("The original of 1 file was not kept in the history; undo cannot put "
+                              "it back.")
+                : "The originals of " + std::to_string(notKept_)
+                    + " files were not kept in the history; undo cannot put those back.");
     return notices;
 }
 
@@ -584,6 +567,7 @@ void RunJournal::Finish(bool stopped)
         ::rmdir(history_.EntryFolder(id_).c_str());
     }
     history_.Prune();
+    history_.RunEnded();
 }
 
 } // namespace parvane

@@ -78,6 +78,7 @@ private:
     fs::Fd lock_; // held while the run goes on
     StepLog log_; // the steps not yet in the database, in the folder
     const HistoryLimits limits_; // as they were when the run began
+    const std::string cwd_; // the working folder as the run began: paths are kept absolute
     std::mutex mutex_;
     std::condition_variable committed_;
     int64_t nextSeq_ = 1;

@@ -6,8 +6,8 @@
 #include "history/HistoryRecovery.h"
 #include "history/HistoryRun.h"
 
+#include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace parvane {
 
@@ -79,14 +79,9 @@ UndoLastRun::UndoLastRun(ToolWindow* window, QPushButton* button)
     : QObject(window)
     , window_(window)
     , button_(button)
-    , shortcut_(new QShortcut(QKeySequence::Undo, window))
 {
-    // A text field takes Ctrl+Z first (its own undo); anywhere else in the window it is this.
-    shortcut_->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut_, &QShortcut::activated, this, [this] {
-        if (button_->isEnabled())
-            button_->click();
-    });
+    // A text field keeps Ctrl+Z (its own undo); anywhere else in the window it is this.
+    window->PressOnKey(QKeySequence::Undo, button);
     connect(button_, &QPushButton::clicked, this, &UndoLastRun::Start);
     UpdateButton();
 }
@@ -137,6 +132,8 @@ void UndoLastRun::Start()
         });
     connect(run, &BackgroundRun::Progress, this,
         [this](const QString& path) { Q_EMIT Progress(QStringLiteral("Looking at ") + path); });
+    if (stop_)
+        stop_->Watch(run);
     UpdateButton();
     Q_EMIT BusyChanged(true);
 }
@@ -190,6 +187,8 @@ void UndoLastRun::Ask(const UndoResult& preview)
         });
     connect(run, &BackgroundRun::Progress, this,
         [this](const QString& path) { Q_EMIT Progress(QStringLiteral("Putting back ") + path); });
+    if (stop_)
+        stop_->Watch(run);
     UpdateButton();
     Q_EMIT BusyChanged(true);
 }

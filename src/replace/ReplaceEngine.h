@@ -45,11 +45,16 @@ public:
     TreePath Place() const;
     bool IsLink() const { return isLink_; }
     uint64_t Inode() const { return inode_; }
+    // The scan found a named pipe, socket or device (or a link to one): never opened, its row
+    // says it was not searched.
+    void MarkNotRegular() { notRegular_ = true; }
+    bool IsNotRegular() const { return notRegular_; }
 
 private:
     std::string filePath_;
     int32_t replacements_ = 0;
     bool isLink_ = false;
+    bool notRegular_ = false;
     size_t rootSize_ = 0; // 0: not found by a scan
     uint64_t inode_ = 0;
 };
@@ -84,11 +89,12 @@ enum class FileOutcome : uint8_t {
     Replaced, // "{n} matches replaced"
     RewriteFailed, // held the phrase but could not be rewritten; nothing was replaced
     Unreadable, // could not be read (vanished, no right to read it)
-    NotRegular, // a named pipe, socket, device or folder stands where the file was listed
+    NotRegular, // a named pipe, socket or device was listed (never opened), or one (or a
+                // folder) stands where a file was listed
     LinkOutside, // a link to a file outside the chosen folder, which is never rewritten
     Changed, // another program changed the file while the run had it; left as it now is
-    SameFile, // replacing: another name of a file an earlier row already took (a hard link, or
-              // a link to a file of the tree); nothing more is counted or replaced
+    SameFile, // another name of a file an earlier row already took (a hard link, or a link to
+              // a file of the tree); nothing more is counted or replaced
 };
 
 // A file's result: its outcome, what it adds to the total, and the text its row shows.
@@ -158,6 +164,8 @@ inline constexpr const char* kSameFileTail = "; its matches are in that row";
 inline constexpr const char* kUnreadableText = "Could not read the file: ";
 // The result text of a listed file that is no longer a regular file.
 inline constexpr const char* kNotRegularText = "Could not read the file: it is not a regular file";
+// The result text of a named pipe, socket or device the scan listed.
+inline constexpr const char* kNotSearchedText = "Not a regular file: not searched";
 
 // How a run spreads and matches.
 struct EngineOptions {
@@ -174,9 +182,10 @@ struct EngineOptions {
 };
 
 // Lists the folder's own files that pass the filters, then (with includeSubfolders) each
-// sub-folder that is not excluded, depth first. Links to folders are never entered, and no
-// folder below the chosen one is reached through a link. With several threads the folders are
-// listed ahead, in parallel, and handed over in this order.
+// sub-folder that is not excluded, depth first. Named pipes, sockets and devices that pass
+// the filters are listed among the files, marked (clsFile::IsNotRegular), and never opened. Links
+// to folders are never entered, and no folder below the chosen one is reached through a link. With
+// several threads the folders are listed ahead, in parallel, and handed over in this order.
 void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
     const std::vector<std::string>& exclusions, bool includeSubfolders, colFiles& list,
     ReplaceProgress& progress, std::stop_token stop = {}, unsigned threads = 1);
@@ -191,10 +200,10 @@ void ScanFolder(const std::string& folder, const std::vector<std::string>& exten
 // window. A link to a file is read where it leads; in replace mode it is rewritten only when
 // that lies inside the chosen folder. A rewrite replaces the file only if it is still as it was
 // read; its flush overlaps with those of the files after it, and the file is reported once its
-// new content is flushed and in its place. Replacing, a file met under several names (a link
-// and its target, hard links) is worked on once, under the first; the later names' rows say so
-// (FileOutcome::SameFile). Whatever a file's step throws becomes that file's row: nothing is
-// replaced, and the reason is given.
+// new content is flushed and in its place. A file met under several names (a link and its
+// target inside the folder, hard links) is counted and worked on once, under the first; the
+// later names' rows say so (FileOutcome::SameFile). Whatever a file's step throws becomes that
+// file's row: nothing is replaced, and the reason is given.
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
     ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop = {},
     const EngineOptions& options = {});

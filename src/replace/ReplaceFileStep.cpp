@@ -39,6 +39,11 @@ FileStepOutcome CannotRead(const FsError& error)
         return Outcome(FileOutcome::NotRegular, 0, kNotRegularText);
     case FsFault::LinkRefused:
         return Unreadable("a symbolic link stands in its way");
+    case FsFault::System:
+        // Opened without waiting while another program writes it under a lease.
+        if (error.number() == EAGAIN)
+            return Unreadable("Another program has it open for writing");
+        [[fallthrough]];
     default:
         return Unreadable(error.number() != 0 ? ErrorText(error.number()) : error.description());
     }
@@ -93,6 +98,8 @@ FileStepOutcome FileStep::Run(const clsFile& file, const std::string* sameAs)
     try {
         if (sameAs) // rewritten, or refused, under its first name
             return Outcome(FileOutcome::SameFile, 0, kSameFileText + *sameAs + kSameFileTail);
+        if (file.IsNotRegular()) // opening a pipe or a device could hang or change it
+            return Outcome(FileOutcome::NotRegular, 0, kNotSearchedText);
         FileStepOutcome outcome = Read(file);
         if (dryRun_)
             outcome.result.text = InTheConditional(std::move(outcome.result.text));
@@ -161,7 +168,7 @@ FileStepOutcome RewriteRefused(int64_t count)
         if (error.fault() == FsFault::Changed)
             return Outcome(FileOutcome::Changed, 0, CountText(count) + kChangedText);
         FileStepOutcome failed = Failed(count, FsCause(error));
-        if (error.number() == EBUSY && error.step() == FsStep::File)
+        if ((error.number() == EBUSY || error.number() == EAGAIN) && error.step() == FsStep::File)
             failed.result.text = CountText(count) + kOpenElsewhereText;
         return failed;
     } catch (const std::bad_alloc&) {

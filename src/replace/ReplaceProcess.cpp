@@ -33,7 +33,7 @@ int32_t Clamp32(int64_t value)
 }
 
 // For each record, the earlier record that is the same file (a hard link, or a link to a file
-// of the tree), or kNoEarlier: replacing, a file is worked on under its first name only. Taken
+// of the tree), or kNoEarlier: a file is counted and worked on under its first name only. Taken
 // before anything is rewritten, since a rewrite by rename gives the file a new inode. Only the
 // records whose inode the listing gives more than once are looked at again (a stat each,
 // following a link); a link whose file lies outside the tree is never rewritten, so it is
@@ -154,11 +154,10 @@ public:
         , folders_(threads_)
         , begun_(new std::atomic<bool>[count_]())
     {
-        if (mode == ReplaceMode::FindAndReplace) {
-            firstName_ = FirstNames(list);
-            if (!dryRun_)
-                flushers_ = std::make_unique<Flushers>(std::max(kFlushes, threads_));
-        }
+        // Counting too, so that what Find Only finds is what Find and Replace asks about.
+        firstName_ = FirstNames(list);
+        if (mode == ReplaceMode::FindAndReplace && !dryRun_)
+            flushers_ = std::make_unique<Flushers>(std::max(kFlushes, threads_));
     }
 
     int64_t Run(std::stop_token stop)
@@ -307,7 +306,7 @@ private:
     std::vector<std::unique_ptr<FileStep>> steps_; // one a worker
     OpenFolders folders_; // each folder opened once for all its files
     std::unique_ptr<std::atomic<bool>[]> begun_; // a worker has taken the file
-    std::vector<size_t> firstName_; // replacing: the record a file is worked on under
+    std::vector<size_t> firstName_; // the record a file is worked on under
     // The calling thread's: files delivered and not yet reported, files said to begin.
     std::deque<std::pair<size_t, std::shared_ptr<Pending>>> waiting_;
     size_t announced_ = 0;

@@ -3,17 +3,26 @@
 
 #include "replace/ReplaceEngine.h"
 
+#include "common/TextCase.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 namespace parvane {
 
 namespace {
+
+// A named pipe, socket or device (or a link to one), as a listing of kinds gives it.
+bool IsOther(const EntryInfo& entry)
+{
+    return entry.mode != 0 && !S_ISREG(entry.mode);
+}
 
 struct Filters {
     const std::vector<std::string>& extensions;
@@ -89,8 +98,11 @@ private:
         }
         for (const EntryInfo& file : node.files) {
             clsFile& record = list_.Add(JoinPath(node.shown, file.name), 0);
+            const bool other = IsOther(file);
             // A dangling link is listed too: processing then says that it cannot be read.
-            record.SetFound(rootSize_, file.isLink, file.error == 0 ? file.inode : 0);
+            record.SetFound(rootSize_, file.isLink, file.error == 0 && !other ? file.inode : 0);
+            if (other)
+                record.MarkNotRegular();
             progress_.FileListed(record.FilePath());
         }
         if (helped_) {
@@ -163,11 +175,21 @@ private:
     {
         try {
             FolderListing listing = gFSO().ListFolderAt(node.path, ListDetail::Kinds);
-            for (EntryInfo& file : listing.files) {
-                if (IsExtensionIncluded(file.name, filters_.extensions)
-                    && !IsNameExcluded(file.name, filters_.exclusions))
+            const auto passes = [this](const EntryInfo& file) {
+                return IsExtensionIncluded(file.name, filters_.extensions)
+                    && !IsNameExcluded(file.name, filters_.exclusions);
+            };
+            for (EntryInfo& file : listing.files)
+                if (passes(file))
                     node.files.push_back(std::move(file));
-            }
+            // Pipes, sockets and devices get rows of their own, in the listing's order.
+            const size_t regular = node.files.size();
+            for (EntryInfo& other : listing.others)
+                if (passes(other))
+                    node.files.push_back(std::move(other));
+            std::inplace_merge(node.files.begin(),
+                node.files.begin() + static_cast<ptrdiff_t>(regular), node.files.end(),
+                [](const EntryInfo& a, const EntryInfo& b) { return NameLess(a.name, b.name); });
             if (!filters_.includeSubfolders)
                 return;
             for (const EntryInfo& sub : listing.folders) {

@@ -1,10 +1,11 @@
-// The image store and the folder selector.
+// The image store, the folder selector and the keys a tool window binds to its buttons.
 
 #include "ScriptedChooser.h"
 #include "TestDir.h"
 #include "WindowTestMain.h"
 
 #include "controls/FolderTree.h"
+#include "controls/ToolWindow.h"
 #include "controls/frmImages.h"
 #include "controls/uctSelectDir.h"
 
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -355,6 +357,53 @@ private Q_SLOTS:
         QSignalSpy changed(selector, &uctSelectDir::FolderChanged);
         delete selector;
         QCOMPARE(changed.count(), 0);
+    }
+
+    // Ctrl+Z bound to a window's button: pressed from anywhere in the window but a text field,
+    // which keeps its own undo; never while the button is disabled, never from another window.
+    void aKeyBoundToAButtonGivesWayToTextFields()
+    {
+        ToolWindowDesign design;
+        design.objectName = QStringLiteral("frmKeys");
+        design.innerSize = QSize(300, 200);
+        ToolWindow window(design);
+        auto* field = new QLineEdit(&window);
+        auto* list = new QTreeView(&window);
+        auto* undo = new QPushButton(QStringLiteral("&Undo last run"), &window);
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* control : std::initializer_list<QWidget*> {field, list, undo})
+            layout->addWidget(control);
+        window.PressOnKey(QKeySequence::Undo, undo);
+        QWidget other;
+        auto* otherList = new QTreeView(&other);
+        (new QVBoxLayout(&other))->addWidget(otherList);
+        QSignalSpy pressed(undo, &QPushButton::clicked);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        field->setText(QStringLiteral("kept"));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral(" typed"));
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field->text(), QStringLiteral("kept")); // the field's own undo
+        QCOMPARE(pressed.count(), 0);
+
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(pressed.count(), 1);
+
+        undo->setEnabled(false);
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(pressed.count(), 1);
+        undo->setEnabled(true);
+
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        otherList->setFocus();
+        QTest::keyClick(otherList, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(pressed.count(), 1);
     }
 
     void buttonStaysAtTheRightEdge()

@@ -89,6 +89,19 @@ TEST_F(CliDirDisplay, WritesTheChosenFormatToStandardOutputOrAFile)
         "<directory_display style=\"attribute\" path=\"" + tree.root
             + "/sub/deep\">\n  <folder full_name=\"" + tree.root
             + "/sub/deep\"/>\n</directory_display>\n");
+
+    // Written into the folder it describes, twice: the output has no name while the folder is
+    // read, so the first lists only what was there, the second the first's file as well.
+    std::filesystem::create_directory(tree.dir("self"));
+    std::ofstream(tree.dir("self/a.txt")) << "a";
+    const QStringList self = {Q(tree.dir("self")), "--format", "text", "--folders", "0",
+        "--file-props", "Name", "-o", Q(tree.dir("self/out.txt"))};
+    for (const char* expected : {"Name\na.txt\n", "Name\na.txt\nout.txt\n"}) {
+        const CliRun run = Display(self);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::ifstream listed(tree.dir("self/out.txt"));
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(listed)), {}), expected);
+    }
 }
 
 TEST_F(CliDirDisplay, StartsFromTheWindowsRememberedValues)

@@ -325,6 +325,22 @@ TEST_F(Output, EachFormatHasItsFileAndADisplayReplacesTheLastOne)
     EXPECT_THAT(ReadWhole(temp + "dir_display.html"), Not(HasSubstr("zzz-new.txt")));
 }
 
+TEST_F(Output, AnOutputWrittenIntoTheTreeIsNotPartOfIt)
+{
+    // Its temporary file is in the folder while the walk lists it; written again, the earlier
+    // output is listed as the file it still is.
+    const std::string path = JoinPath(tree.root, "out.txt");
+    const DirectoryDisplayOptions options = OptionsFor(tree.root, {"Size"}, {"Name", "Size"});
+    for (int run = 0; run < 2; ++run) {
+        const DisplayOutput output
+            = WriteDirectoryDisplay(options, DisplayFormat::Text, 0, "\t", {}, path);
+        ASSERT_EQ(output.outcome, DisplayOutcome::Done);
+        const std::string text = ReadWhole(path);
+        EXPECT_THAT(text, Not(HasSubstr(".parvane-")));
+        EXPECT_EQ(text.find("\tout.txt\t") != std::string::npos, run == 1) << text;
+    }
+}
+
 TEST_F(Output, AStoppedRunWritesNothing)
 {
     const std::string path = GetTempFolder() + "dir_display.txt";

@@ -4,6 +4,7 @@
 // writing command, a damaged database, two writers at once, and an ordinary user.
 
 #include "CliRun.h"
+#include "SystemFile.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 
@@ -86,11 +87,12 @@ protected:
         env.insert("XDG_DATA_HOME", Q(data.path()));
     }
 
-    CliRun Cli(const QStringList& args, const QProcessEnvironment& extra = {})
+    CliRun Cli(const QStringList& args, const QProcessEnvironment& extra = {},
+        const std::string& workingFolder = {})
     {
         QProcessEnvironment both = env;
         both.insert(extra);
-        return RunCli(QStringLiteral(PARVANE_CLI_PATH), args, both);
+        return RunCli(QStringLiteral(PARVANE_CLI_PATH), args, both, Q(workingFolder));
     }
     CliRun Replace(const std::string& folder, const char* find, const char* with,
         const QStringList& more = {}, const QProcessEnvironment& extra = {})
@@ -144,6 +146,12 @@ TEST_F(HistoryCli, ReplaceAndUndoPutBackEveryFileAsItWas)
     ASSERT_EQ(redo.status, 0) << redo.err;
     EXPECT_EQ(dir.Read("t/a.txt"), "barbaz one");
     EXPECT_EQ(dir.Read("elsewhere.txt"), "barbaz barbaz");
+    // That made the replace's changes again: undo, without an id, takes them back.
+    const CliRun again = Cli({"undo"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.lines.back(), "3 files have been put back.");
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(Take(files[i]), before[i]) << files[i];
 }
 
 TEST_F(HistoryCli, AFileChangedAfterTheRunIsLeftAndNamed)
@@ -263,7 +271,71 @@ TEST_F(HistoryCli, TheCopiesOfAKilledPreserveAreKnownAtTheNextStartAndUndoneAfte
     EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"a.jpg", "b.jpg", "c.jpg"}));
 }
 
-TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextRunThere)
+TEST_F(HistoryCli, RunsInFoldersGivenRelativelyAreUndoneAndRecoveredFromAnywhere)
+{
+    dir.MakeFile("t/a.txt", "foo a");
+    ASSERT_EQ(
+        Cli({"replace", "t", "--ext", "txt", "--find", "foo", "--replace", "bar"}, {}, dir.path())
+            .status,
+        0);
+    EXPECT_THAT(Cli({"history"}, {}, "/").out, HasSubstr("\treplace\t" + dir("t") + "\t1\tdone"));
+    const CliRun undo = Cli({"undo"}, {}, "/");
+    EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+    EXPECT_EQ(dir.Read("t/a.txt"), "foo a");
+
+    // A swap killed halfway is finished by the next writing command, wherever it starts.
+    dir.MakeFile("r/x10.JPG", "ten");
+    dir.MakeFile("r/x9.JPG", "nine");
+    QProcessEnvironment kill;
+    kill.insert("PARVANE_KILL_AT", "rename-move:2");
+    EXPECT_EQ(
+        Cli({"rename", "r", "--ext", "JPG", "--prefix", "x", "--start", "9"}, kill, dir.path())
+            .status,
+        -1);
+    const CliRun next = Cli({"undo", "1"}, {}, "/"); // refused: nothing left to undo there
+    EXPECT_THAT(next.err,
+        HasSubstr("The renaming in " + dir("r") + " was interrupted; it has been finished."));
+    EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"x10.JPG", "x9.JPG"}));
+    EXPECT_EQ(dir.Read("r/x9.JPG"), "ten");
+}
+
+TEST_F(HistoryCli, ARecoveryThatCannotFinishAKilledRenameSaysSo)
+{
+    dir.MakeFile("r/x10.JPG", "ten");
+    dir.MakeFile("r/x9.JPG", "nine");
+    QProcessEnvironment kill;
+    kill.insert("PARVANE_KILL_AT", "rename-move:2");
+    ASSERT_EQ(
+        Cli({"rename", Q(dir("r")), "--ext", "JPG", "--prefix", "x", "--start", "9"}, kill).status,
+        -1);
+    std::filesystem::rename(dir("r"), dir("moved"));
+    dir.MakeFile("t/a.txt", "foo");
+    const CliRun next = Replace(dir("t"), "foo", "bar");
+    EXPECT_THAT(next.err,
+        HasSubstr("The renaming in " + dir("r")
+            + " was interrupted, and it cannot be finished: the folder cannot be opened"));
+    EXPECT_THAT(next.err, Not(HasSubstr("it has been finished")));
+}
+
+TEST_F(HistoryCli, AnUndoOfARenameKilledAfterItsMovesIsNotTakenForRenamesSince)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        dir.MakeFile(std::string("r/") + name, name);
+    ASSERT_EQ(Cli({"rename", Q(dir("r")), "--ext", "JPG", "--prefix", "x"}).status, 0);
+    QProcessEnvironment kill;
+    kill.insert("PARVANE_KILL_AT", "undo-renamed");
+    ASSERT_EQ(Cli({"undo", "1"}, kill).status, -1);
+    EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"a.jpg", "b.jpg", "c.jpg"}));
+
+    // The next start marks what the killed undo gave back: there is nothing left to undo.
+    const CliRun again = Cli({"undo", "1"});
+    EXPECT_THAT(again.err, HasSubstr("History entry 1 has nothing left to undo."));
+    EXPECT_THAT(again.out, Not(HasSubstr("renamed again")));
+    EXPECT_THAT(Cli({"history"}).out, HasSubstr("undone by 2"));
+    EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextWritingCommand)
 {
     dir.MakeFile("t/a.txt", std::string(100000, 'x') + "foo");
     QProcessEnvironment kill;
@@ -273,9 +345,12 @@ TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextRunThere)
     dir.MakeFile("t/other.txt", "not ours .parvane- foo");
     dir.MakeFile("t/.a.txt.parvane-zzzzzz", "someone else's"); // no recorded run: kept
 
-    const CliRun next = Replace(dir("t"), "foo", "bar");
+    // Even a run in another folder: the recovery of the killed run looks where it worked.
+    dir.MakeFile("u/b.txt", "foo");
+    const CliRun next = Replace(dir("u"), "foo", "bar");
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_THAT(next.err, HasSubstr("Removed 1 temporary file left in " + dir("t")));
+    EXPECT_THAT(next.err,
+        HasSubstr("Removed 1 temporary file left in " + dir("t") + " by an interrupted run."));
     EXPECT_EQ(Names(dir("t")),
         (std::vector<std::string> {".a.txt.parvane-zzzzzz", "a.txt", "other.txt"}));
 }
@@ -305,11 +380,19 @@ TEST_F(HistoryCli, ARunThatCannotBeKeptIsRefusedUnlessNoHistory)
     const CliRun refused = Replace(dir("t"), "foo", "bar");
     EXPECT_EQ(refused.status, 2);
     EXPECT_THAT(refused.err,
-        HasSubstr("This run cannot be undone in full: 1 files (3 bytes) cannot be kept. Go on?"));
+        HasSubstr("This run cannot be undone in full: 1 file (3 bytes) cannot be kept. Go on?"));
     EXPECT_EQ(dir.Read("t/a.txt"), "foo");
     const CliRun plain = Replace(dir("t"), "foo", "bar", {"--no-history"});
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(dir.Read("t/a.txt"), "bar");
+
+    // Only the files that hold the phrase are rewritten, and only theirs need keeping.
+    std::ofstream(config + "/Parvane.ini") << "[History]\nSpaceMB=1\n";
+    dir.MakeFile("u/big.txt", std::string(2 << 20, 'x'));
+    dir.MakeFile("u/a.txt", "foo");
+    const CliRun fits = Replace(dir("u"), "foo", "bar");
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(dir.Read("u/a.txt"), "bar");
     ClearSettings();
 }
 
@@ -319,6 +402,7 @@ TEST_F(HistoryCli, ADamagedOrNewerDatabaseIsLeftAloneReportedOnceAndTheToolsGoOn
         data.MakeFile("Parvane/history.db", garbage);
         if (garbage.empty()) {
             // A database of a newer version.
+            test::RequireProgram("sqlite3", "sqlite3");
             ASSERT_EQ(QProcess::execute("sqlite3", {Q(Db()), "PRAGMA user_version=99;"}), 0);
         }
         const std::string bytes = data.Read("Parvane/history.db");

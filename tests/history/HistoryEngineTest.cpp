@@ -9,14 +9,18 @@
 #include "HistoryTestRun.h"
 #include "TestDir.h"
 #include "common/ContentHash.h"
+#include "common/FileSystem.h"
+#include "common/KillPoint.h"
 #include "common/WriteJournal.h"
 #include "history/History.h"
 #include "history/HistoryRecovery.h"
 #include "history/HistoryUndo.h"
 #include "history/RunJournal.h"
 #include "rename/RenameList.h"
+#include "rename/RenameRun.h"
 #include "replace/ReplaceRequest.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -89,11 +93,39 @@ TEST(HistoryEngine, TheSpaceLimitDropsTheOldestEntriesFirst)
     EXPECT_EQ(ids, (std::vector<int64_t> {3, 2}));
     EXPECT_FALSE(std::filesystem::exists(history.EntryFolder(1)));
     // One file larger than the whole space is not kept, and the question says so beforehand.
+    // A second name of it is the same file, kept (or not) once.
     dir.MakeFile("t/big.txt", std::string(300, 'y'));
-    const RoomShortfall shortfall = history.CheckRoom({dir("t/big.txt"), dir("t/a.txt")});
+    ASSERT_EQ(::link(dir("t/big.txt").c_str(), dir("t/big-too.txt").c_str()), 0);
+    const RoomShortfall shortfall
+        = history.CheckRoom({dir("t/big.txt"), dir("t/a.txt"), dir("t/big-too.txt")});
     EXPECT_EQ(shortfall.files, 1);
     EXPECT_EQ(ShortfallQuestion(shortfall),
-        "This run cannot be undone in full: 1 files (300 bytes) cannot be kept. Go on?");
+        "This run cannot be undone in full: 1 file (300 bytes) cannot be kept. Go on?");
+}
+
+TEST(HistoryEngine, TheClosingTextOfAnUndoCountsInTheSingularAndThePlural)
+{
+    struct Case {
+        int64_t putBack, left, toDo;
+        bool stopped;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 1, 2, false, "1 file has been put back. 1 file was left as it is."},
+        {0, 2, 2, false, "0 files have been put back. 2 files were left as they are."},
+        {0, 0, 1, true, "Undo stopped after 0 of 1 file; undo the entry again to finish it."},
+        {2, 1, 5, true,
+            "Undo stopped after 2 of 5 files; undo the entry again to finish it. 1 file was left "
+            "as it is."},
+    };
+    for (const Case& c : cases) {
+        UndoResult result;
+        result.putBack = c.putBack;
+        result.left = c.left;
+        result.toDo = c.toDo;
+        result.stopped = c.stopped;
+        EXPECT_EQ(UndoClosingText(result), c.text);
+    }
 }
 
 TEST(HistoryEngine, TwoRunsOfOneProcessJournalAtOnceWithoutMixing)
@@ -163,6 +195,127 @@ TEST(HistoryEngine, AStoppedUndoSaysHowFarItGotAndUndoingAgainFinishesIt)
     EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
 }
 
+// Another program changes the file at the very moment the undo has found it as the run left it
+// (as two runs at once do): the undo leaves the file as it now is, and says so.
+TEST(HistoryEngine, AnUndoLeavesAFileAnotherProgramChangesAsItIsPutBack)
+{
+    enum class Theirs { RenamedOver, OpenedForWriting };
+    struct Case {
+        const char* name;
+        bool secondName; // written back in place, not by a rename
+        bool madeByTheRun; // undo removes it
+        Theirs theirs;
+    };
+    const Case cases[] = {
+        {"replaced by a rename", false, false, Theirs::RenamedOver},
+        {"replaced by a rename, in place", true, false, Theirs::RenamedOver},
+        {"opened for writing", false, false, Theirs::OpenedForWriting},
+        {"opened for writing, in place", true, false, Theirs::OpenedForWriting},
+        {"a file the run made, replaced by a rename", false, true, Theirs::RenamedOver},
+    };
+    for (const Case& c : cases) {
+        TestDir dir;
+        History history(dir("history"));
+        const std::string path = dir("t/a.txt");
+        if (c.madeByTheRun) {
+            const std::string from = dir.MakeFile("from.txt", "bar");
+            dir.MakeFolder("t");
+            std::unique_ptr<RunJournal> journal
+                = history.BeginRun({"compare", dir("t"), {dir("t")}, "", 0});
+            const JournalScope scope(journal.get());
+            gFSO().CopyFile(from, path, false);
+            journal->Finish();
+        } else {
+            dir.MakeFile("t/a.txt", "foo");
+            if (c.secondName) {
+                ASSERT_EQ(::link(path.c_str(), dir("b-name").c_str()), 0);
+            }
+            ReplaceIn(dir("t"), history, "foo", "bar");
+        }
+        ASSERT_EQ(dir.Read("t/a.txt"), "bar");
+        SetPointHook([&](const char* point) {
+            if (std::strcmp(point, "undo-checked") != 0)
+                return;
+            if (c.theirs == Theirs::RenamedOver) {
+                dir.MakeFile("theirs.txt", "theirs");
+                ::rename(dir("theirs.txt").c_str(), path.c_str());
+                return;
+            }
+            // Refused while the undo holds a lease on the file, which the asking breaks.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, " and theirs", 11), 11);
+                ::close(fd);
+            }
+        });
+        const UndoResult undo = Undo(history, 1);
+        SetPointHook({});
+        EXPECT_EQ(undo.putBack, 0) << c.name;
+        EXPECT_EQ(undo.left, 1) << c.name;
+        ASSERT_EQ(undo.files.size(), 1u) << c.name;
+        EXPECT_EQ(undo.files[0].reason, "it was changed after the run") << c.name;
+        const std::string now = dir.Read("t/a.txt");
+        EXPECT_THAT(now,
+            c.theirs == Theirs::RenamedOver ? ::testing::Matcher<std::string>("theirs")
+                                            : ::testing::AnyOf("bar", "bar and theirs"))
+            << c.name;
+        // Nothing of it is in the undo's entry.
+        EXPECT_TRUE(history.Store().Steps(undo.undoEntry).empty()) << c.name;
+    }
+}
+
+TEST(HistoryEngine, ARenamedFileThatHasItsOldNameAgainCountsAsPutBack)
+{
+    // As an undo killed after its moves leaves it, should its own entry not say so.
+    TestDir dir;
+    History history(dir("history"));
+    dir.MakeFile("r/a.jpg", "a");
+    dir.MakeFile("r/b.jpg", "b");
+    {
+        std::unique_ptr<RunJournal> journal
+            = history.BeginRun({"rename", dir("r"), {dir("r")}, "", 0});
+        const JournalScope scope(journal.get());
+        RenameFiles(dir("r"), {{"a.jpg", "x1.jpg", true}, {"b.jpg", "x2.jpg", true}}, false);
+        journal->Finish();
+    }
+    ASSERT_EQ(::rename(dir("r/x1.jpg").c_str(), dir("r/a.jpg").c_str()), 0);
+    const UndoResult undo = Undo(history, 1);
+    EXPECT_EQ(undo.putBack, 2);
+    EXPECT_EQ(undo.left, 0);
+    EXPECT_EQ(dir.Read("r/a.jpg"), "a");
+    EXPECT_EQ(dir.Read("r/b.jpg"), "b");
+    EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
+}
+
+TEST(HistoryEngine, AKilledRunRecordedWithRelativeFoldersIsLeftAsItIsAndSaysSo)
+{
+    // An older version kept the folders as typed: from another folder its paths name other
+    // files, so its kept original must not be taken for one whose change never happened.
+    TestDir dir;
+    History history(dir("history"));
+    EntryRecord entry;
+    entry.tool = "replace";
+    entry.folder = "t";
+    entry.roots = "t";
+    entry.state = "running";
+    const int64_t id = history.Store().BeginEntry(entry,
+        [&](int64_t newId) { std::filesystem::create_directories(history.EntryFolder(newId)); });
+    const std::string kept = history.EntryFolder(id) + "/k1";
+    dir.MakeFile("history/history/" + std::to_string(id) + "/k1", "the original");
+    StepRecord step;
+    step.entry = id;
+    step.seq = 1;
+    step.path = "t/a.txt";
+    step.kept = "k1";
+    step.keptHow = "link";
+    history.Store().UpdateSteps({step});
+    const std::vector<std::string> told = RecoverInterrupted(history);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], ::testing::HasSubstr("cannot be finished or rolled back from here"));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(history.Store().Entry(id)->state, "interrupted");
+}
+
 TEST(HistoryEngine, AnInPlaceWriteLeftUnfinishedIsPutBackAtTheNextStart)
 {
     // A write whose original could not be put back at once leaves its step open: the entry
@@ -205,7 +358,7 @@ TEST(HistoryEngine, AFileWrittenInPlaceBeyondTheSpaceIsListedAsNotKept)
     std::unique_ptr<RunJournal> journal;
     ReplaceIn(dir("t"), history, "foo", "bar", &journal);
     EXPECT_THAT(journal->Notices(),
-        ::testing::Contains(::testing::HasSubstr("The originals of 1 file were not kept")));
+        ::testing::Contains(::testing::HasSubstr("The original of 1 file was not kept")));
     const UndoResult preview = PreviewUndo(history, 1);
     ASSERT_EQ(preview.files.size(), 1u);
     EXPECT_EQ(preview.files[0].path, dir("t/a.txt"));

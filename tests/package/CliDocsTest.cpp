@@ -113,6 +113,14 @@ TEST(CliDocs, OneVersionInTheProgramTheMetainfoAndThePages)
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "Parvane " + version + "\n");
+    for (const char* help : {"--help", "--help-all"}) {
+        SCOPED_TRACE(help);
+        program.start(QStringLiteral(PARVANE_PROGRAM_PATH), {QLatin1String(help)});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_THAT(program.readAllStandardOutput().toStdString(), ::testing::HasSubstr("Usage:"));
+    }
     EXPECT_THAT(ReadAll(PARVANE_METAINFO_PATH),
         ::testing::HasSubstr("<release version=\"" + version + "\""));
     for (const char* page : {PARVANE_MAN_PAGE, PARVANE_CLI_MAN_PAGE})

@@ -2,6 +2,7 @@
 
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
+#include "ToolsUnderTest.h"
 #include "WindowTestMain.h"
 
 #include "common/Settings.h"
@@ -10,7 +11,6 @@
 #include "controls/frmImages.h"
 #include "shell/frmHelp.h"
 #include "shell/frmMain.h"
-#include "toolset/ToolSet.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -27,7 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <map>
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 using namespace parvane;
@@ -67,6 +68,19 @@ protected:
             event->accept();
     }
 };
+
+// True when every name of `wanted` is in `names`, in that order (other names may come between).
+bool InOrder(const QStringList& names, const QStringList& wanted)
+{
+    qsizetype at = 0;
+    for (const QString& name : wanted) {
+        at = names.indexOf(name, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
 
 template<typename T> QList<T*> ToolsOf(QMdiArea* area)
 {
@@ -108,24 +122,26 @@ class FrameTest : public QObject {
     QMdiArea* Area() const { return frame->mdiArea(); }
 
 private Q_SLOTS:
+    // A stand-in for the tool's window: printable when the tool is, and one that can refuse to
+    // close for find and replace.
+    static QWidget* StandInFor(const ToolRegistration& tool)
+    {
+        if (tool.key == QLatin1String("Replace"))
+            return new BusyTool;
+        if (tool.printable)
+            return new PrintableTool;
+        return new PlainTool;
+    }
+
     // The program's tools as registered, each with a stand-in window.
     static std::vector<ToolRegistration> StandInTools()
     {
         ClearToolRegistry();
-        RegisterAllTools();
-        const std::map<QString, std::function<QWidget*()>> standIns {
-            {QStringLiteral("DirCompare"), [] { return new PrintableTool; }},
-            {QStringLiteral("RenImages"), [] { return new PlainTool; }},
-            {QStringLiteral("Drive"), [] { return new PrintableTool; }},
-            {QStringLiteral("Replace"), [] { return new BusyTool; }},
-            {QStringLiteral("DirDisplay"), [] { return new PlainTool; }},
-            {QStringLiteral("FontDisplay"), [] { return new PrintableTool; }},
-            {QStringLiteral("History"), [] { return new PlainTool; }},
-        };
+        RegisterToolsUnderTest();
         std::vector<ToolRegistration> tools;
         for (const ToolRegistration* tool : ToolsInToolbarOrder()) {
             tools.push_back(*tool);
-            tools.back().create = standIns.at(tool->key);
+            tools.back().create = [standIn = *tool] { return StandInFor(standIn); };
         }
         return tools;
     }
@@ -171,12 +187,18 @@ private Q_SLOTS:
         QVERIFY(MenuItem("mnuFile_Sep1")->isSeparator());
         QCOMPARE(MenuItem("mnuTools_DriveInfo")->text(), QStringLiteral("Dri&ve info..."));
 
+        // Print, then a button for every registered tool in its place, the program's own tools
+        // in the order documented.
         QStringList keys;
         for (QAction* action : frame->findChild<QToolBar*>(QStringLiteral("tlbMain"))->actions())
             keys << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
-        QCOMPARE(keys,
-            (QStringList {"|", "Print", "|", "DirCompare", "DirDisplay", "FontDisplay", "Replace",
-                "RenImages", "Drive", "History"}));
+        QStringList expected {"|", "Print", "|"};
+        for (const ToolRegistration* tool : ToolsInToolbarOrder())
+            expected << tool->key;
+        QCOMPARE(keys, expected);
+        QVERIFY(InOrder(keys,
+            {"DirCompare", "DirDisplay", "FontDisplay", "Replace", "RenImages", "Drive",
+                "History"}));
         QCOMPARE(ButtonAction("RenImages")->toolTip(), QStringLiteral("Rename image files"));
         QVERIFY(!ButtonAction("DirCompare")->icon().isNull());
     }
@@ -220,10 +242,15 @@ private Q_SLOTS:
         QStringList items;
         for (QAction* action : frame->findChild<QMenu*>(QStringLiteral("mnuTools"))->actions())
             items << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
-        QCOMPARE(items,
-            (QStringList {"mnuTools_Compare", "mnuTools_DirDisplay", "mnuTools_DriveInfo",
-                "mnuTools_Replace", "mnuTools_FontDisplay", "mnuTools_RenameImages",
-                "mnuTools_History", "|", "mnuTools_Options"}));
+        QStringList expected;
+        for (const ToolRegistration* tool : ToolsInMenuOrder())
+            expected << tool->menuName;
+        expected << "|"
+                 << "mnuTools_Options";
+        QCOMPARE(items, expected);
+        QVERIFY(InOrder(items,
+            {"mnuTools_Compare", "mnuTools_DirDisplay", "mnuTools_DriveInfo", "mnuTools_Replace",
+                "mnuTools_FontDisplay", "mnuTools_RenameImages", "mnuTools_History"}));
         QCOMPARE(MenuItem("mnuTools_Replace")->text(), QStringLiteral("Find and &replace..."));
     }
 
@@ -250,37 +277,42 @@ private Q_SLOTS:
     void aNewToolNeedsOnlyItsRegistration()
     {
         QTemporaryDir folder;
-        const QString svg = folder.filePath(QStringLiteral("History.svg"));
+        const QString svg = folder.filePath(QStringLiteral("Trial.svg"));
         QFile file(svg);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
                    "<rect width='16' height='16' fill='blue'/></svg>");
         file.close();
         ToolRegistration tool;
-        tool.key = QStringLiteral("History");
-        tool.menuText = QStringLiteral("&History...");
-        tool.menuName = QStringLiteral("mnuTools_History");
+        tool.key = QStringLiteral("Trial");
+        tool.menuText = QStringLiteral("&Trial...");
+        tool.menuName = QStringLiteral("mnuTools_Trial");
         tool.tooltip = QStringLiteral("What the tools changed");
         tool.helpPage = QStringLiteral("index.html");
         tool.iconFile = svg;
         tool.printable = true;
         tool.instancing = ToolInstancing::Shared;
         tool.menuPlace = 35;
+        tool.toolbarPlace = std::numeric_limits<int>::max();
         tool.create = [] { return new PrintableTool; };
+        const std::vector<const ToolRegistration*> registered = ToolsInMenuOrder();
+        const auto before
+            = static_cast<qsizetype>(std::count_if(registered.begin(), registered.end(),
+                [](const ToolRegistration* other) { return other->menuPlace <= 35; }));
         RegisterTool(std::move(tool));
         frame = std::make_unique<frmMain>();
         frame->Start();
         QMenu* tools = frame->findChild<QMenu*>(QStringLiteral("mnuTools"));
-        QCOMPARE(tools->actions().at(3)->objectName(), QStringLiteral("mnuTools_History"));
+        QCOMPARE(tools->actions().at(before)->objectName(), QStringLiteral("mnuTools_Trial"));
         const QList<QAction*> buttons
             = frame->findChild<QToolBar*>(QStringLiteral("tlbMain"))->actions();
-        QCOMPARE(buttons.last()->objectName(), QStringLiteral("History"));
+        QCOMPARE(buttons.last()->objectName(), QStringLiteral("Trial"));
         QCOMPARE(buttons.last()->toolTip(), QStringLiteral("What the tools changed"));
         QVERIFY(!buttons.last()->icon().isNull());
-        QVERIFY(frmImages::instance().Keys().contains(QStringLiteral("History")));
+        QVERIFY(frmImages::instance().Keys().contains(QStringLiteral("Trial")));
 
-        MenuItem("mnuTools_History")->trigger();
-        MenuItem("mnuTools_History")->trigger();
+        MenuItem("mnuTools_Trial")->trigger();
+        MenuItem("mnuTools_Trial")->trigger();
         QCOMPARE(Area()->subWindowList().size(), 1); // one shared window
         QVERIFY(MenuItem("mnuFile_Print")->isEnabled());
         frame.reset();

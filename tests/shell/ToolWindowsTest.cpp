@@ -1,12 +1,13 @@
 // Every tool window of the program in the frame, tried the same way: the keys they share.
 
 #include "FindChild.h"
+#include "ToolsUnderTest.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include "controls/ToolRegistry.h"
+#include "controls/ToolWindow.h"
 #include "shell/frmMain.h"
-#include "toolset/ToolSet.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace parvane;
@@ -126,7 +129,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ClearToolRegistry();
-        RegisterAllTools();
+        RegisterToolsUnderTest();
     }
 
     // An access key pressed while the cursor is in a text field acts once and never types its
@@ -195,14 +198,19 @@ private Q_SLOTS:
         QVERIFY(tried > 20);
     }
 
-    // Esc presses Close in the windows that have a cancel button (find and replace, the
-    // renamer) and nothing in the others: the font sample keeps the text being typed.
+    // Esc presses the cancel button in the windows whose design has one (find and replace and
+    // the renamer: Close) and nothing in the others: the font sample keeps the text being typed.
     void escClosesOnlyTheWindowsWithACancelButton()
     {
-        const QStringList closing {QStringLiteral("Replace"), QStringLiteral("RenImages")};
+        int closing = 0;
         for (const QString& key : ToolKeys()) {
             test::WindowFixture f;
             QPointer<QWidget> window = f.OpenToolInFrame(key);
+            const auto* tool = qobject_cast<ToolWindow*>(window.data());
+            QPushButton* cancel = tool ? tool->CancelButton() : nullptr;
+            std::optional<QSignalSpy> pressed;
+            if (cancel)
+                pressed.emplace(cancel, &QAbstractButton::clicked);
             const QStringList fields = TextFields(window);
             QWidget* focus = window;
             for (const QString& name : fields) {
@@ -216,7 +224,9 @@ private Q_SLOTS:
             focus->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QCoreApplication::processEvents();
-            if (closing.contains(key)) {
+            if (pressed) {
+                QTRY_COMPARE(pressed->count(), 1);
+                ++closing; // Close, in the program's windows
                 QTRY_VERIFY2(window.isNull(), qPrintable(key));
                 continue;
             }
@@ -224,6 +234,7 @@ private Q_SLOTS:
             if (focus != window)
                 QCOMPARE(TextOf(focus), QStringLiteral("typed"));
         }
+        QVERIFY(closing >= 2);
     }
 
     // At any scale factor (this test runs at 1, 1.5 and 2 on a 1920 by 1080 screen): the frame

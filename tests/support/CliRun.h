@@ -18,11 +18,14 @@ struct CliRun {
     std::string err;
 };
 
-// parvane-cli {args}, with the variables of extraEnvironment set on top of the test's own.
+// parvane-cli {args}, with the variables of extraEnvironment set on top of the test's own, in
+// workingFolder when one is given.
 inline CliRun RunCli(const QString& program, const QStringList& args,
-    const QProcessEnvironment& extraEnvironment = {})
+    const QProcessEnvironment& extraEnvironment = {}, const QString& workingFolder = {})
 {
     QProcess process;
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(extraEnvironment);
     process.setProcessEnvironment(environment);
@@ -41,7 +44,9 @@ inline CliRun RunCli(const QString& program, const QStringList& args,
         start = end + 1;
     }
     run.err = process.readAllStandardError().toStdString();
-    if (run.status == -1) // a crash or a sanitizer's report: its words are on standard error
+    // A crash or a sanitizer's report: its words are on standard error (a child a test kills
+    // on purpose says nothing).
+    if (run.status == -1 && !run.err.empty())
         std::fprintf(stderr, "%s crashed; its standard error:\n%s\n",
             program.toLocal8Bit().constData(), run.err.c_str());
     return run;

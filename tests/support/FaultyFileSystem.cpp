@@ -88,6 +88,7 @@ public:
         inner_->Commit();
     }
     void Abort() noexcept override { inner_->Abort(); }
+    std::optional<FileIdentity> Written() const override { return inner_->Written(); }
 
 private:
     FaultyFileSystem& layer_;
@@ -123,8 +124,10 @@ std::function<void()> AppendTo(const std::string& path, const std::string& bytes
 
 FaultyFileSystem::FaultyFileSystem()
     : seams_(std::make_shared<RealLayerSeams>())
-    , inner_(MakeRealFileSystemWithSeams(seams_))
-{ }
+{
+    seams_->placing = [this](const std::string& path) { Check(FsOp::Place, path); };
+    inner_ = MakeRealFileSystemWithSeams(seams_);
+}
 
 FaultyFileSystem::FaultyFileSystem(std::unique_ptr<FileSystem> inner)
     : inner_(std::move(inner))
@@ -218,7 +221,11 @@ FolderListing FaultyFileSystem::MarkListed(
     if (detail == ListDetail::Kinds)
         return listing;
     std::lock_guard lock(mutex_);
-    for (auto* list : {&listing.files, &listing.folders}) {
+    // A Files listing states only what is not a folder.
+    std::vector<std::vector<EntryInfo>*> statted {&listing.files};
+    if (detail != ListDetail::Files)
+        statted.push_back(&listing.folders);
+    for (auto* list : statted) {
         for (EntryInfo& entry : *list) {
             if (const int error = Match(FsOp::GetInfo, JoinPath(path, entry.name))) {
                 EntryInfo failed;

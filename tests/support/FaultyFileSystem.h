@@ -12,6 +12,7 @@
 //     fs->Before(FsOp::ReadFile, dir("tree/a.txt"), SwapForFifo(dir("tree/a.txt")));
 //     fs->Before(FsOp::CopyFile, dir("t/docs/notes.txt"), SwapForLink(dir("t/docs"), "../victim"));
 //     fs->Before(FsOp::Commit, dir("tree/a.txt"), AppendTo(dir("tree/a.txt"), "more\n"));
+//     fs->Before(FsOp::Place, dir("tree/a.txt"), [&] { /* another writer, in the last moment */ });
 //     fs->RefuseOwnerChanges(); // copies as an ordinary user would make them
 //
 // Install it (as ScopedFaultyFileSystem does): a folder copy makes its parts through gFSO(), so
@@ -48,6 +49,10 @@ enum class FsOp {
     MoveFile, // matched on both paths
     CreateFolder,
     LinkTarget, // LinkTargetInside
+    // The moment a rewrite of the real layer puts its new content in, after its last look at
+    // the file: by rename just before the exchange, in place between letting the read lease go
+    // and opening the file for writing (Before only; the layer's own real layer).
+    Place,
 };
 
 // Actions for Before: they change the real tree at once, past this layer.

@@ -73,8 +73,11 @@ TEST(CompareSort, RowsAlmostInOrderAreMergedStably)
         std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
             return CompareNoCase(a.displayName, b.displayName) < 0;
         });
-        SortComparisonRows(rows, 1);
-        EXPECT_EQ(Order(rows), Order(expected));
+        for (const unsigned threads : {1u, 8u}) {
+            std::vector<ComparisonRow> sorting = rows;
+            SortComparisonRows(sorting, threads);
+            EXPECT_EQ(Order(sorting), Order(expected)) << threads << " threads";
+        }
     }
 }
 

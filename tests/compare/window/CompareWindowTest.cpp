@@ -330,14 +330,18 @@ private Q_SLOTS:
         auto* list = Child<QTableView>(plan, "lvwPlan");
         const QAbstractItemModel* items = list->model();
         QCOMPARE(items->rowCount(), 4);
-        // The copy over a NEWER file at the top, with a warning icon; then the rows' order.
+        // The copy over a NEWER file at the top, with a warning icon; then direction by
+        // direction, in the rows' order.
         QCOMPARE(items->index(0, 0).data().toString(), QStringLiteral("Over a NEWER file"));
         QVERIFY(!items->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
-        QCOMPARE(items->index(0, 1).data().toString(), Q((*dir_)("src/newer.txt")));
+        QCOMPARE(items->index(0, 1).data().toString(), QStringLiteral("Source"));
+        QCOMPARE(items->index(0, 2).data().toString(), Q((*dir_)("src/newer.txt")));
         QCOMPARE(items->index(1, 0).data().toString(), QStringLiteral("New folder"));
-        QCOMPARE(items->index(1, 1).data().toString(), Q((*dir_)("tgt/lone")));
-        QCOMPARE(items->index(2, 1).data().toString(), Q((*dir_)("tgt/lone/x.txt")));
-        QCOMPARE(items->index(3, 1).data().toString(), Q((*dir_)("tgt/only-src.txt")));
+        QCOMPARE(items->index(1, 1).data().toString(), QStringLiteral("Target"));
+        QCOMPARE(items->index(1, 2).data().toString(), Q((*dir_)("tgt/lone")));
+        QCOMPARE(items->index(2, 2).data().toString(), Q((*dir_)("tgt/lone/x.txt")));
+        QCOMPARE(items->index(3, 2).data().toString(), Q((*dir_)("tgt/only-src.txt")));
+        QCOMPARE(items->index(3, 3).data().toString(), QStringLiteral("14"));
         QVERIFY(Child<QLabel>(plan, "lblSourcePlan")
                     ->text()
                     .contains(QStringLiteral("1 file to copy (1 over an existing file, 1 of them "
@@ -1458,6 +1462,31 @@ private Q_SLOTS:
         ToolWorkers().waitForDone();
         // The walk ended after the entry it was on, not after the 40 folders.
         QVERIFY2(walk->listings <= 2, qPrintable(QString::number(walk->listings)));
+    }
+
+    void closingTheWindowWhileThePlanIsReadStopsItSafely()
+    {
+        frmCompare* window = OpenInArea();
+        QVERIFY(RunCompare(window));
+        auto* grid = Child<QTableView>(window, "grdCompare");
+        ClickCell(grid, GridRow(window->GridModel(), "/lone"), CompareGridModel::FixTarget);
+        WriteSetting(QStringLiteral("Compare"), QStringLiteral("ShowFixPlan"), QStringLiteral("1"));
+        auto gate = std::make_unique<GateFileSystem>(GateFileSystem::Hold::Listing, "/src/lone");
+        GateFileSystem* plan = gate.get();
+        test::ScopedFileSystem installed(std::move(gate));
+        QTest::mouseClick(Child<QPushButton>(window, "cmdFix"), Qt::LeftButton);
+        QTRY_VERIFY(plan->entered);
+        QVERIFY(!Child<QPushButton>(window, "cmdCompare")->isEnabled());
+        QVERIFY(!Child<QPushButton>(window, "cmdSwap")->isEnabled());
+        QVERIFY(Child<QPushButton>(window, "cmdStop")->isEnabled());
+
+        QPointer<frmCompare> alive(window);
+        QTest::mouseClick(Child<QPushButton>(window, "cmdClose"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        plan->Release();
+        ToolWorkers().waitForDone();
+        QVERIFY(!dir_->Exists("tgt/lone")); // nothing was copied
     }
 
     void closingTheWindowAtARepairFailureStopsTheRepairThere()

@@ -1,5 +1,6 @@
 // parvane-cli replace, run as a program.
 
+#include "SystemFile.h"
 #include "TestDir.h"
 #include "common/Settings.h"
 
@@ -10,7 +11,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace parvane::test {
@@ -22,9 +25,11 @@ struct CliRun {
     std::string err;
 };
 
-CliRun RunCli(const QStringList& args)
+CliRun RunCli(const QStringList& args,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(PARVANE_CLI_PATH), QStringList {"replace"} + args);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
@@ -140,6 +145,70 @@ TEST_F(CliReplaceTest, AnUnreadableFileMakesTheStatusOne)
         std::string::npos)
         << run.out;
     EXPECT_TRUE(run.out.ends_with("4 total matches were found\n"));
+}
+
+// Named pipes, sockets and devices (and links to them) are never opened; each has its row in
+// the listing's order, counting and replacing, and the status says something was left out.
+TEST_F(CliReplaceTest, PipesSocketsAndDevicesGetARowSayingTheyWereNotSearched)
+{
+    ASSERT_EQ(::mkfifo(dir("p.txt").c_str(), 0600), 0); // opening it to read would block
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, dir("s.txt").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink("/dev/zero", dir("z.txt")); // would never end
+    const std::string others = dir("p.txt") + "\tNot a regular file: not searched\n" + dir("s.txt")
+        + "\tNot a regular file: not searched\n" + dir("z.txt")
+        + "\tNot a regular file: not searched\n";
+    const QStringList args = {Q(dir.path()), "--ext", "txt", "--subfolders", "0", "--find", "foo"};
+    for (const char* threads : {"1", "4"}) {
+        const CliRun counted = RunCli(args + QStringList {"--threads", threads});
+        EXPECT_EQ(counted.status, 1) << counted.err;
+        EXPECT_EQ(counted.out,
+            dir("a.txt") + "\t3 matches found\n" + dir("empty.txt") + "\tFile has 0 size\n" + others
+                + "3 total matches were found\n");
+    }
+    for (const char* dryRun : {"--dry-run", "--no-history"}) {
+        const CliRun replaced = RunCli(args + QStringList {"--replace", "bar", dryRun});
+        EXPECT_EQ(replaced.status, 1) << replaced.err;
+        EXPECT_EQ(replaced.out,
+            dir("a.txt")
+                + (dryRun == std::string("--dry-run") ? "\t3 matches would be replaced\n"
+                                                      : "\t3 matches replaced\n")
+                + dir("empty.txt") + "\tFile has 0 size\n" + others
+                + (dryRun == std::string("--dry-run") ? "3 total matches would be replaced\n"
+                                                      : "3 total matches were replaced\n"));
+    }
+    EXPECT_EQ(dir.Read("a.txt"), "bar bar bar");
+    ::close(sock);
+}
+
+// A kill in the middle of an in-place rewrite leaves nothing of the new content in the private
+// folder. Without the history, the copy of the original stays there: it is the only whole one.
+TEST_F(CliReplaceTest, AKillDuringAnInPlaceRewriteLeavesNoSpool)
+{
+    for (const bool history : {true, false}) {
+        SCOPED_TRACE(history ? "with the history" : "without");
+        TestDir tree;
+        tree.MakeFile("t/big.txt", std::string(300000, 'a') + " foo");
+        ::link(tree("t/big.txt").c_str(), tree("second-name").c_str()); // the in-place way
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PARVANE_KILL_AT", "in-place-written");
+        environment.insert("TMPDIR", Q(tree.MakeFolder("tmp")));
+        environment.insert("XDG_DATA_HOME", Q(tree.MakeFolder("data")));
+        QStringList args = {Q(tree("t")), "--ext", "txt", "--find", "foo", "--replace", "bar"};
+        if (!history)
+            args << "--no-history";
+        RunCli(args, environment);
+        ASSERT_NE(tree.Read("t/big.txt"), std::string(300000, 'a') + " foo"); // killed midway
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree("tmp")))
+            if (entry.is_regular_file())
+                left.push_back(entry.path().filename().string().substr(0, 9));
+        EXPECT_EQ(
+            left, history ? std::vector<std::string> {} : std::vector<std::string> {"original-"});
+    }
 }
 
 TEST_F(CliReplaceTest, WritesTheReport)
@@ -334,6 +403,7 @@ TEST(CliReplaceDryRunTest, TheDryRunAndTheDiffSayWhatTheReplaceDoes)
     EXPECT_NE(dry.out.find("a.txt\t4 matches would be replaced\n"), std::string::npos) << dry.out;
     EXPECT_TRUE(dry.out.ends_with("\n7 total matches would be replaced\n")) << dry.out;
 
+    test::RequireProgram("patch", "patch");
     QProcess patch;
     patch.setWorkingDirectory(Q(dir.path()));
     patch.start("patch", {"-p1", "-s"});

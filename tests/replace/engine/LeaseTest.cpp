@@ -6,6 +6,7 @@
 #include "RecordingProgress.h"
 #include "TestDir.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -119,6 +120,39 @@ TEST(LeaseTest, AFileOpenForWritingElsewhereIsNotRewritten)
     ::close(writer);
     EXPECT_EQ(dir.Read("a.txt"), "foo foo\nmore\n");
     EXPECT_EQ(run.total, 1);
+}
+
+// A file that another program holds under a lease, being written (its write lease stops even
+// readers) or read (its read lease stops a writer that may not wait): the rows and the message
+// say so in the program's words, not the system's "Resource temporarily unavailable".
+TEST(LeaseTest, AFileAnotherProgramHoldsIsToldInTheProgramsWords)
+{
+    TestDir dir;
+    dir.MakeFile("a.txt", "foo foo\n");
+    const int writing = ::open(dir("a.txt").c_str(), O_RDWR | O_CLOEXEC);
+    ::fcntl(writing, F_SETSIG, SIGURG); // its break is asked for, not signalled (SIGIO ends us)
+    ASSERT_EQ(::fcntl(writing, F_SETLEASE, F_WRLCK), 0);
+    RunOutcome counted;
+    RunEngine(counted, dir.path(), "txt", "", true, "foo", "", ReplaceMode::FindOnly);
+    EXPECT_THAT(counted.progress.results,
+        ElementsAre(std::string(kUnreadableText) + "Another program has it open for writing"));
+    ::close(writing);
+
+    // In place (a second name): the rewrite opens the file for writing only at its commit.
+    ::link(dir("a.txt").c_str(), dir("a-second-name.dat").c_str());
+    ScopedFaultyFileSystem faults;
+    int reading = -1;
+    faults->Before(FsOp::Commit, dir("a.txt"), [&] {
+        reading = ::open(dir("a.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        ::fcntl(reading, F_SETSIG, SIGURG);
+        ::fcntl(reading, F_SETLEASE, F_RDLCK);
+    });
+    RunOutcome replaced;
+    RunEngine(replaced, dir.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace);
+    ::close(reading);
+    EXPECT_THAT(replaced.progress.results, ElementsAre(std::string("2") + kOpenElsewhereText));
+    EXPECT_THAT(replaced.progress.causes, ElementsAre("Another program has it open for writing."));
+    EXPECT_EQ(dir.Read("a.txt"), "foo foo\n");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "TestDir.h"
 #include "replace/ReplaceRequest.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,8 +68,9 @@ TEST_F(RewriteSafetyTest, FindOnlyCountsThroughEveryLink)
 {
     Run(ReplaceMode::FindOnly);
     EXPECT_THAT(run.progress.results,
-        ElementsAre("1 matches found", "1 matches found", "2 matches found", "1 matches found"));
-    EXPECT_EQ(run.total, 5);
+        ElementsAre("1 matches found", "1 matches found", "2 matches found",
+            kSameFileText + top("tree/inside.txt") + kSameFileTail));
+    EXPECT_EQ(run.total, 4);
     EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
     EXPECT_EQ(top.Read("tree/sub/t.txt"), "target foo");
 }
@@ -128,6 +130,67 @@ TEST_F(RewriteSafetyTest, AFileChangedDuringTheRunIsLeftAsItNowIs)
     }
 }
 
+// Another writer in the very last moment of a rewrite, after its last look at the file:
+// another run's rewrite (by rename, or in place when the file has a second name), or a program
+// that renames its own new content over the name (as sed -i does). The second of the two leaves
+// the file as the first made it and says so: no run is told "replaced" for changes the file
+// does not hold.
+TEST_F(RewriteSafetyTest, AWriterInTheLastMomentIsNeverOverwritten)
+{
+    const struct {
+        const char* writer;
+        bool inPlace; // the file has a second name
+        bool ourOwn; // the other writer is another rewrite of ours
+        const char* content; // afterwards
+        FileOutcome outcome; // of the run
+        const char* other; // what the other writer was told
+    } cases[] = {
+        {"another rewrite, by rename", false, true, "XXX BBB\n", FileOutcome::Replaced,
+            "Another program has it open for writing."},
+        {"another rewrite, in place", true, true, "XXX BBB\n", FileOutcome::Replaced,
+            "Another program has it open for writing."},
+        {"a program's rename", false, false, "AAA YYY\n", FileOutcome::Changed, "replaced"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        TestDir dir;
+        dir.MakeFile("a.txt", "AAA BBB\n");
+        if (c.inPlace)
+            std::filesystem::create_hard_link(dir("a.txt"), dir("second-name.dat"));
+        ScopedFaultyFileSystem fs;
+        std::string other = "did not write";
+        fs->Before(FsOp::Place, dir("a.txt"), [&] {
+            if (!c.ourOwn) {
+                dir.MakeFile("a.txt.new", "AAA YYY\n");
+                std::filesystem::rename(dir("a.txt.new"), dir("a.txt"));
+                other = "replaced";
+                return;
+            }
+            struct stat before { };
+            ::stat(dir("a.txt").c_str(), &before);
+            try {
+                gFSO().RewriteFile(dir("a.txt"), "AAA YYY\n");
+                other = "replaced";
+            } catch (const FsError& error) {
+                other = FsCause(error);
+            }
+            // Two writes within one tick of the clock that dates files: alike by their times.
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            ::utimensat(AT_FDCWD, dir("a.txt").c_str(), times, 0);
+        });
+        RunOutcome race;
+        RunEngine(race, dir.path(), "txt", "", true, "AAA", "XXX", ReplaceMode::FindAndReplace);
+        EXPECT_THAT(race.progress.outcomes, ElementsAre(c.outcome));
+        EXPECT_EQ(other, c.other);
+        EXPECT_EQ(dir.Read("a.txt"), c.content);
+        if (c.inPlace) {
+            EXPECT_EQ(dir.Read("second-name.dat"), c.content);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+            c.inPlace ? 2 : 1); // no temporary left
+    }
+}
+
 // The cause of a refused rewrite, in the user's words, goes with the notification.
 TEST_F(RewriteSafetyTest, ARefusedRewriteNamesItsCause)
 {
@@ -173,7 +236,8 @@ TEST_F(RewriteSafetyTest, TheSummaryCountsWhatWasLeftAsItWas)
     EXPECT_EQ(summary.changedFiles, 1);
     EXPECT_TRUE(summary.AnythingFailed());
     EXPECT_EQ(LeftOutMessage(summary),
-        "1 listed file(s) are no longer regular files and were not read.\n"
+        "1 listed file(s) are not regular files (a pipe, socket, device or folder) and were not "
+        "searched.\n"
         "1 file(s) are links to files outside the folder; nothing was replaced in them.\n"
         "1 file(s) were changed by another program during the run; they were left as they are "
         "now.");

@@ -47,10 +47,10 @@ protected:
 TEST_F(ScanTest, OwnFilesFirstThenEachSubfolderDepthFirst)
 {
     // The link to a folder is not entered; the link to a file counts as a file; the pipe is
-    // not listed at all.
+    // listed in its place, marked so that it is never opened.
     EXPECT_THAT(Scan("txt;;htm", "temp", true),
-        ElementsAre("a.txt", "alias.txt", "b.TXT", "c.htm", "README", "My Temp/i.txt", "sub/e.txt",
-            "sub/deeper/f.htm", "z/j.txt"));
+        ElementsAre("a.txt", "alias.txt", "b.TXT", "c.htm", "pipe.txt", "README", "My Temp/i.txt",
+            "sub/e.txt", "sub/deeper/f.htm", "z/j.txt"));
     std::vector<std::string> scanned;
     for (const std::string& event : progress.events)
         if (event.starts_with("status "))
@@ -60,11 +60,17 @@ TEST_F(ScanTest, OwnFilesFirstThenEachSubfolderDepthFirst)
             "Scanning - " + dir("sub"), "Scanning - " + dir("sub/deeper"),
             "Scanning - " + dir("z")));
     EXPECT_EQ(progress.events[1], "listed " + dir("a.txt"));
+    std::vector<bool> marked;
+    for (const clsFile& file : files)
+        marked.push_back(file.IsNotRegular());
+    EXPECT_THAT(
+        marked, ElementsAre(false, false, false, false, true, false, false, false, false, false));
 }
 
 TEST_F(ScanTest, FiltersAndSubfolderSwitch)
 {
-    EXPECT_THAT(Scan("txt", "", false), ElementsAre("a.txt", "alias.txt", "b.TXT", "Template.txt"));
+    EXPECT_THAT(Scan("txt", "", false),
+        ElementsAre("a.txt", "alias.txt", "b.TXT", "pipe.txt", "Template.txt"));
     files = colFiles();
     EXPECT_THAT(Scan("a;;b", "a;;b", true), IsEmpty()); // an empty entry excludes every name
     files = colFiles();
@@ -78,7 +84,8 @@ TEST_F(ScanTest, AFolderThatCannotBeListedIsReportedAndSkipped)
     ScopedFaultyFileSystem fs;
     fs->Fail(FsOp::ListFolder, dir("sub"), EACCES);
     EXPECT_THAT(Scan("txt;htm", "temp", true),
-        ElementsAre("a.txt", "alias.txt", "b.TXT", "c.htm", "My Temp/i.txt", "z/j.txt"));
+        ElementsAre(
+            "a.txt", "alias.txt", "b.TXT", "c.htm", "pipe.txt", "My Temp/i.txt", "z/j.txt"));
     EXPECT_TRUE(progress.Saw("skipped " + dir("sub")));
 }
 
@@ -86,7 +93,8 @@ TEST_F(ScanTest, StopsBeforeTheNextFolderWhenAsked)
 {
     progress.stopOn = "status Scanning - " + dir("sub");
     EXPECT_THAT(Scan("txt;htm", "temp", true),
-        ElementsAre("a.txt", "alias.txt", "b.TXT", "c.htm", "My Temp/i.txt", "sub/e.txt"));
+        ElementsAre(
+            "a.txt", "alias.txt", "b.TXT", "c.htm", "pipe.txt", "My Temp/i.txt", "sub/e.txt"));
 }
 
 } // namespace

@@ -33,35 +33,31 @@ void MakeNames(TestDir& dir, bool withLink)
     dir.MakeFile("z.txt", "foo");
 }
 
-TEST(SameFileTest, AFileWithSeveralNamesIsRewrittenOnceUnderTheFirst)
+// Counted under its first name too, so that Find Only's total is what a replace would ask
+// about.
+TEST(SameFileTest, AFileWithSeveralNamesIsCountedAndRewrittenOnceUnderTheFirst)
 {
-    for (const unsigned threads : {1u, 4u}) {
-        SCOPED_TRACE(threads);
-        TestDir dir;
-        MakeNames(dir, true);
-        RunOutcome run;
-        RunEngine(run, dir.path(), "txt", "", true, "foo", "foofoo", ReplaceMode::FindAndReplace,
-            EngineOptions {threads, false});
-        EXPECT_THAT(run.progress.results,
-            ElementsAre("1 matches replaced", "2 matches replaced", SameFileText(dir("h1.txt")),
-                SameFileText(dir("h1.txt")), "1 matches replaced"));
-        EXPECT_EQ(run.progress.outcomes[2], FileOutcome::SameFile);
-        EXPECT_EQ(dir.Read("h1.txt"), "foofoo foofoo");
-        EXPECT_EQ(dir.Read("h2.txt"), "foofoo foofoo");
-        EXPECT_EQ(run.total, 4);
-        EXPECT_EQ(run.files.Item(3).Replacements(), 0);
+    for (const ReplaceMode mode : {ReplaceMode::FindOnly, ReplaceMode::FindAndReplace}) {
+        const bool replacing = mode == ReplaceMode::FindAndReplace;
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::to_string(threads) + (replacing ? " replacing" : " counting"));
+            TestDir dir;
+            MakeNames(dir, true);
+            RunOutcome run;
+            RunEngine(run, dir.path(), "txt", "", true, "foo", "foofoo", mode,
+                EngineOptions {threads, false});
+            const std::string done = replacing ? " matches replaced" : " matches found";
+            EXPECT_THAT(run.progress.results,
+                ElementsAre("1" + done, "2" + done, SameFileText(dir("h1.txt")),
+                    SameFileText(dir("h1.txt")), "1" + done));
+            EXPECT_EQ(run.progress.outcomes[2], FileOutcome::SameFile);
+            const std::string h1 = replacing ? "foofoo foofoo" : "foo foo";
+            EXPECT_EQ(dir.Read("h1.txt"), h1);
+            EXPECT_EQ(dir.Read("h2.txt"), h1);
+            EXPECT_EQ(run.total, 4);
+            EXPECT_EQ(run.files.Item(3).Replacements(), 0);
+        }
     }
-}
-
-TEST(SameFileTest, FindOnlyCountsEveryName)
-{
-    TestDir dir;
-    MakeNames(dir, true);
-    RunOutcome run;
-    RunEngine(run, dir.path(), "txt", "", true, "foo", "", ReplaceMode::FindOnly);
-    EXPECT_THAT(run.progress.results,
-        ElementsAre("1 matches found", "2 matches found", "2 matches found", "2 matches found",
-            "1 matches found"));
 }
 
 // Not an error of the file system, nor of the standard library: nothing the step expects.

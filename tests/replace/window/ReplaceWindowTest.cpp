@@ -965,7 +965,7 @@ private Q_SLOTS:
         window.Click("cmdReplace");
         QCOMPARE(messages->Conversation(),
             (QStringList {Verify(1, 1),
-                "question/yesno: This run cannot be undone in full: 1 files (3 bytes) cannot be "
+                "question/yesno: This run cannot be undone in full: 1 file (3 bytes) cannot be "
                 "kept. Go on?"}));
         QCOMPARE(f.Dir().Read("a.txt"), std::string("foo"));
         QVERIFY(window.Find<QPushButton>("cmdReplace")->isEnabled());
