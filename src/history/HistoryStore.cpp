@@ -165,6 +165,17 @@ public:
         sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
         return *this;
     }
+    // Bytes that stay as they are until the statement has run (a step's fields), not copied.
+    Statement& Kept(int i, std::string_view bytes)
+    {
+        sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        return *this;
+    }
+    Statement& KeptText(int i, std::string_view text)
+    {
+        sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        return *this;
+    }
     Statement& Text(int i, const std::string& text)
     {
         sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -207,11 +218,6 @@ bool IsDamage(int code)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-std::string DigestBytes(const ContentDigest& digest)
-{
-    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
-}
-
 ContentDigest BytesDigest(const std::string& bytes)
 {
     ContentDigest digest {};
@@ -225,10 +231,10 @@ void BindStep(Statement& s, const StepRecord& step)
         .Bind(2, step.seq)
         .Bind(3, static_cast<int64_t>(step.kind))
         .Bind(4, static_cast<int64_t>(step.state))
-        .Bind(5, step.path)
-        .Bind(6, step.kept)
-        .Text(7, step.keptHow)
-        .Text(8, step.notKept)
+        .Kept(5, step.path)
+        .Kept(6, step.kept)
+        .KeptText(7, step.keptHow)
+        .KeptText(8, step.notKept)
         .Bind(9, step.wasLink ? 1 : 0)
         .Bind(10, step.mode)
         .Bind(11, step.owner)
@@ -242,7 +248,8 @@ void BindStep(Statement& s, const StepRecord& step)
         .Bind(19, static_cast<int64_t>(step.left.inode))
         .Bind(20, step.left.size)
         .Bind(21, step.left.modifiedNs)
-        .Bind(22, DigestBytes(step.hash));
+        .Kept(22,
+            std::string_view(reinterpret_cast<const char*>(step.hash.data()), step.hash.size()));
 }
 
 const char* const kInsertStep = "INSERT OR REPLACE INTO steps VALUES"
@@ -344,7 +351,11 @@ void HistoryStore::Open()
         return;
     }
     // Every use of the connection holds mutex_, so it needs no lock of its own (which a run
-    // would otherwise take for each value of each step it records).
+    // would otherwise take for each value of each step it records), nor the count of the
+    // memory SQLite takes (a lock for each allocation; refused, harmlessly, once SQLite has
+    // started).
+    static const int quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)quiet;
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
         SQLITE_OPEN_NOMUTEX
             | (existed ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE),
