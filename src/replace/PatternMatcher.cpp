@@ -75,6 +75,21 @@ Code Compile(const std::string& pattern, uint32_t options, std::string& error)
     return Code(compiled);
 }
 
+// Whether every byte is ASCII, eight at a time.
+bool IsAscii(std::string_view text)
+{
+    uint64_t high = 0;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        high |= word;
+    }
+    for (; at < text.size(); ++at)
+        high |= static_cast<unsigned char>(text[at]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
 // The user's pattern (a phrase quoted), and the one searched for (with the whole-word guards).
 std::string UsersPattern(const SearchSpec& spec)
 {
@@ -98,6 +113,10 @@ struct PatternMatcher::Compiled {
     // What every match holds, for a pattern whose matches stay within a line: only the lines
     // that hold it are searched.
     std::optional<ByteSearch> literal;
+    // The same pattern for a line of ASCII text, where its Unicode meaning and its ASCII one
+    // agree (\w, \b, case): searched a good deal faster. Only for a pattern of ASCII.
+    Code ascii;
+    bool jitted = false; // compiled to machine code for complete matches (the ASCII code always)
 };
 
 namespace {
@@ -161,13 +180,23 @@ PatternMatcher::PatternMatcher(const SearchSpec& spec)
         compiled->code = Compile(SearchedPattern(spec), CompileOptions(spec), error);
         if (!compiled->code)
             throw std::invalid_argument("The phrase is not a valid regular expression: " + error);
-        pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+        const bool jitted
+            = pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD)
+            == 0;
         pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_MAXLOOKBEHIND, &compiled->lookBehind);
         pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_CAPTURECOUNT, &compiled->groups);
         static const bool lineEndIsNewline = LineEndIsNewline();
         if (lineEndIsNewline)
             if (const auto literal = LineBoundLiteral(UsersPattern(spec), !spec.matchCase))
                 compiled->literal.emplace(*literal, !spec.matchCase);
+        const std::string searched = SearchedPattern(spec);
+        if (compiled->literal && IsAscii(searched)) {
+            compiled->ascii = Compile(searched, spec.matchCase ? 0 : PCRE2_CASELESS, error);
+            if (compiled->ascii
+                && pcre2_jit_compile(compiled->ascii.get(), PCRE2_JIT_COMPLETE) != 0)
+                compiled->ascii.reset();
+        }
+        compiled->jitted = jitted; // the ASCII code is kept only when it is
         return compiled;
     }())
     , state_(std::make_unique<MatchState>())
@@ -272,8 +301,14 @@ size_t PatternMatcher::Search(std::string_view pending, bool final, Resume& resu
                 break;
             const size_t lineStart = LineStart(text, hit);
             const size_t lineEnd = LineEnd(lines, hit);
-            const int rc = pcre2_match(compiled_->code.get(), subject, lineEnd,
-                std::max(from, lineStart), 0, state_->data, state_->context);
+            const pcre2_code* code
+                = compiled_->ascii && IsAscii(text.substr(lineStart, lineEnd - lineStart))
+                ? compiled_->ascii.get()
+                : compiled_->code.get();
+            const size_t at = std::max(from, lineStart);
+            const int rc = compiled_->jitted
+                ? pcre2_jit_match(code, subject, lineEnd, at, 0, state_->data, state_->context)
+                : pcre2_match(code, subject, lineEnd, at, 0, state_->data, state_->context);
             if (rc == PCRE2_ERROR_NOMATCH) {
                 from = lineEnd;
                 continue;
