@@ -229,10 +229,10 @@ public:
     // set-group-ID bits only when the owner (and for set-group-ID the group) could be kept.
     // A copy that replaces a file is flushed to disk before it takes the real name (a crash
     // cannot leave the good file empty); one under a new name is not waited for. A link is
-    // copied as a link
-    // (its own text). Over an existing file, that file's hard links and (when the source's
-    // owner cannot be given) its owner stay: it is then written in place, as OpenRewrite does.
-    // Without overwrite an existing destination is an error (EEXIST). Throws FsError.
+    // copied as a link (its own text). Over an existing file, a new file takes the name, so
+    // other hard links of the old file keep their bytes; only a file with no other name whose
+    // owner the copy could not be given keeps it, by being written in place as OpenRewrite
+    // does. Without overwrite an existing destination is an error (EEXIST). Throws FsError.
     virtual void CopyFile(const std::string& from, const std::string& to, bool overwrite) = 0;
 
     // Copies a folder and everything below it to `to` (created when missing; existing files

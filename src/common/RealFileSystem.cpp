@@ -1199,8 +1199,12 @@ private:
             }
             existing.fd = current.get();
         }
+        // A file with other names (a hard-linked snapshot, say) is replaced under this name
+        // only: written in place, the copy would change every other name too. Only a file with
+        // one name keeps its owner by being written in place when a new file could not get it.
+        const bool onlyName = existing.fd >= 0 && existing.st.st_nlink == 1;
         Prepared prepared
-            = Prepare(to, existing.fd >= 0 ? &existing : nullptr, model, seams_.get(), "copy to");
+            = Prepare(to, onlyName ? &existing : nullptr, model, seams_.get(), "copy to");
         JournaledChange change;
         if (prepared.way == RewriteWay::InPlace) {
             ContentDigest hash {};

@@ -267,6 +267,45 @@ TEST_F(RepairTest, AFolderIsNeverCopiedIntoItself)
     EXPECT_FALSE(dir.Exists("outer/inner/inner"));
 }
 
+// The hard-link snapshot layout (cp -al, rsnapshot): backup.0 and backup.1 share the inode of
+// doc.txt. Fixing backup.0 from live replaces its name only; backup.1 keeps the old bytes.
+TEST(RepairSnapshots, AFileWithOtherNamesIsReplacedAndTheOtherNamesKeepTheirBytes)
+{
+    TestDir dir;
+    dir.MakeFile("live/doc.txt", "v2 edited", kNew);
+    const std::string older = dir.MakeFile("backup.1/doc.txt", "v1", kOld);
+    dir.MakeFolder("backup.0");
+    ASSERT_EQ(::link(older.c_str(), dir("backup.0/doc.txt").c_str()), 0);
+    struct stat shared { };
+    ASSERT_EQ(::stat(older.c_str(), &shared), 0);
+
+    const RepairRoots roots {dir("live"), dir("backup.0"), false};
+    std::vector<ComparisonRow> rows = CompareFolders(roots.sourceRoot, roots.targetRoot, {}).rows;
+    ComparisonRow* row = FindRow(rows, "/doc.txt");
+    ASSERT_NE(row, nullptr);
+    row->fixTarget = FixMark::On;
+    const Outcome outcome = Repair(rows, roots);
+
+    EXPECT_EQ(outcome.count, 1);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_EQ(dir.Read("backup.0/doc.txt"), "v2 edited");
+    EXPECT_EQ(dir.Read("backup.1/doc.txt"), "v1");
+    struct stat copy { };
+    struct stat kept { };
+    ASSERT_EQ(::stat(dir("backup.0/doc.txt").c_str(), &copy), 0);
+    ASSERT_EQ(::stat(older.c_str(), &kept), 0);
+    EXPECT_NE(copy.st_ino, shared.st_ino);
+    EXPECT_EQ(copy.st_nlink, 1u);
+    EXPECT_EQ(copy.st_mtim.tv_sec, kNew);
+    EXPECT_EQ(kept.st_ino, shared.st_ino);
+    EXPECT_EQ(kept.st_nlink, 1u);
+    EXPECT_EQ(kept.st_mtim.tv_sec, kOld);
+    std::vector<std::string> names; // no temporary left beside it
+    for (const auto& entry : std::filesystem::directory_iterator(dir("backup.0")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> {"doc.txt"});
+}
+
 // Every entry below the test folder, links not followed: a file's bytes, "-> text" for a link,
 // "/" for a folder, "<fifo>" for a named pipe.
 using TreeState = std::map<std::string, std::string>;
