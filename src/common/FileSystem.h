@@ -38,6 +38,8 @@ enum class FsFault {
                   // loop of links)
     Changed, // the file changed (size, modification time, inode or device) since it was read;
              // nothing was written and the file is left as it now is (EAGAIN)
+    InTheWay, // an entry of another kind has the name a copy is to take: a folder where a file
+              // goes (EISDIR), or anything but a folder where a folder goes (ENOTDIR)
 };
 
 // Which step of an operation failed, so a message can name the true cause (FsCause).

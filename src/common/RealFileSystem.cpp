@@ -717,7 +717,7 @@ bool CheckDestination(const Place& from, const Place& to, bool overwrite, struct
     if (!overwrite)
         Fail2(EEXIST, "copy", from.shown, to.shown, FsStep::File);
     if (S_ISDIR(there.st_mode))
-        Fail2(EISDIR, "copy", from.shown, to.shown, FsStep::File, FsFault::NotRegular);
+        Fail2(EISDIR, "copy", from.shown, to.shown, FsStep::File, FsFault::InTheWay);
     return true;
 }
 
@@ -1064,7 +1064,8 @@ public:
                 Fail2(ELOOP, "copy", source.shown, target.shown, FsStep::Folder,
                     FsFault::LinkRefused);
             } else if (!S_ISDIR(existing.st_mode)) {
-                Fail2(ENOTDIR, "copy", source.shown, target.shown, FsStep::Folder);
+                Fail2(
+                    ENOTDIR, "copy", source.shown, target.shown, FsStep::Folder, FsFault::InTheWay);
             }
         }
         try {

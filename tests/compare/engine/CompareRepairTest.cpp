@@ -500,6 +500,37 @@ TEST(RepairSetId, ACopyThatCannotKeepTheOwnerLosesTheSetIdBits)
     EXPECT_EQ(dir.Read("s/tool"), "#!/bin/sh\n");
 }
 
+// A file where a folder is to go, and a folder where a file is to go: the message says what is
+// in the way, and the system's reason only once.
+TEST(RepairMessages, AnEntryOfAnotherKindInTheWayIsNamedOnce)
+{
+    TestDir dir;
+    dir.MakeFolder("s/isdir");
+    dir.MakeFile("s/isfile", "x");
+    dir.MakeFile("t/isdir", "x");
+    dir.MakeFolder("t/isfile");
+    const RepairRoots roots {dir("s"), dir("t"), false};
+    std::vector<ComparisonRow> rows = CompareFolders(roots.sourceRoot, roots.targetRoot, {}).rows;
+    for (ComparisonRow& row : rows)
+        if (row.fixTarget == FixMark::Off)
+            row.fixTarget = FixMark::On;
+    const Outcome outcome = Repair(rows, roots);
+    ASSERT_EQ(outcome.failures.size(), 2u);
+    std::map<std::string, std::string> messages;
+    for (const Failure& failure : outcome.failures)
+        messages[failure.name] = failure.message;
+    EXPECT_EQ(messages["/isdir"],
+        "There was a problem fixing folder /isdir\r\nError: " + std::to_string(ENOTDIR)
+            + "\r\nDescription: cannot copy " + dir("s/isdir") + " to " + dir("t/isdir")
+            + ": Not a directory. A file of that name is in the way.");
+    EXPECT_EQ(messages["/isfile"],
+        "There was a problem fixing file /isfile\r\nError: " + std::to_string(EISDIR)
+            + "\r\nDescription: cannot copy " + dir("s/isfile") + " to " + dir("t/isfile")
+            + ": Is a directory. A folder of that name is in the way.");
+    EXPECT_EQ(dir.Read("t/isdir"), "x");
+    EXPECT_TRUE(std::filesystem::is_directory(dir("t/isfile")));
+}
+
 TEST(RepairMessages, FailureTextNamesKindItemNumberAndDescription)
 {
     EXPECT_EQ(
@@ -513,6 +544,12 @@ TEST(RepairMessages, FailureTextNamesKindItemNumberAndDescription)
         "There was a problem fixing file /a.txt\r\nError: 22\r\n"
         "Description: cannot copy /s/a.txt: it is a named pipe, not a regular file. It is not a "
         "regular file.");
+    // A cause that is only the system's reason again is not repeated.
+    EXPECT_EQ(FixFailureMessage("file", "/b.txt",
+                  FsError(ENOENT, "cannot copy /s/b.txt: No such file or directory",
+                      FsFault::System, FsStep::Read)),
+        "There was a problem fixing file /b.txt\r\nError: 2\r\n"
+        "Description: cannot copy /s/b.txt: No such file or directory");
 }
 
 } // namespace
