@@ -16,9 +16,9 @@ packages=(
   xdg-utils clang-format util-linux
   # Tests read files of these or run their tools (the font tests copy DejaVu faces from both
   # font packages; ACLs, extended attributes, photo metadata and a database's version are set
-  # with the tools; the manual pages, the metainfo and the desktop entry are checked by their
-  # validators).
-  fonts-dejavu-core fonts-dejavu-extra acl attr exiv2 sqlite3
+  # with the tools; a replace's diff is applied with patch; the manual pages, the metainfo and
+  # the desktop entry are checked by their validators).
+  fonts-dejavu-core fonts-dejavu-extra acl attr exiv2 sqlite3 patch
   appstream desktop-file-utils groff-base
 )
 for arg in "$@"; do

@@ -1,11 +1,15 @@
 # The timing the sections of bench/engines/run.sh share: a command of ours and a peer's run in
 # turn (A B A B ...) after one warm-up run each, every run's wall time and peak resident memory
-# taken from outside the process, and one table row of the medians.
+# taken from outside the process, and one table row of the medians with their spread (the
+# lowest and highest run).
 #
 # Sections call bench_row with the names of two arrays holding the commands (names other than
 # bench_row's own: job, peer, s, k, i, no_setup and ours_* / peer_*), e.g.
 #   ours=("$CLI" compare "$src" "$tgt"); peer=(rsync -rn "$src/" "$tgt/")
 #   bench_row "compare, every core, 100,000 files a tree" rsync ours peer
+# A row with a goal for the ratio names it in GOAL, and the row says whether its median meets
+# it:
+#   GOAL="<= 0.10" bench_row "compare, every core, 100,000 files a tree" rsync ours peer
 
 # run_once SECONDS_VAR KIB_VAR CMD...: one run, its output thrown away.
 run_once() {
@@ -25,12 +29,17 @@ median() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+smallest() {
+  printf '%s\n' "$@" | sort -g | head -n 1
+}
+
 largest() {
   printf '%s\n' "$@" | sort -g | tail -n 1
 }
 
 # bench_row JOB PEER OURS_ARRAY PEER_ARRAY [OURS_SETUP PEER_SETUP]: prints
-# | job | peer | ours (median s) | peer (median s) | ratio (median of the pairs' ratios) | peaks |
+# | job | peer | ours (median s, lowest-highest) | peer (the same) | ratio (median of the pairs'
+# ratios, lowest-highest) | peaks | goal |
 # The two setup arrays, when given, are commands run untimed before each run of their side (a
 # run that leaves work behind it, as copies made, is made ready for the next).
 bench_row() {
@@ -50,10 +59,35 @@ bench_row() {
     peer_s+=("$s") peer_k+=("$k")
     ratios+=("$(awk -v a="${ours_s[-1]}" -v b="$s" 'BEGIN { printf "%.4f", a / b }')")
   done
-  printf '| %s | %s | %.3f s | %.3f s | %.2f | %.1f MiB | %.1f MiB |\n' "$job" "$peer" \
-    "$(median "${ours_s[@]}")" "$(median "${peer_s[@]}")" "$(median "${ratios[@]}")" \
+  local ratio
+  ratio=$(median "${ratios[@]}")
+  printf '| %s | %s | %s | %s | %s | %.1f MiB | %.1f MiB | %s |\n' "$job" "$peer" \
+    "$(spread '%.3f s' "${ours_s[@]}")" "$(spread '%.3f s' "${peer_s[@]}")" \
+    "$(spread '%.2f' "${ratios[@]}")" \
     "$(awk -v k="$(largest "${ours_k[@]}")" 'BEGIN { print k / 1024 }')" \
-    "$(awk -v k="$(largest "${peer_k[@]}")" 'BEGIN { print k / 1024 }')"
+    "$(awk -v k="$(largest "${peer_k[@]}")" 'BEGIN { print k / 1024 }')" \
+    "$(goal_verdict "$ratio" "${GOAL:-}")"
+}
+
+# spread FORMAT VALUE...: "median (lowest-highest)", each in FORMAT (its unit after the number).
+spread() {
+  local format=$1
+  shift
+  local number=${format%% *} unit=""
+  [ "$number" != "$format" ] && unit=" ${format#* }"
+  printf "$number ($number-$number)%s" "$(median "$@")" "$(smallest "$@")" "$(largest "$@")" "$unit"
+}
+
+# goal_verdict VALUE GOAL: "" without a goal, else "GOAL: met" or "GOAL: NOT met" (GOAL is
+# "<= N" or "< N", N perhaps followed by its unit: "<= 1.15x", "<= 2000 ms").
+goal_verdict() {
+  local value=$1 goal=$2
+  [ -n "$goal" ] || return 0
+  local met
+  met=$(awk -v v="$value" -v g="$goal" 'BEGIN {
+    split(g, part, " "); limit = part[2] + 0
+    print ((part[1] == "<" ? v < limit : v <= limit) ? "met" : "NOT met") }')
+  echo "$goal: $met"
 }
 
 # 1000000 -> 1,000,000

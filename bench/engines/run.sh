@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # The engines beside programs that do one of their jobs, as a user runs them: parvane-cli with
 # its output to /dev/null against the peer, run in turn (A B A B ...) on warm caches, printed as
-# one table of whole-process medians with each side's peak memory.
+# one table of whole-process medians (with the lowest and highest run) and each side's peak
+# memory; a row with a goal says whether it is met.
 #
-#   bench/engines/run.sh [--files N[,N...]] [--runs R] [--data FOLDER] [--only SECTION] [--keep]
+#   bench/engines/run.sh [--files N[,N...]] [--runs R] [--data FOLDER] [--only S[,S...]] [--keep]
 #
 # --files   files a tree for the sections that generate trees (default 100000,1000000)
 # --runs    timed runs of each side per row (default 5), after one warm-up run each
 # --data    where the sections put their trees (default /tmp/parvane-bench-engines); each is
 #           removed after its rows unless --keep is given (a 1,000,000-file pair takes a while
 #           to make, and room on the disk)
-# --only    one section (the file name in sections/ without .sh)
+# --only    only these sections (the file names in sections/ without .sh), e.g. --only count
 #
-# Each file in sections/ is one tool's part: it appends its name to `sections` and defines
-# bench_<name>, which prints its rows with bench_row (lib.sh). Needs a build (BUILD_DIR, default
-# build/) and scripts/setup.sh --bench for the peers.
+# Each file in sections/ is one job's part, its top saying what it measures: it appends its name
+# to `sections` and defines bench_<name>, which prints its rows with bench_row (lib.sh). Needs a
+# build (BUILD_DIR, default build/) and scripts/setup.sh --bench for the peers.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -33,7 +34,7 @@ while [ $# -gt 0 ]; do
     --data) DATA=$2; shift 2 ;;
     --only) ONLY=$2; shift 2 ;;
     --keep) KEEP=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -51,13 +52,17 @@ for section in "$here"/sections/*.sh; do
   source "$section"
 done
 
+for name in ${ONLY//,/ }; do
+  [[ " ${sections[*]} " == *" $name "* ]] || { echo "run.sh: no section $name (${sections[*]})" >&2; exit 2; }
+done
+
 mkdir -p "$DATA"
 echo "$(nproc) cores, $(date -u +%Y-%m-%d); medians of $RUNS runs a side, warm cache"
 echo
-echo "| job | peer | ours | peer | ratio | ours peak | peer peak |"
-echo "|---|---|---|---|---|---|---|"
+echo "| job | peer | ours | peer | ratio | ours peak | peer peak | goal |"
+echo "|---|---|---|---|---|---|---|---|"
 for name in "${sections[@]}"; do
-  if [ -z "$ONLY" ] || [ "$ONLY" = "$name" ]; then
+  if [ -z "$ONLY" ] || [[ ",$ONLY," == *",$name,"* ]]; then
     "bench_$name"
   fi
 done

@@ -1,5 +1,6 @@
 // parvane-cli count: the skeleton tool without its window. In a real tool this file is
-// src/cli/CliFoo.cpp, declared in CliCommands.h and listed in CliMain.cpp's table and usage.
+// src/cli/CliFoo.cpp, declared in CliCommands.h, with its row in CliMain.cpp's command table
+// (the usage under "Commands:" is made from the rows).
 
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"

@@ -23,9 +23,10 @@ const char* const kHistoryUsage
 const char* const kUndoUsage
     = "Usage: parvane-cli undo [ID]\n"
       "\n"
-      "Puts back what the entry changed (default: the newest entry that is not an undo), where\n"
-      "each file is still exactly as the run left it. One line per file: its path, what was\n"
-      "done, and why a file was left; then the closing text.\n"
+      "Puts back what the entry changed, where each file is still exactly as the run left it.\n"
+      "Default: the newest entry with something to put back that is not an undo, or that is\n"
+      "the undo of an undo (which made the run's changes again). One line per file: its path,\n"
+      "what was done, and why a file was left; then the closing text.\n"
       "\n"
       "Exit status: 0 every file put back; 1 some were left; 2 refused.\n";
 

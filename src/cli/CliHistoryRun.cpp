@@ -24,9 +24,10 @@ CliHistoryRun::~CliHistoryRun()
     End();
 }
 
-bool CliHistoryRun::Room(const std::vector<std::string>& paths, unsigned threads)
+bool CliHistoryRun::Room(
+    const std::vector<std::string>& paths, unsigned threads, const HistoryRun::NeededFiles& needed)
 {
-    const RoomShortfall shortfall = run_->Room(paths, threads);
+    const RoomShortfall shortfall = run_->Room(paths, threads, needed);
     if (!shortfall.Any())
         return true;
     err_ << ShortfallQuestion(shortfall) << "\n"

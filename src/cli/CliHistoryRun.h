@@ -25,7 +25,9 @@ public:
     // False (the sentence printed on err; exit 2) when some of these files about to be
     // replaced could not be kept and --no-history was not given. The files are looked at on
     // up to `threads` threads.
-    bool Room(const std::vector<std::string>& paths, unsigned threads = UsableCores());
+    // `needed` as for HistoryRun::Room.
+    bool Room(const std::vector<std::string>& paths, unsigned threads = UsableCores(),
+        const HistoryRun::NeededFiles& needed = {});
     // The journal for the run, put on this thread until End.
     void Begin(const RunStart& start);
     // The run is over: its notices and, without a history, the note, on err.

@@ -250,11 +250,9 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
     if (request.mode == ReplaceMode::FindAndReplace && !request.dryRun) {
         history.emplace(options.noHistory, err);
         request.beforeChanges = [&](const colFiles& listed) {
-            std::vector<std::string> paths;
-            paths.reserve(static_cast<size_t>(listed.Count()));
-            for (const clsFile& file : listed)
-                paths.push_back(file.FilePath());
-            if (!history->Room(paths, request.threads))
+            // The files that hold the phrase are read for it only when not all would fit.
+            if (!history->Room(FilesToKeep(request, listed, false), request.threads,
+                    [&] { return FilesToKeep(request, listed, true); }))
                 return false;
             history->Begin({"replace", request.folder, {request.folder},
                 "--find " + request.findPhrase + " --replace " + request.replacement, 0});

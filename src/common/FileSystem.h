@@ -38,6 +38,8 @@ enum class FsFault {
                   // loop of links)
     Changed, // the file changed (size, modification time, inode or device) since it was read;
              // nothing was written and the file is left as it now is (EAGAIN)
+    InTheWay, // an entry of another kind has the name a copy is to take: a folder where a file
+              // goes (EISDIR), or anything but a folder where a folder goes (ENOTDIR)
 };
 
 // Which step of an operation failed, so a message can name the true cause (FsCause).
@@ -133,6 +135,10 @@ struct FolderListing {
 enum class ListDetail {
     Kinds, // names and kinds only: a stat only where the directory entry does not tell the kind
     Full, // one stat per entry: sizes and times filled in
+    // Full for everything but folders, whose kind the directory entry tells: a comparison needs
+    // the sizes and times of files, of a folder only that it is one (a link to a folder is
+    // still followed to see it is one; pipes, sockets and devices are listed by their kind).
+    Files,
     // One stat per entry that does not follow a link, with the birth time: every entry that is
     // not a folder is among the files with its own properties, a link (to a file, a folder or
     // nothing) as itself (isLink set), and pipes, sockets and devices too (never opened).
@@ -225,10 +231,10 @@ public:
     // set-group-ID bits only when the owner (and for set-group-ID the group) could be kept.
     // A copy that replaces a file is flushed to disk before it takes the real name (a crash
     // cannot leave the good file empty); one under a new name is not waited for. A link is
-    // copied as a link
-    // (its own text). Over an existing file, that file's hard links and (when the source's
-    // owner cannot be given) its owner stay: it is then written in place, as OpenRewrite does.
-    // Without overwrite an existing destination is an error (EEXIST). Throws FsError.
+    // copied as a link (its own text). Over an existing file, a new file takes the name, so
+    // other hard links of the old file keep their bytes; only a file with no other name whose
+    // owner the copy could not be given keeps it, by being written in place as OpenRewrite
+    // does. Without overwrite an existing destination is an error (EEXIST). Throws FsError.
     virtual void CopyFile(const std::string& from, const std::string& to, bool overwrite) = 0;
 
     // Copies a folder and everything below it to `to` (created when missing; existing files

@@ -194,7 +194,7 @@ struct LinuxDirent64 {
 FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
 {
     FolderListing listing;
-    const bool full = detail == ListDetail::Full;
+    const bool folders = detail == ListDetail::Full; // folders statted too
     alignas(LinuxDirent64) char buffer[32 * 1024];
     bool first = true;
     while (true) {
@@ -225,6 +225,7 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
             }
             const bool other
                 = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+            const bool full = folders || (detail == ListDetail::Files && type != DT_DIR && !other);
             if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
                 EntryInfo& entry = listing.others.emplace_back();
                 entry.name = de->d_name;
@@ -844,7 +845,7 @@ bool CheckDestination(const Place& from, const Place& to, bool overwrite, struct
     if (!overwrite)
         Fail2(EEXIST, "copy", from.shown, to.shown, FsStep::File);
     if (S_ISDIR(there.st_mode))
-        Fail2(EISDIR, "copy", from.shown, to.shown, FsStep::File, FsFault::NotRegular);
+        Fail2(EISDIR, "copy", from.shown, to.shown, FsStep::File, FsFault::InTheWay);
     return true;
 }
 
@@ -1142,28 +1143,30 @@ public:
             TreePath {ParentFolder(to), std::string(BaseName(to))}, overwrite);
     }
 
+    // The folder and everything below it, one level after another from an explicit stack of
+    // the folders in hand (never a call a level: a tree thousands of folders deep must not run
+    // out of stack). The parts go through the installed layer, so a layer set over this one sees
+    // each file copied, each folder made and each listing.
     void CopyFolderAt(const TreePath& from, const TreePath& to, bool overwrite) override
     {
-        const Place source = PlaceOf(from);
-        struct stat st;
-        if (::fstatat(source.dir, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            Fail2(errno, "copy", source.shown, to.Full(), FsStep::Read, FsFault::System,
-                source.shown);
-        if (S_ISLNK(st.st_mode)) {
-            CopyLink(source, PlaceOf(to), overwrite);
-            return;
+        const std::string shownFrom = from.Full();
+        struct stat top;
+        {
+            const Place source = PlaceOf(from);
+            if (::fstatat(source.dir, source.name.c_str(), &top, AT_SYMLINK_NOFOLLOW) != 0)
+                Fail2(
+                    errno, "copy", shownFrom, to.Full(), FsStep::Read, FsFault::System, shownFrom);
+            if (S_ISLNK(top.st_mode)) {
+                CopyLink(source, PlaceOf(to), overwrite);
+                return;
+            }
         }
-        if (!S_ISDIR(st.st_mode))
-            Fail2(ENOTDIR, "copy", source.shown, to.Full(), FsStep::File);
-        // A copy into itself would never end. Checked once, by the outermost copy: a folder
-        // below it cannot hold its own destination when the whole does not.
-        thread_local int tNestedCopies = 0;
-        if (tNestedCopies == 0 && IsSameOrBelow(to.Full(), source.shown))
-            Fail2(EINVAL, "copy", source.shown, to.Full());
-        ++tNestedCopies;
-        struct Leave {
-            ~Leave() { --tNestedCopies; }
-        } leave;
+        if (!S_ISDIR(top.st_mode))
+            Fail2(ENOTDIR, "copy", shownFrom, to.Full(), FsStep::File);
+        // A copy into itself would never end. A folder below cannot hold its own destination
+        // when the whole does not, so this is checked once.
+        if (IsSameOrBelow(to.Full(), shownFrom))
+            Fail2(EINVAL, "copy", shownFrom, to.Full());
         // Every folder below is opened from the one above it, once, whatever the depth.
         std::optional<OpenFolders> ownFolders;
         std::optional<OpenFolders::Use> useOwn;
@@ -1173,48 +1176,93 @@ public:
             useOwn.emplace(*ownFolders);
         }
 
-        // The parts go through the installed layer, so a layer set over this one sees each.
+        // A folder in hand: made (or found) on the other side, its files copied, its sub-folders
+        // waiting; its own properties are given last, when everything below is there.
+        struct Level {
+            struct stat st;
+            bool created = false;
+            std::vector<std::string> folders; // its sub-folders still to copy, the last first
+            size_t nameLength = 0; // of its own name in the two relative paths (0: the top)
+        };
         FileSystem& fs = gFSO();
-        bool created = false;
-        {
-            const Place target = PlaceOf(to);
-            struct stat existing;
-            if (::fstatat(target.dir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-                try {
-                    fs.CreateFolderAt(to);
-                    created = true;
-                } catch (const FsError& e) {
-                    if (e.number() != EEXIST)
-                        throw;
-                }
-            } else if (S_ISLNK(existing.st_mode)) {
-                Fail2(ELOOP, "copy", source.shown, target.shown, FsStep::Folder,
-                    FsFault::LinkRefused);
-            } else if (!S_ISDIR(existing.st_mode)) {
-                Fail2(ENOTDIR, "copy", source.shown, target.shown, FsStep::Folder);
-            }
-        }
-        try {
-            const FolderListing listing = fs.ListFolderAt(from, ListDetail::Kinds);
+        TreePath source = from;
+        TreePath target = to;
+        std::vector<Level> levels;
+        size_t descended = 0; // a name gone down into, whose level is not yet in hand
+        const auto enter = [&](const struct stat& st, size_t nameLength) {
+            Level& level = levels.emplace_back();
+            level.st = st;
+            level.nameLength = nameLength;
+            descended = 0;
+            level.created = MakeCopyFolder(fs, source, target);
+            const FolderListing listing = fs.ListFolderAt(source, ListDetail::Kinds);
             for (const EntryInfo& file : listing.files)
-                fs.CopyFileAt(from.Child(file.name), to.Child(file.name), overwrite);
-            for (const EntryInfo& folder : listing.folders)
-                fs.CopyFolderAt(from.Child(folder.name), to.Child(folder.name), overwrite);
-
-            // Last, so that creating the entries does not move the folder's time again.
-            const std::shared_ptr<const Fd> folderFrom = FolderAt(from);
-            const std::shared_ptr<const Fd> folderTo = FolderAt(to);
-            int chmodError = 0;
-            ApplyMetadata(folderTo->get(), Model {folderFrom->get(), st}, seams_.get(), chmodError);
-            if (chmodError)
-                Fail2(chmodError, "copy", source.shown, to.Full(), FsStep::Folder);
-            const struct timespec times[2] = {st.st_atim, st.st_mtim};
-            if (::futimens(folderTo->get(), times) != 0)
-                Fail2(errno, "copy", source.shown, to.Full(), FsStep::Folder);
+                fs.CopyFileAt(source.Child(file.name), target.Child(file.name), overwrite);
+            for (auto folder = listing.folders.rbegin(); folder != listing.folders.rend();
+                 ++folder) {
+                if (folder->isLink) // copied as a link, never entered
+                    fs.CopyFolderAt(
+                        source.Child(folder->name), target.Child(folder->name), overwrite);
+                else
+                    level.folders.push_back(folder->name);
+            }
+        };
+        const auto down = [&](const std::string& name) {
+            for (TreePath* path : {&source, &target}) {
+                if (!path->relative.empty())
+                    path->relative += '/';
+                path->relative += name;
+            }
+        };
+        const auto up = [&](size_t nameLength) {
+            for (TreePath* path : {&source, &target}) {
+                const size_t keep = path->relative.size() - nameLength;
+                path->relative.resize(keep > 0 ? keep - 1 : 0);
+            }
+        };
+        try {
+            enter(top, 0);
+            while (!levels.empty()) {
+                Level& level = levels.back();
+                if (level.folders.empty()) {
+                    // Last, so that creating the entries does not move the folder's time again.
+                    GiveFolderProperties(source, target, level.st);
+                    const size_t nameLength = level.nameLength;
+                    levels.pop_back();
+                    if (!levels.empty())
+                        up(nameLength);
+                    continue;
+                }
+                const std::string name = std::move(level.folders.back());
+                level.folders.pop_back();
+                down(name);
+                descended = name.size();
+                struct stat st;
+                const Place place = PlaceOf(source);
+                if (::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    Fail2(errno, "copy", place.shown, target.Full(), FsStep::Read, FsFault::System,
+                        place.shown);
+                if (S_ISLNK(st.st_mode)) { // swapped in meanwhile: copied as a link
+                    CopyLink(place, PlaceOf(target), overwrite);
+                    up(name.size());
+                    descended = 0;
+                    continue;
+                }
+                if (!S_ISDIR(st.st_mode))
+                    Fail2(ENOTDIR, "copy", place.shown, target.Full(), FsStep::File);
+                enter(st, name.size());
+            }
         } catch (...) {
-            // A folder this copy made and could not fill is not left behind empty.
-            if (created)
-                RemoveIfEmpty(to);
+            // The folders this copy made and could not fill are not left behind empty, from the
+            // deepest up.
+            if (descended > 0)
+                up(descended);
+            for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+                if (level->created)
+                    RemoveIfEmpty(target);
+                if (level->nameLength > 0)
+                    up(level->nameLength);
+            }
             throw;
         }
     }
@@ -1262,6 +1310,45 @@ public:
     }
 
 private:
+    // Makes the copy's folder, or finds one there; true when it was made. A link or anything
+    // but a folder in its place is refused.
+    static bool MakeCopyFolder(FileSystem& fs, const TreePath& source, const TreePath& target)
+    {
+        const Place place = PlaceOf(target);
+        struct stat existing;
+        if (::fstatat(place.dir, place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(existing.st_mode))
+                Fail2(ELOOP, "copy", source.Full(), place.shown, FsStep::Folder,
+                    FsFault::LinkRefused);
+            if (!S_ISDIR(existing.st_mode))
+                Fail2(
+                    ENOTDIR, "copy", source.Full(), place.shown, FsStep::Folder, FsFault::InTheWay);
+            return false;
+        }
+        try {
+            fs.CreateFolderAt(target);
+            return true;
+        } catch (const FsError& e) {
+            if (e.number() != EEXIST)
+                throw;
+            return false;
+        }
+    }
+
+    // The copied folder gets the source folder's owner, group, mode, attributes and times.
+    void GiveFolderProperties(const TreePath& source, const TreePath& target, const struct stat& st)
+    {
+        const std::shared_ptr<const Fd> folderFrom = FolderAt(source);
+        const std::shared_ptr<const Fd> folderTo = FolderAt(target);
+        int chmodError = 0;
+        ApplyMetadata(folderTo->get(), Model {folderFrom->get(), st}, seams_.get(), chmodError);
+        if (chmodError)
+            Fail2(chmodError, "copy", source.Full(), target.Full(), FsStep::Folder);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(folderTo->get(), times) != 0)
+            Fail2(errno, "copy", source.Full(), target.Full(), FsStep::Folder);
+    }
+
     // Removes a folder that holds nothing (and forgets it as a kept one); anything else stays.
     static void RemoveIfEmpty(const TreePath& folder) noexcept
     {
@@ -1326,8 +1413,12 @@ private:
             }
             existing.fd = current.get();
         }
+        // A file with other names (a hard-linked snapshot, say) is replaced under this name
+        // only: written in place, the copy would change every other name too. Only a file with
+        // one name keeps its owner by being written in place when a new file could not get it.
+        const bool onlyName = existing.fd >= 0 && existing.st.st_nlink == 1;
         Prepared prepared
-            = Prepare(to, existing.fd >= 0 ? &existing : nullptr, model, seams_.get(), "copy to");
+            = Prepare(to, onlyName ? &existing : nullptr, model, seams_.get(), "copy to");
         JournaledChange change;
         if (prepared.way == RewriteWay::InPlace) {
             ContentDigest hash {};

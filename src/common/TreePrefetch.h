@@ -15,20 +15,24 @@
 // folder no worker has started: the walk never waits on a folder nobody works on, and with one
 // thread (no workers) everything runs on the walk's thread in the walk's own order.
 //
-// Workers take the waiting folder that comes first in the walk's order. Once the listings done
+// Workers take the waiting folder that comes first in the walk's order, as a stack gives it: a
+// folder's sub-folders go on top, the first of them uppermost (exact with one worker, near it
+// with many; never a list of positions a folder, which a tree thousands deep would make large).
+// Once the listings done
 // and not yet released hold maxHeld entries, they start none until the walk has released half
 // of them, so a fast pool cannot fill memory ahead of a slow walk. Once a stop is asked for,
 // workers start no folder (the walk may still list the ones it needs); the destructor lets each
 // finish the folder in hand.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -43,10 +47,30 @@ public:
         Listing listing; // once Wait returned it
         std::vector<std::unique_ptr<Node>> children; // the folders the walk enters below
 
+        Node() = default;
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+        // The nodes below go one after another, not one inside the other's destructor: a tree
+        // thousands of folders deep must not run out of stack.
+        ~Node()
+        {
+            std::vector<std::unique_ptr<Node>> pending;
+            const auto takeChildren = [&](Node& node) {
+                for (std::unique_ptr<Node>& child : node.children)
+                    if (child)
+                        pending.push_back(std::move(child));
+            };
+            takeChildren(*this);
+            while (!pending.empty()) {
+                std::unique_ptr<Node> node = std::move(pending.back());
+                pending.pop_back();
+                takeChildren(*node);
+            }
+        }
+
     private:
         friend class TreePrefetch;
         enum class State : uint8_t { Waiting, Working, Done };
-        std::vector<uint32_t> order; // child positions from the root: the walk's order
         State state = State::Waiting;
         size_t held = 0;
         std::exception_ptr error;
@@ -97,7 +121,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             root_ = std::move(root);
-            waiting_.insert(&node);
+            waiting_.push_back(&node);
         }
         workAvailable_.notify_one();
         return node;
@@ -109,7 +133,9 @@ public:
     {
         std::unique_lock lock(mutex_);
         if (node.state == Node::State::Waiting) {
-            waiting_.erase(&node);
+            // Near the top of the stack: it comes next in the walk's order.
+            const auto at = std::find(waiting_.rbegin(), waiting_.rend(), &node);
+            waiting_.erase(std::next(at).base());
             Run(node, lock, 0);
         }
         awaited_ = &node;
@@ -148,10 +174,6 @@ public:
     }
 
 private:
-    struct ByOrder {
-        bool operator()(const Node* a, const Node* b) const { return a->order < b->order; }
-    };
-
     // Lists the node with the lock released meanwhile; its children then wait for a worker.
     void Run(Node& node, std::unique_lock<std::mutex>& lock, unsigned thread)
     {
@@ -167,9 +189,6 @@ private:
             for (size_t i = 0; i < jobs.size(); ++i) {
                 auto child = std::make_unique<Node>();
                 child->job = std::move(jobs[i]);
-                child->order.reserve(node.order.size() + 1);
-                child->order = node.order;
-                child->order.push_back(static_cast<uint32_t>(i));
                 children.push_back(std::move(child));
             }
         } catch (...) {
@@ -181,8 +200,8 @@ private:
         held_ += node.held;
         node.error = error;
         node.children = std::move(children);
-        for (const std::unique_ptr<Node>& child : node.children)
-            waiting_.insert(child.get());
+        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+            waiting_.push_back(child->get());
         node.state = Node::State::Done;
         // Wake only whom there is something for: a worker per new folder, the walk when it
         // waits for this one.
@@ -207,8 +226,8 @@ private:
                 paused_ = true; // until the walk has taken half of what is held
                 continue;
             }
-            Node* node = *waiting_.begin();
-            waiting_.erase(waiting_.begin());
+            Node* node = waiting_.back();
+            waiting_.pop_back();
             Run(*node, lock, thread);
         }
     }
@@ -220,7 +239,7 @@ private:
     std::stop_token stop_;
     std::stop_callback<std::function<void()>> wakeOnStop_;
     std::condition_variable nodeDone_;
-    std::set<Node*, ByOrder> waiting_;
+    std::vector<Node*> waiting_; // a stack, the next in the walk's order on top
     size_t held_ = 0; // entries of the listings done and not released
     size_t idle_ = 0; // workers waiting for a folder
     bool paused_ = false; // too much is held: the workers wait for the walk

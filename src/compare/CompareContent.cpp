@@ -35,61 +35,72 @@ size_t ReadPiece(ReadHandle& file, char* data, size_t size)
     return file.Read(data, size);
 }
 
-class ContentReader {
-public:
-    ContentReader(std::vector<ComparisonRow>& rows, const std::vector<ContentCheck>& checks,
-        const std::string& sourceRoot, const std::string& targetRoot, const CompareOptions& options,
-        unsigned threads, const RunHooks& hooks)
-        : rows_(rows)
-        , checks_(checks)
-        , sourceRoot_(sourceRoot)
+} // namespace
+
+// One pair as the walk gave it, and what its reading found.
+struct ContentFeed::Pair {
+    size_t row = 0;
+    int64_t size = 0;
+    std::string below; // the path below both roots
+    PairOutcome outcome;
+    std::atomic<bool> done {false};
+};
+
+struct ContentFeed::Reader {
+    // Pairs are kept in blocks that never move, so workers read them while the walk adds more.
+    static constexpr size_t kBlock = 4096;
+    // Pairs are taken a run at a time: the pairs of a run mostly share their folders, which one
+    // worker then has to itself.
+    static constexpr size_t kRun = 32;
+
+    Reader(const std::string& sourceRoot, const std::string& targetRoot,
+        const CompareOptions& options, unsigned threads, const RunHooks& hooks)
+        : sourceRoot_(sourceRoot)
         , targetRoot_(targetRoot)
         , options_(options)
-        , threads_(std::max(1u, std::min<unsigned>(threads, checks.size())))
+        , threads_(std::max(1u, threads))
         , hooks_(hooks)
-        , roots_ {sourceRoot, targetRoot, options.showFullPath}
-        , folders_(threads_)
+        , folders_(threads_ + 1)
+    { }
+
+    ~Reader() { StopWorkers(); }
+
+    Pair& At(size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+
+    void Add(size_t row, int64_t size, std::string_view below)
     {
-        for (const ContentCheck& check : checks)
-            total_ += 2 * check.size;
-        if (threads_ > 1)
-            done_ = std::vector<std::atomic<bool>>(checks.size());
+        std::lock_guard lock(mutex_);
+        if (count_ % kBlock == 0)
+            blocks_.push_back(std::make_unique<Pair[]>(kBlock));
+        Pair& pair = At(count_);
+        pair.row = row;
+        pair.size = size;
+        pair.below.assign(below);
+        total_ += 2 * size;
+        ++count_;
+        // Workers start on the first pair, and are woken again a run at a time.
+        if (workers_.empty() && threads_ > 1)
+            for (unsigned i = 1; i <= threads_; ++i)
+                workers_.emplace_back([this, i] { Work(i); });
+        if (count_ % kRun == 0)
+            available_.notify_one();
     }
 
-    bool Run()
+    // Takes the next run of pairs (a whole run until the walk has ended); none when there is
+    // none and none will come. A run never crosses a block, so its pairs are used without the
+    // lock.
+    bool Take(size_t& first, Pair*& run, size_t& count)
     {
-        if (checks_.empty())
-            return true;
-        hooks_.Report(ContentProgressText(0, total_));
-        if (threads_ == 1) {
-            Work(0);
-        } else {
-            std::vector<std::jthread> workers;
-            for (unsigned i = 0; i < threads_; ++i)
-                workers.emplace_back([this, i] { Work(i); });
-            // The workers read; this thread tells of each pair in the order of the pairs, so
-            // the progress texts are the same for any number of threads.
-            std::unique_lock lock(mutex_);
-            for (size_t i = 0; i < checks_.size(); ++i) {
-                checkDone_.wait(lock, [&] {
-                    return done_[i].load(std::memory_order_acquire) || finished_ == threads_;
-                });
-                if (!done_[i].load(std::memory_order_acquire))
-                    break;
-                ReportUpTo(i);
-            }
-            checkDone_.wait(lock, [&] { return finished_ == threads_; });
-        }
-        if (error_)
-            std::rethrow_exception(error_);
-        return !stopped_;
-    }
-
-private:
-    void ReportUpTo(size_t check)
-    {
-        reported_ += 2 * checks_[check].size;
-        hooks_.Report(ContentProgressText(reported_, total_));
+        std::unique_lock lock(mutex_);
+        available_.wait(lock, [&] { return stopped_ || closed_ || next_ + kRun <= count_; });
+        if (stopped_ || next_ >= count_)
+            return false;
+        first = next_;
+        const size_t end = std::min({next_ + kRun, count_, (next_ / kBlock + 1) * kBlock});
+        run = &At(first);
+        count = end - first;
+        next_ = end;
+        return true;
     }
 
     void Work(unsigned worker)
@@ -99,46 +110,93 @@ private:
             std::unique_ptr<char[]> source(new char[kPiece + 1]);
             std::unique_ptr<char[]> target(new char[kPiece + 1]);
             PairPaths paths {{sourceRoot_, {}}, {targetRoot_, {}}};
-            // Pairs are taken a run at a time: the pairs of a run mostly share their folders,
-            // which one worker then has to itself.
-            constexpr size_t kRun = 32;
-            bool going = true;
-            while (going) {
-                const size_t first = next_.fetch_add(kRun);
-                const size_t end = std::min(first + kRun, checks_.size());
-                going = first < end;
-                for (size_t i = first; i < end && going; ++i) {
-                    if (StopNow()) {
-                        going = false;
+            size_t first = 0;
+            Pair* run = nullptr;
+            size_t count = 0;
+            while (Take(first, run, count)) {
+                for (size_t i = 0; i < count; ++i) {
+                    if (StopNow())
                         break;
-                    }
-                    const ContentCheck& check = checks_[i];
-                    Settle(rows_[check.row], ComparePair(check, paths, source.get(), target.get()));
-                    if (threads_ == 1)
-                        ReportUpTo(i);
-                    else
-                        done_[i].store(true, std::memory_order_release);
+                    run[i].outcome = ComparePair(run[i], paths, source.get(), target.get());
+                    run[i].done.store(true, std::memory_order_release);
+                    if (reportEach_)
+                        TellUpTo(first + i);
                 }
-                if (threads_ > 1) { // the one who tells of the pairs is woken once a run
-                    std::lock_guard lock(mutex_);
-                    checkDone_.notify_one();
-                }
+                std::lock_guard lock(mutex_);
+                pairDone_.notify_one(); // the one who tells of the pairs, once a run
             }
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!error_)
                 error_ = std::current_exception();
             stopped_ = true;
+            available_.notify_all();
         }
         std::lock_guard lock(mutex_);
         ++finished_;
-        checkDone_.notify_one();
+        pairDone_.notify_one();
+    }
+
+    void TellUpTo(size_t pair)
+    {
+        told_ += 2 * At(pair).size;
+        hooks_.Report(ContentProgressText(told_, total_));
+    }
+
+    bool Finish(std::vector<ComparisonRow>& rows)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+            available_.notify_all();
+        }
+        if (count_ == 0)
+            return true;
+        hooks_.Report(ContentProgressText(0, total_));
+        if (workers_.empty()) {
+            // One thread: the pairs are read here, in order, each told of as it is done.
+            reportEach_ = true;
+            Work(0);
+        } else {
+            // The workers read; this thread tells of each pair in the order of the pairs, so
+            // the progress texts are the same for any number of threads.
+            std::unique_lock lock(mutex_);
+            for (size_t i = 0; i < count_; ++i) {
+                pairDone_.wait(lock, [&] {
+                    return At(i).done.load(std::memory_order_acquire) || finished_ == threads_;
+                });
+                if (!At(i).done.load(std::memory_order_acquire))
+                    break;
+                TellUpTo(i);
+            }
+            pairDone_.wait(lock, [&] { return finished_ == threads_; });
+        }
+        workers_.clear();
+        if (error_)
+            std::rethrow_exception(error_);
+        for (size_t i = 0; i < count_; ++i)
+            Settle(rows[At(i).row], At(i));
+        return !stopped_;
+    }
+
+    void StopWorkers()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+            closed_ = true;
+            available_.notify_all();
+        }
+        workers_.clear(); // joins
     }
 
     bool StopNow()
     {
-        if (!stopped_ && hooks_.StopRequested())
+        if (!stopped_ && hooks_.StopRequested()) {
+            std::lock_guard lock(mutex_);
             stopped_ = true;
+            available_.notify_all();
+        }
         return stopped_;
     }
 
@@ -148,13 +206,10 @@ private:
         TreePath target;
     };
 
-    PairOutcome ComparePair(
-        const ContentCheck& check, PairPaths& paths, char* sourceData, char* targetData)
+    PairOutcome ComparePair(const Pair& check, PairPaths& paths, char* sourceData, char* targetData)
     {
-        const std::optional<std::string_view> below
-            = RowPathBelowRootView(rows_[check.row], roots_);
-        paths.source.relative.assign(below.value_or(std::string_view()));
-        paths.target.relative.assign(below.value_or(std::string_view()));
+        paths.source.relative.assign(check.below);
+        paths.target.relative.assign(check.below);
         // A link to a file counts as the file it names when it is read.
         std::unique_ptr<ReadHandle> source;
         std::unique_ptr<ReadHandle> target;
@@ -212,9 +267,11 @@ private:
         return outcome;
     }
 
-    void Settle(ComparisonRow& row, const PairOutcome& outcome)
+    void Settle(ComparisonRow& row, const Pair& pair) const
     {
-        if (stopped_ && outcome.verdict == Verdict::Same)
+        const PairOutcome& outcome = pair.outcome;
+        if (!pair.done.load(std::memory_order_acquire)
+            || (stopped_ && outcome.verdict == Verdict::Same))
             return; // not read to its end: stays as the walk left it
         row.fixSource = FixMark::None;
         row.fixTarget = FixMark::None;
@@ -246,40 +303,49 @@ private:
         }
     }
 
-    std::vector<ComparisonRow>& rows_;
-    const std::vector<ContentCheck>& checks_;
     const std::string& sourceRoot_;
     const std::string& targetRoot_;
     const CompareOptions& options_;
     const unsigned threads_;
     const RunHooks& hooks_;
-    const RepairRoots roots_;
-    OpenFolders folders_; // each folder opened once for all its files, per side
+    OpenFolders folders_; // each folder opened once for all its files, per side; by worker
 
-    int64_t total_ = 0; // both sides of every pair
-    int64_t reported_ = 0; // of the pairs told of so far (a pair read only in part counts whole)
-    std::atomic<size_t> next_ {0};
-    std::atomic<bool> stopped_ {false};
     std::mutex mutex_;
-    std::condition_variable checkDone_;
-    std::vector<std::atomic<bool>> done_; // by check (several threads only)
+    std::condition_variable available_; // pairs for the workers, or the end
+    std::condition_variable pairDone_;
+    std::vector<std::unique_ptr<Pair[]>> blocks_; // under mutex_; the pairs themselves stay put
+    size_t count_ = 0; // pairs added
+    size_t next_ = 0; // the first pair no worker has taken
+    bool closed_ = false; // the walk has ended: no pair will come
+    int64_t total_ = 0; // both sides of every pair
+    int64_t told_ = 0; // of the pairs told of so far (a pair read only in part counts whole)
+    bool reportEach_ = false;
+    std::atomic<bool> stopped_ {false};
     unsigned finished_ = 0;
     std::exception_ptr error_;
+    std::vector<std::jthread> workers_; // last: joined before the rest goes
 };
 
-} // namespace
+ContentFeed::ContentFeed(const std::string& sourceRoot, const std::string& targetRoot,
+    const CompareOptions& options, unsigned threads, const RunHooks& hooks)
+    : reader_(std::make_unique<Reader>(sourceRoot, targetRoot, options, threads, hooks))
+{ }
+
+ContentFeed::~ContentFeed() = default;
+
+void ContentFeed::Add(size_t row, int64_t size, std::string_view below)
+{
+    reader_->Add(row, size, below);
+}
+
+bool ContentFeed::Finish(std::vector<ComparisonRow>& rows)
+{
+    return reader_->Finish(rows);
+}
 
 std::string ContentProgressText(int64_t read, int64_t total)
 {
     return "Comparing contents: " + GroupedNumber(read) + " of " + GroupedNumber(total) + " bytes";
-}
-
-bool CompareContents(std::vector<ComparisonRow>& rows, const std::vector<ContentCheck>& checks,
-    const std::string& sourceRoot, const std::string& targetRoot, const CompareOptions& options,
-    unsigned threads, const RunHooks& hooks)
-{
-    ContentReader reader(rows, checks, sourceRoot, targetRoot, options, threads, hooks);
-    return reader.Run();
 }
 
 } // namespace parvane

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -63,15 +64,17 @@ namespace {
 std::string UnreadableText(const ComparisonRow& row)
 {
     const bool isFile = row.kindIcon == IconKey::File;
+    // A row stands for both sides: each text says which one could not be read.
+    const std::string own = row.targetSide ? "target" : "source";
     const char* other = row.targetSide ? "source" : "target";
     std::string text;
     switch (row.readFailure) {
     case ReadFailure::Folder:
-        text = "Could not read this folder";
+        text = "Could not read the " + own + " folder";
         break;
     case ReadFailure::Properties:
-        text = isFile ? "Could not read this file's properties"
-                      : "Could not read this folder's properties";
+        text = "Could not read the " + own
+            + (isFile ? " file's properties" : " folder's properties");
         break;
     case ReadFailure::CounterpartFolder:
         text = std::string("Could not read the ") + other + " folder";
@@ -80,7 +83,7 @@ std::string UnreadableText(const ComparisonRow& row)
         text = std::string("Could not read the ") + other + " file's properties";
         break;
     case ReadFailure::Content:
-        text = "Could not read this file";
+        text = "Could not read the " + own + " file";
         break;
     case ReadFailure::CounterpartContent:
         text = std::string("Could not read the ") + other + " file";
@@ -210,12 +213,14 @@ CompareResult CompareFolders(const std::string& sourceRoot, const std::string& t
     normalised.extensionList = result.extensionList;
     normalised.prefixList = result.prefixList;
     const unsigned threads = CompareThreadCount(options.threads);
-    std::vector<ContentCheck> checks;
-    result.cancelled
-        = !WalkTrees(sourceRoot, targetRoot, normalised, threads, hooks, result.rows, checks);
-    if (!result.cancelled)
-        result.cancelled = !CompareContents(
-            result.rows, checks, sourceRoot, targetRoot, normalised, threads, hooks);
+    // The contents are read side by side with the walk, as it finds the pairs.
+    std::optional<ContentFeed> contents;
+    if (normalised.compareContents)
+        contents.emplace(sourceRoot, targetRoot, normalised, threads, hooks);
+    result.cancelled = !WalkTrees(sourceRoot, targetRoot, normalised, threads, hooks, result.rows,
+        contents ? &*contents : nullptr);
+    if (!result.cancelled && contents)
+        result.cancelled = !contents->Finish(result.rows);
 
     SortComparisonRows(result.rows, threads);
     hooks.Report({});

@@ -93,29 +93,39 @@ private:
         Add(action, to, bytes, row, intoSource);
     }
 
-    // A folder missing on the other side, and everything below it, as the copy makes it.
-    void Folder(const TreePath& from, const TreePath& to, size_t row, bool intoSource)
+    // A folder missing on the other side, and everything below it, as the copy makes it: depth
+    // first, from a stack of the folders still to list (never a call a level).
+    void Folder(const TreePath& top, const TreePath& topTo, size_t row, bool intoSource)
     {
-        Add(PlanAction::MakeFolder, to, 0, row, intoSource);
-        FolderListing listing;
-        try {
-            listing = gFSO().ListFolderAt(from, ListDetail::Full);
-        } catch (const FsError& error) {
-            plan_.problems.push_back(error.description());
-            return;
-        }
-        for (const EntryInfo& file : listing.files) {
-            if (file.error)
-                plan_.problems.push_back(from.Child(file.name).Full() + ": "
-                    + std::generic_category().message(file.error));
-            Add(PlanAction::Copy, to.Child(file.name), file.isLink ? 0 : file.size, row,
-                intoSource);
-        }
-        for (const EntryInfo& folder : listing.folders) {
-            if (folder.isLink)
-                Add(PlanAction::Copy, to.Child(folder.name), 0, row, intoSource);
-            else
-                Folder(from.Child(folder.name), to.Child(folder.name), row, intoSource);
+        std::vector<std::pair<TreePath, TreePath>> pending {{top, topTo}};
+        while (!pending.empty()) {
+            const auto [from, to] = std::move(pending.back());
+            pending.pop_back();
+            Add(PlanAction::MakeFolder, to, 0, row, intoSource);
+            FolderListing listing;
+            try {
+                listing = gFSO().ListFolderAt(from, ListDetail::Files);
+            } catch (const FsError& error) {
+                plan_.problems.push_back(error.description());
+                continue;
+            }
+            for (const EntryInfo& file : listing.files) {
+                if (file.error)
+                    plan_.problems.push_back(from.Child(file.name).Full() + ": "
+                        + std::generic_category().message(file.error));
+                Add(PlanAction::Copy, to.Child(file.name), file.isLink ? 0 : file.size, row,
+                    intoSource);
+            }
+            // The sub-folders in order: the first taken next.
+            for (auto folder = listing.folders.rbegin(); folder != listing.folders.rend();
+                 ++folder) {
+                if (folder->isLink)
+                    continue; // copied as a link, planned with the files just below
+                pending.emplace_back(from.Child(folder->name), to.Child(folder->name));
+            }
+            for (const EntryInfo& folder : listing.folders)
+                if (folder.isLink)
+                    Add(PlanAction::Copy, to.Child(folder.name), 0, row, intoSource);
         }
     }
 

@@ -17,6 +17,8 @@
 #include "common/General.h"
 #include "common/TextCase.h"
 #include "common/TreePrefetch.h"
+#include "compare/CompareContent.h"
+#include "compare/CompareRepair.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -203,6 +205,27 @@ struct TargetPlan {
     bool sourceReported = false;
     std::vector<Entry> entries; // files, then pipes, sockets and devices, then folders, each
                                 // in listing order
+
+    TargetPlan() = default;
+    TargetPlan(const TargetPlan&) = delete;
+    TargetPlan& operator=(const TargetPlan&) = delete;
+    // The plans below go one after another, not one inside the other's destructor: a tree
+    // thousands of folders deep must not run out of stack.
+    ~TargetPlan()
+    {
+        std::vector<std::unique_ptr<TargetPlan>> pending;
+        const auto takeBelow = [&](TargetPlan& plan) {
+            for (Entry& entry : plan.entries)
+                if (entry.below)
+                    pending.push_back(std::move(entry.below));
+        };
+        takeBelow(*this);
+        while (!pending.empty()) {
+            std::unique_ptr<TargetPlan> plan = std::move(pending.back());
+            pending.pop_back();
+            takeBelow(*plan);
+        }
+    }
 };
 
 std::unique_ptr<TargetPlan> PlanTargetFolder(const FolderListing& target, int targetError,
@@ -410,7 +433,8 @@ struct SourceListing {
     int sourceError = 0;
     int targetError = 0;
     std::vector<ComparisonRow> rows; // files, then folders, each in listing order; none excluded
-    std::vector<ContentCheck> pending; // rows whose contents are to be read; row = in `rows`
+    // Rows whose contents are to be read (positions in `rows`) and their sizes.
+    std::vector<std::pair<uint32_t, int64_t>> pending;
     std::vector<uint32_t> entered; // the rows of the folders the walk enters, in order
     uint32_t fileRows = 0; // rows of regular files (first), then otherRows of the others
     uint32_t otherRows = 0;
@@ -457,7 +481,7 @@ class Comparison {
 public:
     Comparison(const std::string& sourceRoot, const std::string& targetRoot,
         const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-        std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks)
+        std::vector<ComparisonRow>& rows, ContentFeed* contents)
         : sourceRoot_(sourceRoot)
         , targetRoot_(targetRoot)
         , showFullPath_(options.showFullPath)
@@ -466,7 +490,8 @@ public:
         , folders_(threads)
         , hooks_(hooks)
         , rows_(rows)
-        , checks_(checks)
+        , contents_(contents)
+        , roots_ {sourceRoot, targetRoot, options.showFullPath}
     { }
 
     bool Run()
@@ -480,7 +505,7 @@ public:
                     return ListSourceFolder(job, listing, children);
                 },
                 hooks_.stop);
-            SourceFolder(prefetch, prefetch.Start(SourceJob {{}, true}), kNoRow, &rootPlan_);
+            SourceWalk(prefetch, prefetch.Start(SourceJob {{}, true}));
         }
         if (stopped_)
             return false;
@@ -493,7 +518,7 @@ public:
             },
             hooks_.stop);
         StartTargetWalk();
-        TargetFolder(prefetch, prefetch.Start(TargetJob {{}, true, rootPlan_.get()}));
+        TargetWalk(prefetch, prefetch.Start(TargetJob {{}, true, rootPlan_.get()}));
         return !stopped_;
     }
 
@@ -529,9 +554,9 @@ private:
     {
         FolderListing source;
         FolderListing target;
-        out.sourceError = ListBelow(sourceRoot_, job.relative, ListDetail::Full, source);
+        out.sourceError = ListBelow(sourceRoot_, job.relative, ListDetail::Files, source);
         if (job.hasCounterpart) {
-            out.targetError = ListBelow(targetRoot_, job.relative, ListDetail::Full, target);
+            out.targetError = ListBelow(targetRoot_, job.relative, ListDetail::Files, target);
             out.plan
                 = PlanTargetFolder(target, out.targetError, source, out.sourceError, true, rules_);
         }
@@ -555,7 +580,7 @@ private:
                 out.rows.push_back(
                     SourceFileRow(Named(names, file.name), file, counterpart, rules_, pending));
                 if (pending)
-                    out.pending.push_back({out.rows.size() - 1, file.size});
+                    out.pending.emplace_back(static_cast<uint32_t>(out.rows.size() - 1), file.size);
             }
         }
         out.fileRows = static_cast<uint32_t>(out.rows.size());
@@ -647,11 +672,27 @@ private:
             MakeUnreadable(rows_[row], IconKey::FolderOpen, failure, error, targetSide);
     }
 
-    // The source folder of the node, with the target's when the node has one; row is its own
-    // row (none for the root). What the target walk will do here is kept in keepPlan.
-    void SourceFolder(SourcePrefetch& prefetch, SourcePrefetch::Node& node, size_t row,
+    // A source folder in hand: where the walk is in its rows. The walk keeps one for each level
+    // it has gone down, in a stack of its own: a tree thousands of folders deep must not run out
+    // of the thread's stack.
+    struct SourceLevel {
+        SourcePrefetch::Node* node = nullptr;
+        std::unique_ptr<TargetPlan>* keepPlan = nullptr; // where the target walk's plan goes
+        SourceListing* here = nullptr; // null: the folder could not be listed, it is done
+        std::vector<int64_t> pendingSize; // by row, for those whose contents are to be read
+        size_t next = 0; // the next row to report
+        size_t nextFile = 0; // the next file row to add, in name order
+        size_t entered = 0; // the sub-folders gone into so far
+    };
+
+    // Waits for the folder's listing; a folder that could not be listed gets its row (or, for a
+    // root, a row of its own) and is done at once.
+    SourceLevel OpenSource(SourcePrefetch& prefetch, SourcePrefetch::Node& node, size_t row,
         std::unique_ptr<TargetPlan>* keepPlan)
     {
+        SourceLevel level;
+        level.node = &node;
+        level.keepPlan = keepPlan;
         SourceListing& here = prefetch.Wait(node).listing;
         if (here.sourceError) {
             FolderUnreadable(row, sourceRoot_, ReadFailure::Folder, here.sourceError, false);
@@ -665,55 +706,83 @@ private:
                 here.plan->targetReported = true;
             }
         } else {
-            // Progress goes in the walk's order (the files, then the sub-folders), but the rows
-            // go in name order: a file's row just before the first sub-folder whose name comes
-            // after it. The final sort then finds them almost in place.
-            // (The listing's worker worked out that order: here.filesByName, here.filesBefore.)
-            const std::vector<uint32_t>& files = here.filesByName;
-            std::vector<int64_t> pendingSize;
+            level.here = &here;
             if (!here.pending.empty()) {
-                pendingSize.assign(here.rows.size(), -1);
-                for (const ContentCheck& check : here.pending)
-                    pendingSize[check.row] = check.size;
+                level.pendingSize.assign(here.rows.size(), -1);
+                for (const auto& [at, size] : here.pending)
+                    level.pendingSize[at] = size;
             }
-            size_t nextFile = 0;
-            size_t reported = 0; // the entries reported so far
-            const auto addFiles = [&](size_t upTo) {
-                for (; nextFile < upTo; ++nextFile) {
-                    const uint32_t i = files[nextFile];
-                    if (i >= reported)
-                        continue; // not reached before a stop
-                    if (!pendingSize.empty() && pendingSize[i] >= 0)
-                        checks_.push_back({rows_.size(), pendingSize[i]});
-                    rows_.push_back(std::move(here.rows[i]));
-                }
-            };
-            size_t entered = 0;
-            bool stop = false;
-            for (size_t i = 0; i < here.rows.size() && !stop; ++i) {
+        }
+        return level;
+    }
+
+    // Progress goes in the walk's order (the files, then the sub-folders), but the rows go in
+    // name order: a file's row just before the first sub-folder whose name comes after it (the
+    // listing's worker worked out that order: filesByName, filesBefore). The final sort then
+    // finds them almost in place. Adds the file rows up to upTo that have been reported.
+    void AddSourceFiles(SourceLevel& level, size_t upTo)
+    {
+        SourceListing& here = *level.here;
+        for (; level.nextFile < upTo; ++level.nextFile) {
+            const uint32_t i = here.filesByName[level.nextFile];
+            if (i >= level.next)
+                continue; // not reached before a stop
+            if (!level.pendingSize.empty() && level.pendingSize[i] >= 0 && contents_)
+                contents_->Add(rows_.size(), level.pendingSize[i],
+                    RowPathBelowRootView(here.rows[i], roots_).value_or(std::string_view()));
+            rows_.push_back(std::move(here.rows[i]));
+        }
+    }
+
+    // The source walk from the root down, depth first.
+    void SourceWalk(SourcePrefetch& prefetch, SourcePrefetch::Node& root)
+    {
+        std::vector<SourceLevel> levels;
+        levels.push_back(OpenSource(prefetch, root, kNoRow, &rootPlan_));
+        while (!levels.empty()) {
+            SourceLevel& level = levels.back();
+            if (level.here && level.next < level.here->rows.size()) {
+                SourceListing& here = *level.here;
+                const size_t i = level.next++;
                 ReportSource(here.rows[i].displayName);
-                reported = i + 1;
-                if (i >= files.size()) { // a sub-folder
-                    addFiles(here.filesBefore[i - files.size()]);
+                const size_t files = here.filesByName.size();
+                if (i >= files) { // a sub-folder
+                    AddSourceFiles(level, here.filesBefore[i - files]);
                     rows_.push_back(std::move(here.rows[i]));
-                    if (entered < here.entered.size() && here.entered[entered] == i) {
-                        SourcePrefetch::Node& child = ChildOf(node, entered++);
+                    if (level.entered < here.entered.size() && here.entered[level.entered] == i) {
+                        SourcePrefetch::Node& child = ChildOf(*level.node, level.entered++);
                         std::unique_ptr<TargetPlan>* slot
                             = child.job.planSlot != kNoSlot && here.plan
                             ? &here.plan->entries[child.job.planSlot].below
                             : nullptr;
-                        SourceFolder(prefetch, child, rows_.size() - 1, slot);
+                        // Reference to level is not used past this point: the stack may move.
+                        levels.push_back(OpenSource(prefetch, child, rows_.size() - 1, slot));
+                        continue; // its entry is done once the sub-folder is
                     }
                 }
-                stop = stopped_ || !GoOn();
+                if (!stopped_ && !GoOn())
+                    break;
+                continue;
             }
-            addFiles(files.size());
-            if (stop)
-                return; // the prefetch ends with the walk
+            // The folder is done: the rest of its files, then the plan kept for the target walk.
+            if (level.here)
+                AddSourceFiles(level, level.here->filesByName.size());
+            if (level.keepPlan && level.here)
+                *level.keepPlan = std::move(level.here->plan);
+            else if (level.keepPlan && level.node->listing.plan)
+                *level.keepPlan = std::move(level.node->listing.plan);
+            prefetch.Release(*level.node);
+            levels.pop_back();
+            // The entry of the sub-folder in its parent is done.
+            if (!levels.empty() && !GoOn())
+                break;
         }
-        if (keepPlan)
-            *keepPlan = std::move(here.plan);
-        prefetch.Release(node);
+        if (stopped_) {
+            // The reported files of every folder in hand go in; the prefetch ends with the walk.
+            for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+                if (level->here)
+                    AddSourceFiles(*level, level->here->filesByName.size());
+        }
     }
 
     // The target walk's current path lives behind "Checking " in one buffer, so the progress
@@ -749,8 +818,21 @@ private:
         return OwnPath().size() == targetRoot_.size() ? std::string(OwnPath()) : OwnName();
     }
 
-    void TargetFolder(TargetPrefetch& prefetch, TargetPrefetch::Node& node)
+    // A target folder in hand, as SourceLevel for the source walk.
+    struct TargetLevel {
+        TargetPrefetch::Node* node = nullptr;
+        const TargetPlan* plan = nullptr; // null: the folder could not be listed, it is done
+        std::vector<ComparisonRow> files; // rows of files not yet added
+        bool filesSorted = false;
+        size_t next = 0; // the next entry of the plan
+        size_t entered = 0;
+        size_t mark = 0; // where its name ends in line_, while a sub-folder is walked
+    };
+
+    TargetLevel OpenTarget(TargetPrefetch& prefetch, TargetPrefetch::Node& node)
     {
+        TargetLevel level;
+        level.node = &node;
         const TargetPlan& plan = *prefetch.Wait(node).listing.plan;
         if (plan.targetError) {
             if (!plan.targetReported)
@@ -760,30 +842,44 @@ private:
                 FolderUnreadable(
                     kNoRow, FolderName(), ReadFailure::CounterpartFolder, plan.sourceError, true);
         } else {
-            // As in the source walk: progress in the walk's order, rows in name order.
-            std::vector<ComparisonRow> files; // rows of files not yet added
-            bool filesSorted = false;
-            const auto addFilesBefore = [&](const std::string* name) {
-                if (!filesSorted) {
-                    std::stable_sort(files.begin(), files.end(),
-                        [](const ComparisonRow& a, const ComparisonRow& b) {
-                            return NameLess(a.displayName, b.displayName);
-                        });
-                    filesSorted = true;
-                }
-                size_t taken = 0;
-                while (taken < files.size() && (!name || NameLess(files[taken].displayName, *name)))
-                    rows_.push_back(std::move(files[taken++]));
-                files.erase(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(taken));
-            };
-            size_t entered = 0;
-            bool stop = false;
-            for (const TargetPlan::Entry& entry : plan.entries) {
+            level.plan = &plan;
+        }
+        return level;
+    }
+
+    // As in the source walk: progress in the walk's order, rows in name order.
+    void AddTargetFiles(TargetLevel& level, const std::string* before)
+    {
+        std::vector<ComparisonRow>& files = level.files;
+        if (!level.filesSorted) {
+            std::stable_sort(
+                files.begin(), files.end(), [](const ComparisonRow& a, const ComparisonRow& b) {
+                    return NameLess(a.displayName, b.displayName);
+                });
+            level.filesSorted = true;
+        }
+        size_t taken = 0;
+        while (taken < files.size() && (!before || NameLess(files[taken].displayName, *before)))
+            rows_.push_back(std::move(files[taken++]));
+        files.erase(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+
+    // The target walk from the root down, depth first, with a stack of its own.
+    void TargetWalk(TargetPrefetch& prefetch, TargetPrefetch::Node& root)
+    {
+        std::vector<TargetLevel> levels;
+        levels.push_back(OpenTarget(prefetch, root));
+        bool stop = false;
+        while (!levels.empty() && !stop) {
+            TargetLevel& level = levels.back();
+            if (level.plan && level.next < level.plan->entries.size()) {
+                const TargetPlan::Entry& entry = level.plan->entries[level.next++];
                 const size_t mark = EnterOwn(entry.name);
                 const IconKey kind = entry.folder ? IconKey::FolderOpen : IconKey::File;
                 std::optional<ComparisonRow> made;
                 switch (entry.step) {
                 case TargetStep::Skip:
+                case TargetStep::Enter:
                     break;
                 case TargetStep::PropertiesRow:
                     made = UnreadableRow(
@@ -798,31 +894,37 @@ private:
                                      : ResultKind::TargetFileNotInSource,
                         FixMark::Off, FixMark::None, true);
                     break;
-                case TargetStep::Enter:
-                    break;
                 }
                 if (!entry.folder) {
                     if (made)
-                        files.push_back(std::move(*made));
+                        level.files.push_back(std::move(*made));
                 } else {
                     const std::string name = OwnName();
-                    addFilesBefore(&name);
+                    AddTargetFiles(level, &name);
                     if (made)
                         rows_.push_back(std::move(*made));
-                    if (entry.step == TargetStep::Enter)
-                        TargetFolder(prefetch, ChildOf(node, entered++));
+                    if (entry.step == TargetStep::Enter) {
+                        level.mark = mark;
+                        TargetPrefetch::Node& child = ChildOf(*level.node, level.entered++);
+                        levels.push_back(OpenTarget(prefetch, child));
+                        continue; // its entry is done once the sub-folder is
+                    }
                 }
                 LeaveOwn(mark);
-                if (stopped_ || !GoOn()) {
-                    stop = true;
-                    break;
-                }
+                stop = stopped_ || !GoOn();
+                continue;
             }
-            addFilesBefore(nullptr);
-            if (stop)
-                return;
+            AddTargetFiles(level, nullptr);
+            prefetch.Release(*level.node);
+            levels.pop_back();
+            if (!levels.empty()) { // the sub-folder's entry in its parent is done
+                LeaveOwn(levels.back().mark);
+                stop = stopped_ || !GoOn();
+            }
         }
-        prefetch.Release(node);
+        // After a stop the rows of every folder in hand go in; the prefetch ends with the walk.
+        for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+            AddTargetFiles(*level, nullptr);
     }
 
     // The k-th folder the walk enters below node, as the listing's work found it.
@@ -842,7 +944,8 @@ private:
     OpenFolders folders_;
     const RunHooks& hooks_;
     std::vector<ComparisonRow>& rows_;
-    std::vector<ContentCheck>& checks_;
+    ContentFeed* contents_;
+    const RepairRoots roots_; // to name a pair's files below the roots
 
     std::string line_; // a progress text: "Checking " + a path
     bool stopped_ = false;
@@ -853,9 +956,9 @@ private:
 
 bool WalkTrees(const std::string& sourceRoot, const std::string& targetRoot,
     const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-    std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks)
+    std::vector<ComparisonRow>& rows, ContentFeed* contents)
 {
-    Comparison comparison(sourceRoot, targetRoot, options, threads, hooks, rows, checks);
+    Comparison comparison(sourceRoot, targetRoot, options, threads, hooks, rows, contents);
     return comparison.Run();
 }
 

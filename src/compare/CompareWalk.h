@@ -10,17 +10,13 @@
 
 namespace parvane {
 
-// A file on both sides whose contents are still to be compared (CompareOptions::compareContents):
-// its row, a green one for now, and the size both sides had in the walk.
-struct ContentCheck {
-    size_t row;
-    int64_t size;
-};
+class ContentFeed;
 
-// Appends the rows of both walks, in walk order (not sorted), and the files whose contents are
-// to be compared, in the same order. False when a stop ended the walk.
+// Appends the rows of both walks, in walk order (not sorted), and hands each pair of files whose
+// contents are to be compared to the feed (when there is one) as its row goes in. False when a
+// stop ended the walk.
 bool WalkTrees(const std::string& sourceRoot, const std::string& targetRoot,
     const CompareOptions& options, unsigned threads, const RunHooks& hooks,
-    std::vector<ComparisonRow>& rows, std::vector<ContentCheck>& checks);
+    std::vector<ComparisonRow>& rows, ContentFeed* contents);
 
 } // namespace parvane

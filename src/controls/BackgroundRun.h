@@ -16,6 +16,12 @@
 // run object deletes itself after onDone. Closing or deleting the window deletes the run, which
 // asks the work to stop and lets it end on its own: nothing the work touches may belong to the
 // window (hand it copies and shared results). docs/threads.md says what runs where.
+//
+// More than one result (the engine's and what the history noted beside it): return a struct of
+// them as Result, or hand the work a std::shared_ptr to a struct that onDone reads as well. The
+// work writes it before it returns and onDone reads it after, in that order (the run's own lock
+// hands it over), so it needs no lock of its own; it must be shared, never the window's, since an
+// abandoned work may still write it after the window has gone. A window's Stop: StopButton.h.
 
 #include "common/RunHooks.h"
 #include "controls/WaitCursor.h"

@@ -385,4 +385,24 @@ void History::Prune()
     }
 }
 
+int History::Watch(std::function<void()> changed)
+{
+    std::lock_guard lock(watchMutex_);
+    watchers_.emplace_back(nextWatch_, std::move(changed));
+    return nextWatch_++;
+}
+
+void History::Unwatch(int token)
+{
+    std::lock_guard lock(watchMutex_);
+    std::erase_if(watchers_, [token](const auto& watcher) { return watcher.first == token; });
+}
+
+void History::RunEnded()
+{
+    std::lock_guard lock(watchMutex_);
+    for (const auto& [token, changed] : watchers_)
+        changed();
+}
+
 } // namespace parvane

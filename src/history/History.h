@@ -11,6 +11,7 @@
 #include "history/HistoryStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -90,11 +91,21 @@ public:
     // Drops entries older than the age and, oldest first, those beyond the space.
     void Prune();
 
+    // `changed` is called, on the thread that ended it, after each run of this process has
+    // ended in the history (a window showing the history reads it again). It must not call
+    // back into the history; Unwatch waits for a call under way.
+    int Watch(std::function<void()> changed);
+    void Unwatch(int token);
+    void RunEnded();
+
 private:
     std::string folder_;
     std::optional<HistoryLimits> limits_;
     std::unique_ptr<HistoryStore> store_;
     std::string reportMark_;
+    std::mutex watchMutex_;
+    std::vector<std::pair<int, std::function<void()>>> watchers_;
+    int nextWatch_ = 1;
 };
 
 } // namespace parvane

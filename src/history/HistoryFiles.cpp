@@ -1,9 +1,12 @@
 #include "history/HistoryFiles.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace parvane::history {
 
@@ -19,6 +22,77 @@ std::vector<std::string> SplitRoots(const std::string& roots)
         start = end + 1;
     }
     return split;
+}
+
+int64_t TempOwner(std::string_view name)
+{
+    if (name.size() < 2 || name[0] != '.')
+        return 0;
+    const size_t at = name.rfind(".parvane-h");
+    if (at == std::string_view::npos || at == 0)
+        return 0;
+    std::string_view rest = name.substr(at + 10);
+    int64_t id = 0;
+    size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 18)
+        id = id * 10 + (rest[digits++] - '0');
+    if (digits == 0 || rest.size() != digits + 1 + 6 || rest[digits] != '-')
+        return 0;
+    for (const char c : rest.substr(digits + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return 0;
+    return id;
+}
+
+std::string LeftoversRemovedText(size_t count, const std::string& folder)
+{
+    return "Removed " + std::to_string(count) + " temporary " + (count == 1 ? "file" : "files")
+        + " left in " + folder + " by an interrupted run.";
+}
+
+std::vector<std::string> RemoveLeftovers(
+    int64_t entry, const std::vector<StepRecord>& steps, const std::vector<std::string>& roots)
+{
+    std::vector<std::string> told;
+    std::unordered_set<std::string> looked;
+    const auto lookIn = [&](const std::string& child) {
+        const std::string folder = fs::ParentFolder(child);
+        if (!looked.insert(folder).second)
+            return;
+        try {
+            const fs::Place place = PlaceOfRecorded(child, roots);
+            const int fd = place.dir == AT_FDCWD
+                ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                : ::openat(place.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
+            if (!listing) {
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+            std::vector<std::string> ours;
+            while (const dirent* de = ::readdir(listing))
+                if (TempOwner(de->d_name) == entry)
+                    ours.emplace_back(de->d_name);
+            size_t removed = 0;
+            for (const std::string& name : ours)
+                removed += ::unlinkat(::dirfd(listing), name.c_str(), 0) == 0 ? 1 : 0;
+            ::closedir(listing);
+            if (removed > 0)
+                told.push_back(LeftoversRemovedText(removed, folder));
+        } catch (const FsError&) {
+            // A folder that cannot be reached holds nothing that can be removed.
+        }
+    };
+    for (const std::string& root : roots)
+        if (!root.empty())
+            lookIn(JoinPath(root, "-")); // any name: its folder is listed
+    for (const StepRecord& step : steps) {
+        lookIn(step.path);
+        if (step.kind == StepKind::FolderCreated)
+            lookIn(JoinPath(step.path, "-"));
+    }
+    return told;
 }
 
 std::string WorkingFolder()
@@ -130,9 +204,12 @@ std::string FindAsLeft(const fs::Place& place, const StepRecord& step, Hold hold
         const int access = hold == Hold::Write ? O_RDWR : O_RDONLY;
         found.fd = fs::Fd(::openat(place.dir, place.name.c_str(),
             access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!found.fd.ok())
-            return errno == EWOULDBLOCK ? "it is open in another program"
-                                        : "it cannot be read: " + fs::Reason(errno);
+        if (!found.fd.ok()) {
+            if (errno == EWOULDBLOCK)
+                return "it is open in another program";
+            return (hold == Hold::Write ? "it could not be put back: " : "it cannot be read: ")
+                + fs::Reason(errno);
+        }
         found.leaseType = hold == Hold::Write ? F_WRLCK : F_RDLCK;
         found.lease = hold == Hold::Write ? fs::TakeWriteLease(found.fd.get())
                                           : fs::TakeReadLease(found.fd.get());

@@ -52,6 +52,16 @@ int WriteBackInPlace(int keptFd, int fd, const StepRecord& step);
 
 std::vector<std::string> SplitRoots(const std::string& roots);
 
+// The entry id in a temporary name of a journaled run (".NAME.parvane-h{id}-XXXXXX"), or 0.
+int64_t TempOwner(std::string_view name);
+// "Removed 1 temporary file left in {folder} by an interrupted run."
+std::string LeftoversRemovedText(size_t count, const std::string& folder);
+// Removes the temporaries the entry's run left (only a run that never ended leaves them) in
+// its chosen folders, the folders its steps lie in and the folders it made; a sentence for each
+// folder that had some.
+std::vector<std::string> RemoveLeftovers(
+    int64_t entry, const std::vector<StepRecord>& steps, const std::vector<std::string>& roots);
+
 // The process's working folder; empty when it has none (it was removed).
 std::string WorkingFolder();
 // The path made absolute against cwd (the working folder as a run began), so that the entry

@@ -48,7 +48,10 @@ public:
         }
         std::unordered_set<std::string> referenced = {".lock"};
         std::unordered_set<std::string> changed; // paths the entry changed, as things stand
-        for (StepRecord& step : history_.Store().Steps(entry_.id)) {
+        std::vector<StepRecord> steps = history_.Store().Steps(entry_.id);
+        for (const std::string& removed : history::RemoveLeftovers(entry_.id, steps, roots_))
+            told_.push_back(removed);
+        for (StepRecord& step : steps) {
             bool stays = true;
             if (step.state == StepState::Pending)
                 stays = Pending(step);

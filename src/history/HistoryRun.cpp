@@ -27,9 +27,13 @@ bool HistoryRun::Keeps() const
     return history_ != nullptr;
 }
 
-RoomShortfall HistoryRun::Room(const std::vector<std::string>& paths, unsigned threads) const
+RoomShortfall HistoryRun::Room(
+    const std::vector<std::string>& paths, unsigned threads, const NeededFiles& needed) const
 {
-    return history_ ? history_->CheckRoom(paths, threads) : RoomShortfall {};
+    if (!history_)
+        return {};
+    const RoomShortfall shortfall = history_->CheckRoom(paths, threads);
+    return shortfall.Any() && needed ? history_->CheckRoom(needed(), threads) : shortfall;
 }
 
 void HistoryRun::Begin(const RunStart& start)

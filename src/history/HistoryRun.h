@@ -11,6 +11,7 @@
 
 #include "history/History.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,12 @@ public:
     History* Of() const { return history_; }
 
     // Which of these files about to be replaced could not be kept (none when the run keeps no
-    // history). Looked at on up to `threads` threads.
-    RoomShortfall Room(const std::vector<std::string>& paths, unsigned threads) const;
+    // history). Looked at on up to `threads` threads. When not all of them can be kept and
+    // `needed` is given, the files it names (those the run will in fact replace, which may
+    // take longer to know) are looked at instead.
+    using NeededFiles = std::function<std::vector<std::string>()>;
+    RoomShortfall Room(const std::vector<std::string>& paths, unsigned threads,
+        const NeededFiles& needed = {}) const;
     // The run's entry begins and its journal is put on this thread until End.
     void Begin(const RunStart& start);
     // On the thread that called Begin: the entry ends (stopped or done). What the run must tell

@@ -581,6 +581,17 @@ std::vector<EntryRecord> HistoryStore::Entries()
     return entries;
 }
 
+int64_t HistoryStore::DataVersion()
+{
+    int64_t version = 0;
+    PARVANE_READ("read", {
+        Statement s(db_, "PRAGMA data_version");
+        if (s.Next())
+            version = s.Int(0);
+    });
+    return version;
+}
+
 std::optional<EntryRecord> HistoryStore::Entry(int64_t id)
 {
     std::optional<EntryRecord> entry;

@@ -129,6 +129,9 @@ public:
     void SetRenameState(int64_t entry, int64_t seq, int state);
 
     std::vector<EntryRecord> Entries(); // newest first, with their counts
+    // A number that changes when another connection (another process) has written since the
+    // last call; this connection's own writes leave it.
+    int64_t DataVersion();
     std::optional<EntryRecord> Entry(int64_t id);
     std::vector<StepRecord> Steps(int64_t entry);
     std::vector<RenameRecord> Renames(int64_t entry);

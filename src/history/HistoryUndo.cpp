@@ -54,6 +54,11 @@ public:
         // The temporaries it makes carry the undo's tag, so that a kill leaves none for good.
         const JournalScope scope(journal_);
         std::vector<StepRecord> steps = history_.Store().Steps(entry_.id);
+        // An interrupted run may have left temporaries beside its files (a recovery of an
+        // older version did not remove them).
+        if (journal_ && entry_.state == "interrupted")
+            for (std::string& removed : history::RemoveLeftovers(entry_.id, steps, roots_))
+                result_.notices.push_back(std::move(removed));
         std::reverse(steps.begin(), steps.end()); // the last change first: files before folders
         const std::vector<RenameRecord> renames = history_.Store().Renames(entry_.id);
         for (const StepRecord& step : steps)
@@ -512,7 +517,8 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
         }
         history.Store().Recount(id);
         journal->Finish(result.stopped);
-        result.notices = journal->Notices();
+        for (std::string& notice : journal->Notices())
+            result.notices.push_back(std::move(notice));
     } catch (const std::exception& error) {
         result.refused = error.what();
     }
@@ -565,12 +571,26 @@ int64_t NewestUndoable(History& history)
 {
     if (!history.Available())
         return 0;
-    for (const EntryRecord& entry : history.Store().Entries()) {
-        if (entry.tool == "undo" || entry.state == "running")
-            continue;
-        if (HasSomethingToUndo(entry))
+    const std::vector<EntryRecord> entries = history.Store().Entries();
+    std::unordered_map<int64_t, const EntryRecord*> byId;
+    for (const EntryRecord& entry : entries)
+        byId.emplace(entry.id, &entry);
+    // A run, or a redo (an undo of an undo): its changes are what the user last did there. An
+    // undo whose chain leads to an entry no longer kept counts as an undo.
+    const auto makesChanges = [&](const EntryRecord& entry) {
+        size_t undos = 0;
+        const EntryRecord* at = &entry;
+        while (at->tool == "undo") {
+            const auto found = byId.find(at->undoes);
+            if (found == byId.end() || ++undos > entries.size())
+                return false;
+            at = found->second;
+        }
+        return undos % 2 == 0;
+    };
+    for (const EntryRecord& entry : entries)
+        if (entry.state != "running" && HasSomethingToUndo(entry) && makesChanges(entry))
             return entry.id;
-    }
     return 0;
 }
 

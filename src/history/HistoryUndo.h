@@ -49,7 +49,8 @@ std::string UndoVerdict(const EntryRecord& entry, bool running);
 // images", "Undo of 12".
 std::string ToolTitle(const EntryRecord& entry);
 
-// The newest entry that is not an undo and still has something to put back, or 0.
+// The newest entry that still has something to put back and is a run, or the undo of an undo
+// (a redo: it made the run's changes again); 0 when there is none.
 int64_t NewestUndoable(History& history);
 
 // "Undo stopped after 3 of 10 files; undo the entry again to finish it." and the like: the

@@ -37,27 +37,6 @@ void FillOriginal(StepRecord& step, const struct stat& st)
     step.inode = st.st_ino;
 }
 
-// The entry id in a temporary name of a journaled run (".NAME.parvane-h{id}-XXXXXX"), or 0.
-int64_t TempOwner(std::string_view name)
-{
-    if (name.size() < 2 || name[0] != '.')
-        return 0;
-    const size_t at = name.rfind(".parvane-h");
-    if (at == std::string_view::npos || at == 0)
-        return 0;
-    std::string_view rest = name.substr(at + 10);
-    int64_t id = 0;
-    size_t digits = 0;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 18)
-        id = id * 10 + (rest[digits++] - '0');
-    if (digits == 0 || rest.size() != digits + 1 + 6 || rest[digits] != '-')
-        return 0;
-    for (const char c : rest.substr(digits + 1))
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            return 0;
-    return id;
-}
-
 } // namespace
 
 RunJournal::RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock)
@@ -478,7 +457,7 @@ void RunJournal::EnteringFolder(int dir, const std::string& folder)
     std::vector<std::string> leftovers;
     std::unordered_map<int64_t, bool> abandoned;
     while (const dirent* de = ::readdir(listing)) {
-        const int64_t owner = TempOwner(de->d_name);
+        const int64_t owner = history::TempOwner(de->d_name);
         if (owner == 0 || owner == id_)
             continue;
         auto [at, added] = abandoned.try_emplace(owner, false);
@@ -501,8 +480,7 @@ void RunJournal::EnteringFolder(int dir, const std::string& folder)
     ::closedir(listing);
     if (removed > 0) {
         std::lock_guard lock(mutex_);
-        notices_.push_back("Removed " + std::to_string(removed) + " temporary "
-            + (removed == 1 ? "file" : "files") + " left in " + folder + " by an interrupted run.");
+        notices_.push_back(history::LeftoversRemovedText(removed, folder));
     }
 }
 
@@ -559,6 +537,7 @@ void RunJournal::Finish(bool stopped)
         ::rmdir(history_.EntryFolder(id_).c_str());
     }
     history_.Prune();
+    history_.RunEnded();
 }
 
 } // namespace parvane

@@ -132,6 +132,8 @@ void UndoLastRun::Start()
         });
     connect(run, &BackgroundRun::Progress, this,
         [this](const QString& path) { Q_EMIT Progress(QStringLiteral("Looking at ") + path); });
+    if (stop_)
+        stop_->Watch(run);
     UpdateButton();
     Q_EMIT BusyChanged(true);
 }
@@ -185,6 +187,8 @@ void UndoLastRun::Ask(const UndoResult& preview)
         });
     connect(run, &BackgroundRun::Progress, this,
         [this](const QString& path) { Q_EMIT Progress(QStringLiteral("Putting back ") + path); });
+    if (stop_)
+        stop_->Watch(run);
     UpdateButton();
     Q_EMIT BusyChanged(true);
 }

@@ -13,6 +13,7 @@
 // UndoLastRun over its "Undo last run" button.
 
 #include "controls/BackgroundRun.h"
+#include "controls/StopButton.h"
 #include "history/History.h"
 #include "history/HistoryUndo.h"
 
@@ -73,6 +74,8 @@ public:
     bool IsBusy() const { return run_.IsBusy(); }
     // Asks the undo in progress to stop after the file in hand.
     void Stop() const { run_.RequestStop(); }
+    // The window's Stop stops the undo too (its look at the files and its putting back).
+    void StopWith(StopButton* stop) { stop_ = stop; }
     // Lets the button be pressed or not while the window's own runs go on.
     void SetWindowBusy(bool busy);
 
@@ -93,6 +96,7 @@ private:
     ToolWindow* window_;
     QPushButton* button_;
     RunSlot run_;
+    QPointer<StopButton> stop_;
     int64_t entry_ = 0;
     bool undoable_ = false;
     bool windowBusy_ = false;

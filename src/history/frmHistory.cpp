@@ -1,8 +1,10 @@
 #include "history/frmHistory.h"
 
 #include "common/FormStuff.h"
+#include "common/Teardown.h"
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
+#include "controls/StopButton.h"
 #include "history/HistoryModels.h"
 #include "history/WindowHistory.h"
 
@@ -10,6 +12,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
@@ -44,10 +47,50 @@ frmHistory::frmHistory(QWidget* parent)
     : ToolWindow(Design(), parent)
 {
     BuildControls();
+    // A run another window of the program ends is listed at once; one of another process when
+    // this window is brought forward.
+    watch_ = History::Mine().Watch(
+        [this] { QMetaObject::invokeMethod(this, &frmHistory::Reload, Qt::QueuedConnection); });
     Reload();
 }
 
-frmHistory::~frmHistory() = default;
+frmHistory::~frmHistory()
+{
+    History::Mine().Unwatch(watch_); // waits for a call under way, which only posts
+    DisconnectChildren(this);
+}
+
+void frmHistory::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    if (followsActivation_)
+        return;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        followsActivation_ = true;
+        connect(frame, &QMdiSubWindow::aboutToActivate, this, &frmHistory::ReloadIfChanged);
+    }
+}
+
+bool frmHistory::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && isWindow())
+        ReloadIfChanged();
+    return ToolWindow::event(event);
+}
+
+void frmHistory::ReloadIfChanged()
+{
+    History& history = History::Mine();
+    if (!history.Available() || undo_.IsBusy())
+        return;
+    try {
+        if (history.Store().DataVersion() == readVersion_)
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    Reload();
+}
 
 void frmHistory::BuildControls()
 {
@@ -70,6 +113,7 @@ void frmHistory::BuildControls()
     ShowsData(lblStatus_, QStringLiteral("Status"));
     cmdUndo_ = ui.Make<QPushButton>("cmdUndo");
     cmdStop_ = ui.Make<QPushButton>("cmdStop");
+    stop_ = new StopButton(cmdStop_);
     cmdRefresh_ = ui.Make<QPushButton>("cmdRefresh");
     cmdClose_ = ui.Make<QPushButton>("cmdClose");
     ui.SetTabOrder();
@@ -84,7 +128,6 @@ void frmHistory::BuildControls()
     connect(lvwEntries_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         &frmHistory::ShowFilesOfSelected);
     connect(cmdUndo_, &QPushButton::clicked, this, &frmHistory::UndoSelected);
-    connect(cmdStop_, &QPushButton::clicked, this, [this] { undo_.RequestStop(); });
     connect(cmdRefresh_, &QPushButton::clicked, this, &frmHistory::Reload);
     connect(cmdClose_, &QPushButton::clicked, this, &frmHistory::CloseWindow);
     UpdateButtons();
@@ -101,6 +144,11 @@ void frmHistory::Reload()
         return;
     }
     const int64_t selected = SelectedId();
+    try {
+        readVersion_ = history.Store().DataVersion();
+    } catch (const std::exception&) {
+        readVersion_ = -1;
+    }
     load_.Abandon();
     RunInBackground<std::vector<HistoryRow>>(
         this, load_, RunCursor::Busy, [](RunContext&) { return HistoryRows(History::Mine()); },
@@ -164,7 +212,6 @@ void frmHistory::UpdateButtons()
         undoable = row.undoable && row.entry.id == previewed_ && previewResult_.putBack > 0;
     }
     cmdUndo_->setEnabled(undoable && !IsBusy());
-    cmdStop_->setEnabled(undo_.IsBusy());
     cmdRefresh_->setEnabled(!undo_.IsBusy());
 }
 
@@ -201,6 +248,7 @@ void frmHistory::UndoSelected()
     connect(run, &BackgroundRun::Progress, this, [this](const QString& path) {
         lblStatus_->setText(QStringLiteral("Putting back ") + path);
     });
+    stop_->Watch(run);
     UpdateButtons();
 }
 

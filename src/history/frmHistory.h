@@ -15,6 +15,7 @@ namespace parvane {
 
 class HistoryEntriesModel;
 class HistoryFilesModel;
+class StopButton;
 
 class frmHistory : public ToolWindow {
     Q_OBJECT
@@ -36,6 +37,8 @@ Q_SIGNALS:
 protected:
     void Unload() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildControls();
@@ -44,6 +47,8 @@ private:
     void UpdateButtons();
     // The entry of the selected row, or 0.
     int64_t SelectedId() const;
+    // Brought forward: reads the entries again when another process has written meanwhile.
+    void ReloadIfChanged();
 
     QTreeView* lvwEntries_;
     QTreeView* lvwFiles_;
@@ -52,6 +57,7 @@ private:
     QLabel* lblStatus_;
     QPushButton* cmdUndo_;
     QPushButton* cmdStop_;
+    StopButton* stop_; // the undo, after the file in hand
     QPushButton* cmdRefresh_;
     QPushButton* cmdClose_;
 
@@ -60,6 +66,9 @@ private:
     RunSlot undo_;
     int64_t previewed_ = 0; // the entry whose files are shown
     UndoResult previewResult_;
+    int watch_ = 0; // runs of this process that end
+    int64_t readVersion_ = -1; // the database's data version when the entries were read
+    bool followsActivation_ = false;
 };
 
 } // namespace parvane

@@ -7,6 +7,7 @@
 #include "common/Utf8.h"
 #include "controls/ControlBuilder.h"
 #include "controls/FolderTree.h"
+#include "controls/StopButton.h"
 #include "controls/frmImages.h"
 #include "history/HistoryRun.h"
 #include "history/WindowHistory.h"
@@ -106,6 +107,10 @@ const ControlDesign kControls[] = {
     Control("cmdCheck_1").Tip("Uncheck All").Icon("UncheckAll"),
     Control("cmdMoveItem_0").Tip("Move selected item up"),
     Control("cmdMoveItem_1").Tip("Move selected item down"),
+    Control("cmdStop")
+        .Text("&Stop")
+        .Tip("Stop the renaming or the undo after the file in hand")
+        .Least(1065, 390),
     Control("cmdUndoLast")
         .Text("&Undo last run")
         .Tip("Put back what this window's last renaming changed")
@@ -185,8 +190,11 @@ void frmRename::BuildControls()
         for (QToolButton* button : {cmdCheck_[i], cmdMoveItem_[i]})
             button->setFixedSize(side, side);
     }
+    cmdStop_ = ui.Make<QPushButton>("cmdStop");
+    stop_ = new StopButton(cmdStop_);
     cmdUndoLast_ = ui.Make<QPushButton>("cmdUndoLast");
     undoLast_ = new UndoLastRun(this, cmdUndoLast_);
+    undoLast_->StopWith(stop_);
     cmdRename_ = ui.Make<QPushButton>("cmdRename");
     cmdClose_ = ui.Make<QPushButton>("cmdClose");
     BuildStatusBar();
@@ -317,6 +325,7 @@ void frmRename::LayOut()
     auto* closing = new QHBoxLayout;
     closing->setContentsMargins(0, TwipsToPixels(120), TwipsToPixels(60), 0);
     closing->setSpacing(TwipsToPixels(120));
+    closing->addWidget(cmdStop_);
     closing->addWidget(cmdUndoLast_);
     closing->addWidget(cmdRename_);
     closing->addWidget(cmdClose_);
@@ -704,8 +713,10 @@ void frmRename::Rename()
             panelMessage_->clear();
             if (notes->entry != 0)
                 undoLast_->SetLastRun(notes->entry);
-            if (end.stopped || notes->declined)
+            if (notes->declined)
                 return;
+            // A stop comes only from Stop here (a closing window takes the run with it): the
+            // closing message says how far it got.
             if (end.error.empty())
                 FinishRename(end.result, notes->told);
             else
@@ -714,6 +725,7 @@ void frmRename::Rename()
     connect(run, &BackgroundRun::Progress, this, [this](const QString& name) {
         panelMessage_->setText(QStringLiteral("Renaming ") + name);
     });
+    stop_->Watch(run);
     UpdateBusy();
 }
 

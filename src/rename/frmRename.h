@@ -32,6 +32,7 @@ class ControlBuilder;
 class FolderTree;
 class RenameListModel;
 class ThumbnailStore;
+class StopButton;
 class UndoLastRun;
 
 inline constexpr const char* kRenameCaption = "Rename Image Files";
@@ -126,6 +127,8 @@ private:
     QPushButton* cmdRename_ = nullptr;
     QPushButton* cmdUndoLast_ = nullptr;
     UndoLastRun* undoLast_ = nullptr;
+    QPushButton* cmdStop_ = nullptr;
+    StopButton* stop_ = nullptr; // stops a renaming or an undo after the file in hand
     QPushButton* cmdClose_ = nullptr;
     QStatusBar* stbRename_ = nullptr;
     QLabel* panelFolder_ = nullptr;

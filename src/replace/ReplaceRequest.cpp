@@ -165,6 +165,12 @@ private:
 
 } // namespace
 
+EngineOptions OptionsOf(const ReplaceRequest& request)
+{
+    return {request.threads, request.matchCase, request.regex, request.wholeWord,
+        request.preserveCase && !request.matchCase, request.dryRun};
+}
+
 ReplaceRunSummary RunReplace(
     const ReplaceRequest& request, colFiles& list, ReplaceProgress& progress, std::stop_token stop)
 {
@@ -180,11 +186,31 @@ ReplaceRunSummary RunReplace(
     }
     if (!stop.stop_requested())
         summary.total = ProcessFiles(list, request.findPhrase, request.replacement, request.mode,
-            noting, stop,
-            EngineOptions {request.threads, request.matchCase, request.regex, request.wholeWord,
-                request.preserveCase && !request.matchCase, request.dryRun});
+            noting, stop, OptionsOf(request));
     summary.stopped = stop.stop_requested();
     return summary;
+}
+
+std::vector<std::string> FilesToKeep(
+    const ReplaceRequest& request, const colFiles& listed, bool onlyRewritten, std::stop_token stop)
+{
+    std::vector<std::string> paths;
+    if (!onlyRewritten) {
+        paths.reserve(static_cast<size_t>(listed.Count()));
+        for (const clsFile& file : listed)
+            paths.push_back(file.FilePath());
+        return paths;
+    }
+    colFiles read = listed;
+    ReplaceProgress quiet;
+    EngineOptions options = OptionsOf(request);
+    options.dryRun = true;
+    ProcessFiles(read, request.findPhrase, request.replacement, ReplaceMode::FindAndReplace, quiet,
+        stop, options);
+    for (const clsFile& file : read)
+        if (file.Replacements() > 0)
+            paths.push_back(file.FilePath());
+    return paths;
 }
 
 void SaveReplaceFormValue(const char* key, const std::string& value)

@@ -89,6 +89,13 @@ ReplaceRunSummary RunReplace(const ReplaceRequest& request, colFiles& list,
 
 // Remembers a value of the window ("Folder", "Extensions", "Exclude") while "SaveFormValues" is
 // on; read before every write, since the options dialog may change it while the window is open.
+// The files whose originals the history must be able to keep before a Find and Replace:
+// every listed file, or (onlyRewritten) those the request would rewrite, found by reading them
+// as a dry run does. The room check asks the second only when the first does not fit: most
+// files of a tree rarely hold the phrase.
+std::vector<std::string> FilesToKeep(const ReplaceRequest& request, const colFiles& listed,
+    bool onlyRewritten, std::stop_token stop = {});
+
 void SaveReplaceFormValue(const char* key, const std::string& value);
 
 // A check box of the window as it was left ("MatchCase", "ShowOnlyMatches", "Regex",

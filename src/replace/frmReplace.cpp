@@ -502,11 +502,12 @@ void frmReplace::StartRun(const ReplaceRequest& request)
             ReplaceRequest run = request;
             if (run.mode == ReplaceMode::FindAndReplace && !run.dryRun)
                 run.beforeChanges = [&](const colFiles& listed) {
-                    std::vector<std::string> paths;
-                    paths.reserve(static_cast<size_t>(listed.Count()));
-                    for (const clsFile& file : listed)
-                        paths.push_back(file.FilePath());
-                    if (!GoOnDespite(context, asker, history.Room(paths, request.threads)))
+                    // The files that hold the phrase are read for it only when not all
+                    // would fit.
+                    const RoomShortfall shortfall = history.Room(
+                        FilesToKeep(request, listed, false), request.threads,
+                        [&] { return FilesToKeep(request, listed, true, context.StopToken()); });
+                    if (!GoOnDespite(context, asker, shortfall))
                         return false;
                     history.Begin({"replace", request.folder, {request.folder},
                         "find " + request.findPhrase + ", replace with " + request.replacement, 0});

@@ -6,9 +6,11 @@
 #include "WindowTestMain.h"
 
 #include "controls/BackgroundRun.h"
+#include "controls/StopButton.h"
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <QWidget>
@@ -274,6 +276,48 @@ private Q_SLOTS:
         ToolWorkers().waitForDone();
         QCoreApplication::processEvents();
         QVERIFY(!called);
+    }
+
+    // The window's Stop: enabled while a run it watches goes on, a press stops every one of
+    // them, and a run dropped without an end is forgotten too.
+    void aStopButtonStopsItsRunsAndIsEnabledOnlyWhileOneGoesOn()
+    {
+        QWidget owner;
+        auto* button = new QPushButton(QStringLiteral("&Stop"), &owner);
+        auto* stop = new StopButton(button);
+        QVERIFY(!button->isEnabled());
+        const auto untilStopped = [](RunContext& context) {
+            while (!context.StopRequested())
+                QThread::msleep(1);
+            return 0;
+        };
+        RunSlot first;
+        RunSlot second;
+        int stopped = 0;
+        const auto done = [&stopped](RunEnd<int>& end) { stopped += end.stopped ? 1 : 0; };
+        stop->Watch(RunInBackground<int>(&owner, first, RunCursor::Normal, untilStopped, done));
+        stop->Watch(RunInBackground<int>(&owner, second, RunCursor::Normal, untilStopped, done));
+        QVERIFY(button->isEnabled() && stop->Watching());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(stopped, 2);
+        QVERIFY(!button->isEnabled() && !stop->Watching());
+
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        stop->Watch(RunInBackground<int>(
+            &owner, first, RunCursor::Normal,
+            [release](RunContext&) {
+                while (!*release)
+                    QThread::msleep(1);
+                return 0;
+            },
+            done));
+        QVERIFY(button->isEnabled());
+        first.Abandon();
+        QVERIFY(!button->isEnabled());
+        *release = true;
+        ToolWorkers().waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(stopped, 2);
     }
 };
 

@@ -4,6 +4,7 @@
 // writing command, a damaged database, two writers at once, and an ordinary user.
 
 #include "CliRun.h"
+#include "SystemFile.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 
@@ -145,6 +146,12 @@ TEST_F(HistoryCli, ReplaceAndUndoPutBackEveryFileAsItWas)
     ASSERT_EQ(redo.status, 0) << redo.err;
     EXPECT_EQ(dir.Read("t/a.txt"), "barbaz one");
     EXPECT_EQ(dir.Read("elsewhere.txt"), "barbaz barbaz");
+    // That made the replace's changes again: undo, without an id, takes them back.
+    const CliRun again = Cli({"undo"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.lines.back(), "3 files have been put back.");
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(Take(files[i]), before[i]) << files[i];
 }
 
 TEST_F(HistoryCli, AFileChangedAfterTheRunIsLeftAndNamed)
@@ -309,7 +316,7 @@ TEST_F(HistoryCli, AnUndoOfARenameKilledAfterItsMovesIsNotTakenForRenamesSince)
     EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"a.jpg", "b.jpg", "c.jpg"}));
 }
 
-TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextRunThere)
+TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextWritingCommand)
 {
     dir.MakeFile("t/a.txt", std::string(100000, 'x') + "foo");
     QProcessEnvironment kill;
@@ -319,9 +326,12 @@ TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextRunThere)
     dir.MakeFile("t/other.txt", "not ours .parvane- foo");
     dir.MakeFile("t/.a.txt.parvane-zzzzzz", "someone else's"); // no recorded run: kept
 
-    const CliRun next = Replace(dir("t"), "foo", "bar");
+    // Even a run in another folder: the recovery of the killed run looks where it worked.
+    dir.MakeFile("u/b.txt", "foo");
+    const CliRun next = Replace(dir("u"), "foo", "bar");
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_THAT(next.err, HasSubstr("Removed 1 temporary file left in " + dir("t")));
+    EXPECT_THAT(next.err,
+        HasSubstr("Removed 1 temporary file left in " + dir("t") + " by an interrupted run."));
     EXPECT_EQ(Names(dir("t")),
         (std::vector<std::string> {".a.txt.parvane-zzzzzz", "a.txt", "other.txt"}));
 }
@@ -356,6 +366,14 @@ TEST_F(HistoryCli, ARunThatCannotBeKeptIsRefusedUnlessNoHistory)
     const CliRun plain = Replace(dir("t"), "foo", "bar", {"--no-history"});
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(dir.Read("t/a.txt"), "bar");
+
+    // Only the files that hold the phrase are rewritten, and only theirs need keeping.
+    std::ofstream(config + "/Parvane.ini") << "[History]\nSpaceMB=1\n";
+    dir.MakeFile("u/big.txt", std::string(2 << 20, 'x'));
+    dir.MakeFile("u/a.txt", "foo");
+    const CliRun fits = Replace(dir("u"), "foo", "bar");
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(dir.Read("u/a.txt"), "bar");
     ClearSettings();
 }
 
@@ -365,6 +383,7 @@ TEST_F(HistoryCli, ADamagedOrNewerDatabaseIsLeftAloneReportedOnceAndTheToolsGoOn
         data.MakeFile("Parvane/history.db", garbage);
         if (garbage.empty()) {
             // A database of a newer version.
+            test::RequireProgram("sqlite3", "sqlite3");
             ASSERT_EQ(QProcess::execute("sqlite3", {Q(Db()), "PRAGMA user_version=99;"}), 0);
         }
         const std::string bytes = data.Read("Parvane/history.db");

@@ -3,6 +3,7 @@
 // the threads of the engine's tests.
 
 #include "HistoryTestRun.h"
+#include "SystemFile.h"
 #include "TestDir.h"
 #include "history/History.h"
 #include "history/HistoryRecovery.h"
@@ -58,6 +59,7 @@ TEST(HistoryEngine, ADatabaseOfTheFirstVersionIsBroughtUpToDateWithItsCounts)
     }
     // As the first version left it: no counts in the entry rows, no index of the undos.
     const QString db = QString::fromStdString(dir("history/history.db"));
+    RequireProgram("sqlite3", "sqlite3");
     ASSERT_EQ(QProcess::execute("sqlite3",
                   {db,
                       "DROP INDEX entries_by_undoes; ALTER TABLE entries DROP COLUMN files; "

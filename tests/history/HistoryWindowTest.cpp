@@ -18,6 +18,8 @@
 #include "history/frmHistory.h"
 #include "replace/ReplaceRequest.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -177,6 +179,45 @@ private Q_SLOTS:
         QCOMPARE(f.Dir().Read("t/a.txt"), std::string("the original"));
         RecoverAtStart(nullptr); // told once
         QCOMPARE(f.Messages().asked.size(), size_t {1});
+    }
+
+    // Runs that end while the window is open are listed: those of the program's other windows
+    // at once, those of another process (parvane-cli) when the window is brought forward.
+    void runsMadeWhileItIsOpenAreListed()
+    {
+        test::WindowFixture f;
+        f.Dir().MakeFile("t/a.txt", "foo a");
+        f.Dir().MakeFile("u/b.txt", "foo b");
+        QVERIFY(ReplaceIn(f.Dir()("t"), "foo", "bar") != 0);
+        Window window(f.OpenInArea<frmHistory>());
+        QVERIFY(window.Settled());
+        const int before = window.Entries()->rowCount(); // the runs of the tests before too
+
+        QVERIFY(ReplaceIn(f.Dir()("t"), "bar", "baz") != 0);
+        QTRY_COMPARE(window.Entries()->rowCount(), before + 1);
+
+        auto* other = f.OpenInArea<QWidget>();
+        f.Area().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other->parentWidget()));
+        {
+            // Another process: a connection of its own to the same database.
+            History elsewhere(History::Mine().Folder());
+            std::unique_ptr<RunJournal> journal
+                = elsewhere.BeginRun({"replace", f.Dir()("u"), {f.Dir()("u")}, "", 0});
+            const JournalScope scope(journal.get());
+            ReplaceRequest request;
+            request.folder = f.Dir()("u");
+            request.extensions = "txt";
+            request.findPhrase = "foo";
+            request.replacement = "bar";
+            request.mode = ReplaceMode::FindAndReplace;
+            ReplaceProgress progress;
+            colFiles list;
+            RunReplace(request, list, progress);
+            journal->Finish();
+        }
+        f.Area().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.form->parentWidget()));
+        QTRY_COMPARE(window.Entries()->rowCount(), before + 2);
+        QCOMPARE(RowOf(window.Entries(), 0).at(2), QString::fromStdString(f.Dir()("u")));
     }
 
     void closedInTheMiddleOfAnUndoItStopsAndUndoingAgainFinishes()

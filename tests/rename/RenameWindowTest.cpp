@@ -634,6 +634,33 @@ private Q_SLOTS:
         QCOMPARE(Conversation(), QStringList {QStringLiteral("question/yesno: ") + kSure});
     }
 
+    // Stop, enabled only while the renaming goes on: the file in hand is finished, the closing
+    // message says how far it got, and the folder is listed as it now is.
+    void stopEndsARenamingAfterTheFileInHand()
+    {
+        frmRename* window = ThreePhotos();
+        Click(window, "cmdSetNames");
+        auto* stop = Child<QPushButton>(window, "cmdStop");
+        QVERIFY(!stop->isEnabled());
+
+        auto gate = std::make_unique<test::GateFileSystem>(test::GateFileSystem::Hold::Move);
+        test::GateFileSystem* moves = gate.get();
+        test::ScopedFileSystem installed(std::move(gate));
+        Click(window, "cmdRename");
+        QTRY_VERIFY(moves->entered);
+        QVERIFY(stop->isEnabled());
+        QSignalSpy finished(window, &frmRename::RenameFinished);
+        Click(window, "cmdStop");
+        moves->Release();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(Conversation(),
+            (QStringList {QStringLiteral("question/yesno: ") + kSure,
+                QStringLiteral("exclamation/ok: The renaming was stopped.\n\n"
+                               "1 of 3 files have been renamed. 2 files were not reached.")}));
+        QTRY_COMPARE(Rows(window), (QStringList {"x b.jpg > ", "x c.jpg > ", "x H1.JPG > "}));
+    }
+
     void theOrderThePatternAndTheExtensionCaseNameTheFiles()
     {
         dir_->MakeFolder("photos");

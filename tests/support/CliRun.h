@@ -44,7 +44,9 @@ inline CliRun RunCli(const QString& program, const QStringList& args,
         start = end + 1;
     }
     run.err = process.readAllStandardError().toStdString();
-    if (run.status == -1) // a crash or a sanitizer's report: its words are on standard error
+    // A crash or a sanitizer's report: its words are on standard error (a child a test kills
+    // on purpose says nothing).
+    if (run.status == -1 && !run.err.empty())
         std::fprintf(stderr, "%s crashed; its standard error:\n%s\n",
             program.toLocal8Bit().constData(), run.err.c_str());
     return run;

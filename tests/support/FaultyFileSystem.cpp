@@ -228,7 +228,11 @@ FolderListing FaultyFileSystem::MarkListed(
     if (detail == ListDetail::Kinds)
         return listing;
     std::lock_guard lock(mutex_);
-    for (auto* list : {&listing.files, &listing.folders}) {
+    // A Files listing states only what is not a folder.
+    std::vector<std::vector<EntryInfo>*> statted {&listing.files};
+    if (detail != ListDetail::Files)
+        statted.push_back(&listing.folders);
+    for (auto* list : statted) {
         for (EntryInfo& entry : *list) {
             if (const int error = Match(FsOp::GetInfo, JoinPath(path, entry.name))) {
                 EntryInfo failed;

@@ -25,9 +25,11 @@ bench_compare() {
     local walk_one=(taskset -c 0 "$stat_walk" "$data/src" "$data/tgt")
     local find_one=(taskset -c 0 find "$data/src" "$data/tgt" -printf '%s %T@\n')
     local rsync=(rsync -rn --itemize-changes --delete "$data/src/" "$data/tgt/")
-    bench_row "compare, one core, $trees" "C stat walk" ours_one walk_one
+    local walk_goal=""
+    [ "$files" = 100000 ] && walk_goal="<= 1.15x"
+    GOAL=$walk_goal bench_row "compare, one core, $trees" "C stat walk" ours_one walk_one
     bench_row "compare, one core, $trees" find ours_one find_one
-    bench_row "compare, every core, $trees" rsync ours rsync
+    GOAL="<= 0.10x" bench_row "compare, every core, $trees" rsync ours rsync
     if [ "$KEEP" != 1 ]; then
       rm -rf "$data"
     fi

@@ -35,7 +35,7 @@ PY
   local flip="$repo/bench/rename/flip.sh"
   local moves=("$flip" ours "$CLI" "$data/ours")
   local pairs=("$flip" peer "$data/rename_pairs" "$data/peer" "$data/pairs")
-  bench_row "rename $(with_commas "$files") files in place" "rename(2) a pair, one process" \
+  GOAL="<= 1.1x" bench_row "rename $(with_commas "$files") files in place" "rename(2) a pair, one process" \
     moves pairs
 
   local preserve=("$CLI" rename "$data/ours" --ext JPG --prefix Holiday --start 000001 --preserve)
@@ -45,7 +45,7 @@ PY
   # the originals' names again
   if [ -e "$data/ours.flipped" ]; then "${moves[@]}" >/dev/null; fi
   if [ -e "$data/peer.flipped" ]; then "${pairs[@]}"; fi
-  bench_row "rename $(with_commas "$files") files with --preserve" "cp -p" \
+  GOAL="<= 1.1x" bench_row "rename $(with_commas "$files") files with --preserve" "cp -p" \
     preserve cp_p fresh_ours fresh_peer
   rm -rf "$data/ours" "$data/peer" "$data/copies"
 

@@ -55,11 +55,11 @@ bench_replace() {
   holding=$(grep -r -l -i -F --include='*.txt' "$phrase" "$corpus" | wc -l)
   local replace_one=(taskset -c 0 "$flip" ours "$CLI" "$ours_tree" "$phrase" "$new")
   local sed_one=(taskset -c 0 "$flip" sed "$peer_tree" "$phrase" "$new")
-  bench_row "replace in the $(with_commas "$holding") files holding it, one core" \
+  GOAL="<= 1.0x" bench_row "replace in the $(with_commas "$holding") files holding it, one core" \
     "sed -i on those files, then sync of each" replace_one sed_one
   local replace_all=("$flip" ours "$CLI" "$ours_tree" "$phrase" "$new")
   local sed_all=("$flip" sed "$peer_tree" "$phrase" "$new")
-  bench_row "replace in the $(with_commas "$holding") files holding it, every core" \
+  GOAL="<= 0.5x" bench_row "replace in the $(with_commas "$holding") files holding it, every core" \
     "sed -i on those files, then sync of each" replace_all sed_all
   local mail_one=(taskset -c 0 "$flip" ours-mail "$CLI" "$ours_tree" com org --threads 1)
   local sed_mail_one=(taskset -c 0 "$flip" sed-mail "$peer_tree" com org)

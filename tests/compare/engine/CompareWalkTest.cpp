@@ -4,14 +4,17 @@
 #include "CompareTestTree.h"
 #include "FaultyFileSystem.h"
 
+#include "compare/ComparePlan.h"
 #include "compare/CompareRepair.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -120,17 +123,17 @@ TEST(CompareWalk, UnreadableItemsGetARowAndTheWalkGoesOn)
     const CompareResult result = CompareFolders(t.source, t.target, FlagOptions("1111110"));
 
     EXPECT_THAT(RowLines(result.rows),
-        ElementsAre("File|/bad.txt|ArrowYellowDbl|Could not read this file's properties: "
+        ElementsAre("File|/bad.txt|ArrowYellowDbl|Could not read the source file's properties: "
                     "Input/output error|None|None",
-            "File|/dangling|ArrowYellowDbl|Could not read this file's properties: No such file or "
-            "directory|None|None",
-            "FolderOpen|/locked|ArrowYellowDbl|Could not read this folder: Permission "
+            "File|/dangling|ArrowYellowDbl|Could not read the source file's properties: No such "
+            "file or directory|None|None",
+            "FolderOpen|/locked|ArrowYellowDbl|Could not read the source folder: Permission "
             "denied|None|None",
             "File|/tbad.txt|ArrowYellowDbl|Could not read the target file's properties: "
             "Input/output error|None|None",
             "FolderOpen|/tlock|ArrowYellowDbl|Could not read the target folder: Permission "
             "denied|None|None",
-            "FolderOpen|/tonly|ArrowYellowDbl|Could not read this folder: Permission "
+            "FolderOpen|/tonly|ArrowYellowDbl|Could not read the target folder: Permission "
             "denied|None|None",
             "File|/zz.txt|ArrowGreenDbl||None|None"));
     const ComparisonRow& tonly = result.rows[5];
@@ -150,9 +153,8 @@ TEST(CompareWalk, UnreadableRootIsNamedByItsPath)
         fs->Fail(FsOp::ListFolder, failing, EACCES);
         const CompareResult result = CompareFolders(t.source, t.target, {});
         EXPECT_THAT(RowLines(result.rows),
-            ElementsAre("FolderOpen|" + failing
-                + "|ArrowYellowDbl|Could not read this folder: Permission "
-                  "denied|None|None"))
+            ElementsAre("FolderOpen|" + failing + "|ArrowYellowDbl|Could not read the "
+                + (sourceFails ? "source" : "target") + " folder: Permission denied|None|None"))
             << (sourceFails ? "source" : "target");
     }
 }
@@ -198,9 +200,30 @@ TEST(CompareWalk, PipesSocketsAndDevicesGetARowAndAreNeverOpened)
     ::close(sock);
 }
 
+// Runs work on a thread of its own whose stack is so small that a call a folder level of a
+// tree thousands of folders deep would not fit in it.
+void OnSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&attributes, size_t(512) << 10), 0);
+    pthread_t thread;
+    ASSERT_EQ(::pthread_create(
+                  &thread, &attributes,
+                  [](void* given) -> void* {
+                      (*static_cast<const std::function<void()>*>(given))();
+                      return nullptr;
+                  },
+                  const_cast<std::function<void()>*>(&work)),
+        0);
+    ::pthread_join(thread, nullptr);
+    ::pthread_attr_destroy(&attributes);
+}
+
 TEST(CompareWalk, ATreeDeeperThanAPathCanBeIsWalkedAndRepaired)
 {
-    // 3,000 folders deep: its paths are far longer than one system call takes.
+    // 3,000 folders deep: its paths are far longer than one system call takes, and a call a
+    // level would not fit in the small stack the comparison and the repair run on here.
     TwoTrees t;
     const int depth = 3000;
     {
@@ -216,19 +239,26 @@ TEST(CompareWalk, ATreeDeeperThanAPathCanBeIsWalkedAndRepaired)
         ::close(file);
         ::close(fd);
     }
-    CompareResult result = CompareFolders(t.source, t.target, {});
-    ASSERT_EQ(result.rows.size(), 1u);
-    EXPECT_EQ(RowLine(result.rows[0]),
-        "FolderOpen|/d|ArrowRedR|Sub-folder was not found in target folder|None|Off");
+    OnSmallStack([&] {
+        CompareOptions oneThread;
+        oneThread.threads = 1;
+        CompareResult result = CompareFolders(t.source, t.target, oneThread);
+        ASSERT_EQ(result.rows.size(), 1u);
+        EXPECT_EQ(RowLine(result.rows[0]),
+            "FolderOpen|/d|ArrowRedR|Sub-folder was not found in target folder|None|Off");
 
-    result.rows[0].fixTarget = FixMark::On;
-    EXPECT_EQ(FixSelectedDifferences(result.rows, {t.source, t.target, false}), 1);
-    CompareOptions withFiles = FlagOptions("1111100");
-    const CompareResult after = CompareFolders(t.source, t.target, withFiles);
-    ASSERT_EQ(after.rows.size(), size_t(depth) + 1);
-    for (const ComparisonRow& row : after.rows)
-        ASSERT_EQ(row.resultIcon, IconKey::ArrowGreenDbl) << row.resultText();
-    EXPECT_TRUE(after.rows.back().displayName.ends_with("/d/bottom.txt"));
+        result.rows[0].fixTarget = FixMark::On;
+        EXPECT_EQ(PlanFix(result.rows, {t.source, t.target, false}).items.size(),
+            size_t(depth) + 1); // a folder made a level, and the file
+        EXPECT_EQ(FixSelectedDifferences(result.rows, {t.source, t.target, false}), 1);
+        CompareOptions withFiles = FlagOptions("1111100");
+        withFiles.threads = 1;
+        const CompareResult after = CompareFolders(t.source, t.target, withFiles);
+        ASSERT_EQ(after.rows.size(), size_t(depth) + 1);
+        for (const ComparisonRow& row : after.rows)
+            ASSERT_EQ(row.resultIcon, IconKey::ArrowGreenDbl) << row.resultText();
+        EXPECT_TRUE(after.rows.back().displayName.ends_with("/d/bottom.txt"));
+    });
 }
 
 } // namespace

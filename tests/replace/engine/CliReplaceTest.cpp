@@ -1,5 +1,6 @@
 // parvane-cli replace, run as a program.
 
+#include "SystemFile.h"
 #include "TestDir.h"
 #include "common/Settings.h"
 
@@ -402,6 +403,7 @@ TEST(CliReplaceDryRunTest, TheDryRunAndTheDiffSayWhatTheReplaceDoes)
     EXPECT_NE(dry.out.find("a.txt\t4 matches would be replaced\n"), std::string::npos) << dry.out;
     EXPECT_TRUE(dry.out.ends_with("\n7 total matches would be replaced\n")) << dry.out;
 
+    test::RequireProgram("patch", "patch");
     QProcess patch;
     patch.setWorkingDirectory(Q(dir.path()));
     patch.start("patch", {"-p1", "-s"});
