@@ -292,8 +292,9 @@ public:
         = 0;
     // Throws what OpenRewriteAt would throw before anything is written (a link, not a regular
     // file, no right to write it, another program writing to it); changes nothing. For a
-    // preview of a rewrite.
-    virtual void CheckRewriteAt(const TreePath& file) = 0;
+    // preview of a rewrite. `counted`, when not null, is open on the file (the count's read):
+    // the check then asks its descriptor instead of opening the file again.
+    virtual void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) = 0;
 
     // ---- the same below a chosen folder, never through a link ----
 

@@ -263,6 +263,7 @@ public:
         , shown_(std::move(shown))
     { }
     const EntryInfo& Info() const override { return info_; }
+    int Descriptor() const { return fd_.get(); }
     size_t Read(char* data, size_t size) override
     {
         while (true) {
@@ -1117,13 +1118,31 @@ public:
         return StartRewrite(PlaceOf(file), expected);
     }
 
-    void CheckRewriteAt(const TreePath& file) override
+    void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) override
     {
         const Place place = PlaceOf(file);
-        struct stat st;
-        const Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
-        if (TakeReadLease(reader.get()) == Lease::Busy)
-            Fail(EBUSY, "rewrite file", place.shown, FsStep::File);
+        constexpr const char* kVerb = "rewrite file";
+        Fd opened;
+        int fd = -1;
+        if (const auto* read = dynamic_cast<const RealReadHandle*>(counted)) {
+            // The count's descriptor, while the name still gives its file.
+            const struct stat named = NamedForReplace(place, kVerb);
+            if (named.st_ino != read->Info().inode || named.st_dev != read->Info().device)
+                ChangedDuringRun(place.shown);
+            if (::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW)
+                != 0)
+                Fail(errno, kVerb, place.shown, FsStep::File);
+            fd = read->Descriptor();
+        } else {
+            struct stat st;
+            opened = OpenForReplace(place, st, kVerb, Opened::ForReading);
+            fd = opened.get();
+        }
+        const Lease lease = TakeReadLease(fd);
+        if (lease == Lease::Held)
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        if (lease == Lease::Busy)
+            Fail(EBUSY, kVerb, place.shown, FsStep::File);
     }
 
     void CopyFile(const std::string& from, const std::string& to, bool overwrite) override

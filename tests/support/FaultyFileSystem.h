@@ -109,7 +109,7 @@ public:
         const std::string& path, const FileIdentity& expected) override;
     std::unique_ptr<RewriteHandle> OpenRewriteAt(
         const TreePath& file, const FileIdentity& expected) override;
-    void CheckRewriteAt(const TreePath& file) override; // as RewriteFile
+    void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) override; // as RewriteFile
     EntryInfo GetInfoAt(const TreePath& entry) override;
     FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override;
     void WriteFileAt(const TreePath& file, std::string_view bytes, bool overwrite) override;
