@@ -393,6 +393,9 @@ struct RealLayerSeams {
     // file (with the file's path): a test races another writer into that moment. Set before
     // the layer is used.
     std::function<void(const std::string& path)> placing;
+    // Non-zero: how long, in milliseconds, the original a rewrite by rename replaced is held
+    // for programs still on their way to it (a test's late opener on a loaded machine).
+    std::atomic<int> heldAfterMs {0};
 };
 std::unique_ptr<FileSystem> MakeRealFileSystemWithSeams(
     std::shared_ptr<const RealLayerSeams> seams);
