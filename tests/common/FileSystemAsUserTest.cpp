@@ -169,7 +169,7 @@ TEST(KeepEverythingTest, RewritesKeepWhatTheFileHad)
     }
 }
 
-TEST(KeepEverythingTest, OverwritingCopiesKeepTheFilesOwnerAndHardLinks)
+TEST(KeepEverythingTest, OverwritingCopiesKeepTheFilesOwnerAndLeaveItsOtherNamesAlone)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the file of another owner needs root";
@@ -191,9 +191,12 @@ TEST(KeepEverythingTest, OverwritingCopiesKeepTheFilesOwnerAndHardLinks)
     EXPECT_EQ(LStat(shared("theirs.txt")).st_uid, test::kOtherUser);
     EXPECT_EQ(LStat(shared("theirs.txt")).st_gid, test::kGroup);
 
+    // A file with a second name: the copy takes this name only, the other keeps its bytes.
     gFSO().CopyFile(shared("source.txt"), shared("linked.txt"), true);
-    EXPECT_EQ(test::ReadBytes(shared("other-name.txt")), "repaired content");
-    EXPECT_EQ(LStat(shared("linked.txt")).st_nlink, 2u);
+    EXPECT_EQ(test::ReadBytes(shared("linked.txt")), "repaired content");
+    EXPECT_EQ(test::ReadBytes(shared("other-name.txt")), "old");
+    EXPECT_EQ(LStat(shared("linked.txt")).st_nlink, 1u);
+    EXPECT_EQ(LStat(shared("other-name.txt")).st_nlink, 1u);
     EXPECT_EQ(
         LStat(shared("linked.txt")).st_mtim.tv_sec, LStat(shared("source.txt")).st_mtim.tv_sec);
     EXPECT_EQ(RawNames(shared.path()),

@@ -364,6 +364,38 @@ TEST(HistoryEngine, AFileWrittenInPlaceBeyondTheSpaceIsListedAsNotKept)
     EXPECT_THAT(preview.files[0].reason, ::testing::HasSubstr("space (10 bytes) is used up"));
 }
 
+// A copy over one name of a hard-linked snapshot file: the history keeps the very file, and
+// undo gives the name its old inode back, shared with the other snapshot again.
+TEST(HistoryEngine, UndoOfACopyOverAFileWithOtherNamesGivesBackTheSharedFile)
+{
+    TestDir dir;
+    const std::string source = dir.MakeFile("live/doc.txt", "v2 edited", 1700000000);
+    const std::string older = dir.MakeFile("backup.1/doc.txt", "v1", 1600000000);
+    dir.MakeFolder("backup.0");
+    const std::string name = dir("backup.0/doc.txt");
+    ASSERT_EQ(::link(older.c_str(), name.c_str()), 0);
+    struct stat shared { };
+    ASSERT_EQ(::stat(older.c_str(), &shared), 0);
+    History history(dir("history"));
+    {
+        std::unique_ptr<RunJournal> journal
+            = history.BeginRun({"compare", dir("backup.0"), {dir("live"), dir("backup.0")}, "", 0});
+        const JournalScope scope(journal.get());
+        gFSO().CopyFile(source, name, true);
+        journal->Finish();
+    }
+    ASSERT_EQ(dir.Read("backup.0/doc.txt"), "v2 edited");
+    ASSERT_EQ(dir.Read("backup.1/doc.txt"), "v1");
+
+    EXPECT_EQ(Undo(history, 1).putBack, 1);
+    struct stat back { };
+    ASSERT_EQ(::stat(name.c_str(), &back), 0);
+    EXPECT_EQ(dir.Read("backup.0/doc.txt"), "v1");
+    EXPECT_EQ(back.st_ino, shared.st_ino);
+    EXPECT_EQ(back.st_nlink, 2u);
+    EXPECT_EQ(back.st_mtim.tv_sec, 1600000000);
+}
+
 TEST(HistoryEngine, AnEntryFolderLeftByARemovedDatabaseIsClearedForTheNewEntry)
 {
     TestDir dir;

@@ -159,6 +159,13 @@ void FaultyFileSystem::RefuseOwnerChanges(int error)
     seams_->ownerChangeError = error;
 }
 
+void FaultyFileSystem::HoldReplacedOriginals(int milliseconds)
+{
+    if (!seams_)
+        throw std::logic_error("HoldReplacedOriginals needs the layer's own real layer");
+    seams_->heldAfterMs = milliseconds;
+}
+
 void FaultyFileSystem::Clear()
 {
     std::lock_guard lock(mutex_);

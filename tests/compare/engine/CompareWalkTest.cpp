@@ -123,17 +123,17 @@ TEST(CompareWalk, UnreadableItemsGetARowAndTheWalkGoesOn)
     const CompareResult result = CompareFolders(t.source, t.target, FlagOptions("1111110"));
 
     EXPECT_THAT(RowLines(result.rows),
-        ElementsAre("File|/bad.txt|ArrowYellowDbl|Could not read this file's properties: "
+        ElementsAre("File|/bad.txt|ArrowYellowDbl|Could not read the source file's properties: "
                     "Input/output error|None|None",
-            "File|/dangling|ArrowYellowDbl|Could not read this file's properties: No such file or "
-            "directory|None|None",
-            "FolderOpen|/locked|ArrowYellowDbl|Could not read this folder: Permission "
+            "File|/dangling|ArrowYellowDbl|Could not read the source file's properties: No such "
+            "file or directory|None|None",
+            "FolderOpen|/locked|ArrowYellowDbl|Could not read the source folder: Permission "
             "denied|None|None",
             "File|/tbad.txt|ArrowYellowDbl|Could not read the target file's properties: "
             "Input/output error|None|None",
             "FolderOpen|/tlock|ArrowYellowDbl|Could not read the target folder: Permission "
             "denied|None|None",
-            "FolderOpen|/tonly|ArrowYellowDbl|Could not read this folder: Permission "
+            "FolderOpen|/tonly|ArrowYellowDbl|Could not read the target folder: Permission "
             "denied|None|None",
             "File|/zz.txt|ArrowGreenDbl||None|None"));
     const ComparisonRow& tonly = result.rows[5];
@@ -153,9 +153,8 @@ TEST(CompareWalk, UnreadableRootIsNamedByItsPath)
         fs->Fail(FsOp::ListFolder, failing, EACCES);
         const CompareResult result = CompareFolders(t.source, t.target, {});
         EXPECT_THAT(RowLines(result.rows),
-            ElementsAre("FolderOpen|" + failing
-                + "|ArrowYellowDbl|Could not read this folder: Permission "
-                  "denied|None|None"))
+            ElementsAre("FolderOpen|" + failing + "|ArrowYellowDbl|Could not read the "
+                + (sourceFails ? "source" : "target") + " folder: Permission denied|None|None"))
             << (sourceFails ? "source" : "target");
     }
 }
