@@ -10,6 +10,9 @@
 //
 // Folders are listed below their root (TreePath), never through a link: a link to a folder is
 // never entered on either side, and one swapped in during the run fails that folder's listing.
+//
+// Both walks go down from a stack of their own (one level for each folder in hand), never a call
+// a level, so a tree thousands of folders deep fits in any thread's stack.
 
 #include "compare/CompareWalk.h"
 
