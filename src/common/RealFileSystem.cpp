@@ -1497,6 +1497,7 @@ private:
             err = errno;
         if (!err && replacing && ::fsync(out) != 0)
             err = errno;
+        KillPoint("copy-filled"); // the temporary is whole; its step is not recorded yet
         if (!err && change.journal()) {
             const ContentDigest hash = HashFile(out, st.st_size, err);
             if (!err && ::fstat(out, &made) != 0)

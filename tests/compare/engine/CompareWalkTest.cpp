@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -220,10 +221,30 @@ void OnSmallStack(const std::function<void()>& work)
     ::pthread_attr_destroy(&attributes);
 }
 
+// Lowers the process's limit of open descriptors (a user's soft limit is often 1,024) while it
+// lives, so that a run holding a descriptor a folder level fails.
+class ScopedFileLimit {
+public:
+    explicit ScopedFileLimit(rlim_t most)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit lower = saved_;
+        lower.rlim_cur = std::min(most, saved_.rlim_cur);
+        ::setrlimit(RLIMIT_NOFILE, &lower);
+    }
+    ~ScopedFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    ScopedFileLimit(const ScopedFileLimit&) = delete;
+    ScopedFileLimit& operator=(const ScopedFileLimit&) = delete;
+
+private:
+    struct rlimit saved_ { };
+};
+
 TEST(CompareWalk, ATreeDeeperThanAPathCanBeIsWalkedAndRepaired)
 {
     // 3,000 folders deep: its paths are far longer than one system call takes, and a call a
-    // level would not fit in the small stack the comparison and the repair run on here.
+    // level would not fit in the small stack the comparison and the repair run on here, nor
+    // a descriptor a level in the 256 the process may hold.
     TwoTrees t;
     const int depth = 3000;
     {
@@ -239,6 +260,7 @@ TEST(CompareWalk, ATreeDeeperThanAPathCanBeIsWalkedAndRepaired)
         ::close(file);
         ::close(fd);
     }
+    const ScopedFileLimit fewDescriptors(256);
     OnSmallStack([&] {
         CompareOptions oneThread;
         oneThread.threads = 1;
