@@ -15,6 +15,7 @@
 #include "compare/CompareRepair.h"
 #include "compare/CompareReport.h"
 #include "compare/CompareRequest.h"
+#include "history/HistoryRecovery.h"
 
 #include <algorithm>
 #include <optional>
@@ -219,7 +220,7 @@ int PrintPlan(const std::vector<ComparisonRow>& rows, const CompareRequest& comp
 
 // Repairs the ticked rows and returns the number of failed rows.
 int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& request,
-    int32_t& fixedCount, std::ostream& err)
+    CliHistoryRun& history, int32_t& fixedCount, std::ostream& err)
 {
     int32_t failures = 0;
     RepairHooks hooks;
@@ -228,7 +229,6 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
         ++failures;
     };
     const RepairRoots roots = RootsOf(request.compare);
-    CliHistoryRun history(request.noHistory, err);
     if (!history.Room(FilesFixWouldReplace(rows, roots)))
         return -1;
     history.Begin(
@@ -267,6 +267,13 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
         return 2;
     }
 
+    // A repair finishes interrupted runs first, so the walk sees the folders as that leaves them;
+    // the temporaries such runs left where that did not look are passed over.
+    std::optional<CliHistoryRun> history;
+    if (request.fix != FixDirection::None && !request.dryRun)
+        history.emplace(request.noHistory, err);
+    if (history || History::MineExists())
+        request.compare.options.isLeftover = LeftoverTemporaries(History::Mine());
     CompareResult result = CompareFolders(
         request.compare.sourceRoot, request.compare.targetRoot, request.compare.options);
     std::vector<ComparisonRow>& rows = result.rows;
@@ -290,7 +297,7 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
         }
         int32_t fixedCount = 0;
         TickAll(rows, request.fix);
-        const int32_t failures = Repair(rows, request, fixedCount, err);
+        const int32_t failures = Repair(rows, request, *history, fixedCount, err);
         if (failures < 0)
             return 2; // not every original could be kept, and no --no-history
         if (failures > 0)

@@ -43,6 +43,9 @@ std::string FsCause(const FsError& error)
         return "A symbolic link stands in its way, and links are not followed there.";
     case FsFault::DanglingLink:
         return "It is a symbolic link that points to nothing.";
+    case FsFault::InTheWay:
+        return error.number() == EISDIR ? "A folder of that name is in the way."
+                                        : "A file of that name is in the way.";
     case FsFault::System:
         break;
     }

@@ -38,6 +38,8 @@ enum class FsFault {
                   // loop of links)
     Changed, // the file changed (size, modification time, inode or device) since it was read;
              // nothing was written and the file is left as it now is (EAGAIN)
+    InTheWay, // an entry of another kind has the name a copy is to take: a folder where a file
+              // goes (EISDIR), or anything but a folder where a folder goes (ENOTDIR)
 };
 
 // Which step of an operation failed, so a message can name the true cause (FsCause).
@@ -229,10 +231,10 @@ public:
     // set-group-ID bits only when the owner (and for set-group-ID the group) could be kept.
     // A copy that replaces a file is flushed to disk before it takes the real name (a crash
     // cannot leave the good file empty); one under a new name is not waited for. A link is
-    // copied as a link
-    // (its own text). Over an existing file, that file's hard links and (when the source's
-    // owner cannot be given) its owner stay: it is then written in place, as OpenRewrite does.
-    // Without overwrite an existing destination is an error (EEXIST). Throws FsError.
+    // copied as a link (its own text). Over an existing file, a new file takes the name, so
+    // other hard links of the old file keep their bytes; only a file with no other name whose
+    // owner the copy could not be given keeps it, by being written in place as OpenRewrite
+    // does. Without overwrite an existing destination is an error (EEXIST). Throws FsError.
     virtual void CopyFile(const std::string& from, const std::string& to, bool overwrite) = 0;
 
     // Copies a folder and everything below it to `to` (created when missing; existing files
@@ -290,8 +292,9 @@ public:
         = 0;
     // Throws what OpenRewriteAt would throw before anything is written (a link, not a regular
     // file, no right to write it, another program writing to it); changes nothing. For a
-    // preview of a rewrite.
-    virtual void CheckRewriteAt(const TreePath& file) = 0;
+    // preview of a rewrite. `counted`, when not null, is open on the file (the count's read):
+    // the check then asks its descriptor instead of opening the file again.
+    virtual void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) = 0;
 
     // ---- the same below a chosen folder, never through a link ----
 
@@ -391,6 +394,9 @@ struct RealLayerSeams {
     // file (with the file's path): a test races another writer into that moment. Set before
     // the layer is used.
     std::function<void(const std::string& path)> placing;
+    // Non-zero: how long, in milliseconds, the original a rewrite by rename replaced is held
+    // for programs still on their way to it (a test's late opener on a loaded machine).
+    std::atomic<int> heldAfterMs {0};
 };
 std::unique_ptr<FileSystem> MakeRealFileSystemWithSeams(
     std::shared_ptr<const RealLayerSeams> seams);

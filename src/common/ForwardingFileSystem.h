@@ -55,7 +55,10 @@ public:
     {
         return inner_->OpenRewriteAt(p, e);
     }
-    void CheckRewriteAt(const TreePath& p) override { inner_->CheckRewriteAt(p); }
+    void CheckRewriteAt(const TreePath& p, const ReadHandle* counted) override
+    {
+        inner_->CheckRewriteAt(p, counted);
+    }
     EntryInfo GetInfoAt(const TreePath& p) override { return inner_->GetInfoAt(p); }
     FolderListing ListFolderAt(const TreePath& p, ListDetail d) override
     {

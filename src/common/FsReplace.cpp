@@ -268,18 +268,24 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
         FsFault::System, WriteStep(err));
 }
 
+struct stat NamedForReplace(const Place& place, std::string_view verb)
+{
+    struct stat named;
+    if (::fstatat(place.dir, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        Fail(errno, verb, place.shown, FsStep::File);
+    if (S_ISLNK(named.st_mode))
+        Fail(ELOOP, verb, place.shown, FsStep::File, FsFault::LinkRefused);
+    if (!S_ISREG(named.st_mode)) // a pipe or device is never opened for writing
+        throw FsError(S_ISDIR(named.st_mode) ? EISDIR : EINVAL,
+            "cannot " + std::string(verb) + " " + place.shown + ": it is " + KindText(named.st_mode)
+                + ", not a regular file",
+            FsFault::NotRegular, FsStep::File);
+    return named;
+}
+
 Fd OpenForReplace(const Place& place, struct stat& st, std::string_view verb, Opened opened)
 {
-    struct stat before;
-    if (::fstatat(place.dir, place.name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0)
-        Fail(errno, verb, place.shown, FsStep::File);
-    if (S_ISLNK(before.st_mode))
-        Fail(ELOOP, verb, place.shown, FsStep::File, FsFault::LinkRefused);
-    if (!S_ISREG(before.st_mode)) // a pipe or device is never opened for writing
-        throw FsError(S_ISDIR(before.st_mode) ? EISDIR : EINVAL,
-            "cannot " + std::string(verb) + " " + place.shown + ": it is "
-                + KindText(before.st_mode) + ", not a regular file",
-            FsFault::NotRegular, FsStep::File);
+    const struct stat before = NamedForReplace(place, verb);
     const bool reading = opened == Opened::ForReading;
     Fd fd(::openat(place.dir, place.name.c_str(),
         (reading ? O_RDONLY : O_RDWR) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

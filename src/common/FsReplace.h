@@ -80,6 +80,9 @@ void WriteInPlace(const Existing& file, const std::function<void()>& verify,
 // FsStep::File). Opened for reading only, it can hold a read lease until the commit, when the
 // new content comes by rename. Throws FsError.
 enum class Opened { ForWriting, ForReading };
+// The lstat of the entry at place, refused as OpenForReplace refuses it (a link, not a regular
+// file). Throws FsError.
+struct stat NamedForReplace(const Place& place, std::string_view verb);
 Fd OpenForReplace(
     const Place& place, struct stat& st, std::string_view verb, Opened opened = Opened::ForWriting);
 

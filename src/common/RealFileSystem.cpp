@@ -16,10 +16,13 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
+#include <mutex>
 #include <optional>
 #include <sys/file.h>
 #include <sys/syscall.h>
@@ -260,6 +263,7 @@ public:
         , shown_(std::move(shown))
     { }
     const EntryInfo& Info() const override { return info_; }
+    int Descriptor() const { return fd_.get(); }
     size_t Read(char* data, size_t size) override
     {
         while (true) {
@@ -338,6 +342,136 @@ bool TakeTurn(int fd)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+// Lets the programs that opened a file that lost its name late (waiting on its lease) write to
+// it, waits (a while) until they are done, and appends what they added beyond carried to the
+// file now under the name. Returns how far its bytes are carried; the lease is taken again
+// where it can be had, for those still on their way.
+off_t CarryLateAppends(int file, int dir, const char* name, off_t carried)
+{
+    ::fcntl(file, F_SETLEASE, F_UNLCK);
+    for (int waited = 0; waited < kLateWritersMs && TakeReadLease(file) == Lease::Busy; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    struct stat now;
+    if (::fstat(file, &now) != 0 || now.st_size <= carried)
+        return carried;
+    const Fd named(::openat(dir, name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    std::array<char, 64 * 1024> buffer;
+    while (named.ok() && carried < now.st_size) {
+        const ssize_t n = ::pread(file, buffer.data(),
+            static_cast<size_t>(std::min<off_t>(now.st_size - carried, buffer.size())), carried);
+        if (n <= 0 || ::write(named.get(), buffer.data(), static_cast<size_t>(n)) != n)
+            break;
+        carried += n;
+    }
+    return carried;
+}
+
+// Files that a rewrite by rename took from a name (the replaced original; or the new content,
+// when the original was put back), held under their read leases a while after the rewrite's
+// own moment. A program that looked the file up by the name just before, but reached its open
+// only later (a busy machine), waits on the lease; its bytes are then carried to the file
+// under the name. One thread for the process, started with the first.
+class ReplacedOriginals {
+public:
+    static ReplacedOriginals& Get()
+    {
+        static ReplacedOriginals held;
+        return held;
+    }
+
+    // file: open for reading, under its lease, no longer named; dir and name: the name it had;
+    // size: how far its bytes are in the file under the name.
+    void Hold(Fd file, Fd dir, std::string name, off_t size, const RealLayerSeams* seams)
+    {
+        const std::chrono::milliseconds heldAfter = seams && seams->heldAfterMs > 0
+            ? std::chrono::milliseconds(seams->heldAfterMs.load())
+            : kHeldAfter;
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { Serve(); });
+            held_.push_back({std::chrono::steady_clock::now() + heldAfter, heldAfter,
+                std::move(file), std::move(dir), std::move(name), size});
+        }
+        changed_.notify_one();
+    }
+
+    // Each is still held its while.
+    ~ReplacedOriginals()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    ReplacedOriginals() = default;
+
+    // Long enough for any but a stalled opener; short enough that one waits little.
+    static constexpr std::chrono::milliseconds kHeldAfter {50};
+    static constexpr size_t kMostHeld = 256; // two descriptors each
+
+    struct Held {
+        std::chrono::steady_clock::time_point until;
+        std::chrono::milliseconds heldAfter;
+        Fd file;
+        Fd dir;
+        std::string name;
+        off_t size;
+        int rounds = 0;
+    };
+
+    void Serve()
+    {
+        std::unique_lock lock(mutex_);
+        while (!held_.empty() || !closing_) {
+            if (held_.empty()) {
+                changed_.wait(lock, [&] { return closing_ || !held_.empty(); });
+                continue;
+            }
+            if (held_.size() <= kMostHeld
+                && changed_.wait_until(lock, held_.front().until) == std::cv_status::no_timeout)
+                continue;
+            Held held = std::move(held_.front());
+            held_.pop_front();
+            lock.unlock();
+            const bool again = Release(held);
+            lock.lock();
+            if (again) // after those who came, more may be on their way
+                held_.push_back(std::move(held));
+        }
+    }
+
+    // Carries what late openers wrote; true when it is to be held again, else it is closed
+    // (the lease goes with the descriptor).
+    static bool Release(Held& held)
+    {
+        if (LeaseBroken(held.file.get(), F_RDLCK)) {
+            held.size
+                = CarryLateAppends(held.file.get(), held.dir.get(), held.name.c_str(), held.size);
+            if (++held.rounds < kMostRounds && !LeaseBroken(held.file.get(), F_RDLCK)) {
+                held.until = std::chrono::steady_clock::now() + held.heldAfter;
+                return true;
+            }
+        }
+        held.file = Fd();
+        held.dir = Fd();
+        return false;
+    }
+
+    static constexpr int kMostRounds = 4;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Held> held_;
+    bool closing_ = false;
+    std::thread thread_;
+};
 
 [[noreturn]] void ChangedDuringRun(const std::string& shown)
 {
@@ -547,6 +681,7 @@ private:
         if (::fstatat(dir, temp, &displaced, AT_SYMLINK_NOFOLLOW) != 0
             || displaced.st_ino != st_.st_ino || displaced.st_dev != st_.st_dev) {
             ExchangeBack(); // someone else's file took the name in the last moment
+            HoldDisplaced(std::move(fresh), written_);
             ChangedDuringRun(place_.shown); // Abort removes the new content
         }
         if (fresh.ok()) {
@@ -554,15 +689,34 @@ private:
             if (LeaseBroken(original_.get(), F_RDLCK)) {
                 if (!LeaseBroken(fresh.get(), F_RDLCK)) {
                     ExchangeBack();
+                    HoldDisplaced(std::move(fresh), written_); // found in its moment
                     ChangedDuringRun(place_.shown);
                 }
                 // Both are wanted: the new content stays, and what the others append to the
                 // original follows it.
                 fresh = Fd();
-                CarryLateAppends();
+                const off_t carried = CarryLateAppends(original_.get(), dir, name, st_.st_size);
+                ::unlinkat(dir, temp, 0);
+                HoldDisplaced(std::move(original_), carried);
+                return;
             }
         }
         ::unlinkat(dir, temp, 0); // the original, now under the temporary name
+        if (lease_ == Lease::Held)
+            HoldDisplaced(std::move(original_), st_.st_size);
+    }
+
+    // Hands a file that lost the name (under its lease) to those held for late openers; the
+    // turn is over.
+    void HoldDisplaced(Fd file, off_t carried) const
+    {
+        if (!file.ok())
+            return;
+        ::flock(file.get(), LOCK_UN);
+        Fd folder(::fcntl(place_.dir, F_DUPFD_CLOEXEC, 0));
+        if (folder.ok())
+            ReplacedOriginals::Get().Hold(
+                std::move(file), std::move(folder), place_.name, carried, seams_);
     }
 
     // Puts the file the exchange took from the name back under it.
@@ -577,31 +731,6 @@ private:
                     + JoinPath(place_.Folder(), BaseName(outName_)),
                 FsFault::System, FsStep::Folder, place_.Folder());
         // So that the new content, now under the temporary name again, is what Abort removes.
-    }
-
-    // Lets the programs that opened the original at the last moment write to it, waits (a
-    // while) until they are done, and appends what they added to the file under its name.
-    void CarryLateAppends()
-    {
-        const int original = original_.get();
-        ::fcntl(original, F_SETLEASE, F_UNLCK);
-        for (int waited = 0; waited < kLateWritersMs && TakeReadLease(original) == Lease::Busy;
-             ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ::fcntl(original, F_SETLEASE, F_UNLCK);
-        struct stat now;
-        if (::fstat(original, &now) != 0 || now.st_size <= st_.st_size)
-            return;
-        const Fd named(::openat(place_.dir, place_.name.c_str(),
-            O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        std::array<char, 64 * 1024> buffer;
-        for (off_t at = st_.st_size; named.ok() && at < now.st_size;) {
-            const ssize_t n = ::pread(original, buffer.data(),
-                static_cast<size_t>(std::min<off_t>(now.st_size - at, buffer.size())), at);
-            if (n <= 0 || ::write(named.get(), buffer.data(), static_cast<size_t>(n)) != n)
-                break;
-            at += n;
-        }
     }
 
     // In place, the file is opened for writing only now, once the new content is whole in the
@@ -717,7 +846,7 @@ bool CheckDestination(const Place& from, const Place& to, bool overwrite, struct
     if (!overwrite)
         Fail2(EEXIST, "copy", from.shown, to.shown, FsStep::File);
     if (S_ISDIR(there.st_mode))
-        Fail2(EISDIR, "copy", from.shown, to.shown, FsStep::File, FsFault::NotRegular);
+        Fail2(EISDIR, "copy", from.shown, to.shown, FsStep::File, FsFault::InTheWay);
     return true;
 }
 
@@ -989,13 +1118,31 @@ public:
         return StartRewrite(PlaceOf(file), expected);
     }
 
-    void CheckRewriteAt(const TreePath& file) override
+    void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) override
     {
         const Place place = PlaceOf(file);
-        struct stat st;
-        const Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
-        if (TakeReadLease(reader.get()) == Lease::Busy)
-            Fail(EBUSY, "rewrite file", place.shown, FsStep::File);
+        constexpr const char* kVerb = "rewrite file";
+        Fd opened;
+        int fd = -1;
+        if (const auto* read = dynamic_cast<const RealReadHandle*>(counted)) {
+            // The count's descriptor, while the name still gives its file.
+            const struct stat named = NamedForReplace(place, kVerb);
+            if (named.st_ino != read->Info().inode || named.st_dev != read->Info().device)
+                ChangedDuringRun(place.shown);
+            if (::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW)
+                != 0)
+                Fail(errno, kVerb, place.shown, FsStep::File);
+            fd = read->Descriptor();
+        } else {
+            struct stat st;
+            opened = OpenForReplace(place, st, kVerb, Opened::ForReading);
+            fd = opened.get();
+        }
+        const Lease lease = TakeReadLease(fd);
+        if (lease == Lease::Held)
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        if (lease == Lease::Busy)
+            Fail(EBUSY, kVerb, place.shown, FsStep::File);
     }
 
     void CopyFile(const std::string& from, const std::string& to, bool overwrite) override
@@ -1193,7 +1340,8 @@ private:
                 Fail2(ELOOP, "copy", source.Full(), place.shown, FsStep::Folder,
                     FsFault::LinkRefused);
             if (!S_ISDIR(existing.st_mode))
-                Fail2(ENOTDIR, "copy", source.Full(), place.shown, FsStep::Folder);
+                Fail2(
+                    ENOTDIR, "copy", source.Full(), place.shown, FsStep::Folder, FsFault::InTheWay);
             return false;
         }
         try {
@@ -1284,8 +1432,12 @@ private:
             }
             existing.fd = current.get();
         }
+        // A file with other names (a hard-linked snapshot, say) is replaced under this name
+        // only: written in place, the copy would change every other name too. Only a file with
+        // one name keeps its owner by being written in place when a new file could not get it.
+        const bool onlyName = existing.fd >= 0 && existing.st.st_nlink == 1;
         Prepared prepared
-            = Prepare(to, existing.fd >= 0 ? &existing : nullptr, model, seams_.get(), "copy to");
+            = Prepare(to, onlyName ? &existing : nullptr, model, seams_.get(), "copy to");
         JournaledChange change;
         if (prepared.way == RewriteWay::InPlace) {
             ContentDigest hash {};
@@ -1345,6 +1497,7 @@ private:
             err = errno;
         if (!err && replacing && ::fsync(out) != 0)
             err = errno;
+        KillPoint("copy-filled"); // the temporary is whole; its step is not recorded yet
         if (!err && change.journal()) {
             const ContentDigest hash = HashFile(out, st.st_size, err);
             if (!err && ::fstat(out, &made) != 0)

@@ -64,15 +64,17 @@ namespace {
 std::string UnreadableText(const ComparisonRow& row)
 {
     const bool isFile = row.kindIcon == IconKey::File;
+    // A row stands for both sides: each text says which one could not be read.
+    const std::string own = row.targetSide ? "target" : "source";
     const char* other = row.targetSide ? "source" : "target";
     std::string text;
     switch (row.readFailure) {
     case ReadFailure::Folder:
-        text = "Could not read this folder";
+        text = "Could not read the " + own + " folder";
         break;
     case ReadFailure::Properties:
-        text = isFile ? "Could not read this file's properties"
-                      : "Could not read this folder's properties";
+        text = "Could not read the " + own
+            + (isFile ? " file's properties" : " folder's properties");
         break;
     case ReadFailure::CounterpartFolder:
         text = std::string("Could not read the ") + other + " folder";
@@ -81,7 +83,7 @@ std::string UnreadableText(const ComparisonRow& row)
         text = std::string("Could not read the ") + other + " file's properties";
         break;
     case ReadFailure::Content:
-        text = "Could not read this file";
+        text = "Could not read the " + own + " file";
         break;
     case ReadFailure::CounterpartContent:
         text = std::string("Could not read the ") + other + " file";

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,10 @@ struct CompareOptions {
     // sorting the rows; 0: one per core this process may run on. The rows, their order, the
     // progress texts and where a stop leaves the walk are the same for every count.
     unsigned threads = 0;
+    // Names of temporaries that interrupted runs provably left (the history knows them): passed
+    // over on both sides like excluded names, so they are never a row nor offered for copying.
+    // Called from the comparison's threads at once; null: none.
+    std::function<bool(std::string_view name)> isLeftover;
 };
 
 // The threads a comparison uses for options.threads.

@@ -1,5 +1,7 @@
 #include "compare/CompareRepair.h"
 
+#include "common/ErrorText.h"
+
 #include <cerrno>
 #include <exception>
 #include <optional>
@@ -64,9 +66,13 @@ std::string FixFailureMessage(
     const std::string& kind, const std::string& name, const FsError& error)
 {
     std::string description = error.description();
-    // The cause in the user's words where it says more than the system's reason.
-    if (error.fault() != FsFault::System || error.step() != FsStep::Unknown)
-        description += ". " + FsCause(error);
+    // The cause in the user's words where it says more than the system's reason, which the
+    // description already ends with.
+    if (error.fault() != FsFault::System || error.step() != FsStep::Unknown) {
+        const std::string cause = FsCause(error);
+        if (cause != ErrorText(error.number()) + ".")
+            description += ". " + cause;
+    }
     return "There was a problem fixing " + kind + " " + name
         + "\r\nError: " + std::to_string(error.number()) + "\r\nDescription: " + description;
 }

@@ -10,6 +10,9 @@
 //
 // Folders are listed below their root (TreePath), never through a link: a link to a folder is
 // never entered on either side, and one swapped in during the run fails that folder's listing.
+//
+// Both walks go down from a stack of their own (one level for each folder in hand), never a call
+// a level, so a tree thousands of folders deep fits in any thread's stack.
 
 #include "compare/CompareWalk.h"
 
@@ -93,10 +96,14 @@ public:
         , times_(options)
         , extensions_(UpperEntries(options.extensionList))
         , prefixes_(UpperEntries(options.prefixList))
+        , isLeftover_(options.isLeftover)
     { }
 
     bool IsExcluded(std::string_view name) const
     {
+        // A temporary's name starts with a dot; the test is asked of those alone.
+        if (isLeftover_ && name.starts_with('.') && isLeftover_(name))
+            return true;
         if (!extensions_.empty()) {
             const std::string ext = GetFileExtension(name);
             for (const std::string& entry : extensions_) {
@@ -124,6 +131,7 @@ private:
     const CompareOptions times_; // the tolerance and the hour shift
     std::vector<std::string> extensions_;
     std::vector<std::string> prefixes_;
+    std::function<bool(std::string_view)> isLeftover_;
 };
 
 // The entry of a sorted listing with exactly this name. Both listings are in NameLess order and

@@ -15,6 +15,7 @@
 #include "controls/BackgroundRun.h"
 #include "controls/ControlBuilder.h"
 #include "controls/uctSelectDir.h"
+#include "history/HistoryRecovery.h"
 #include "history/HistoryRun.h"
 #include "history/WindowHistory.h"
 
@@ -380,8 +381,11 @@ void frmCompare::Compare()
     BackgroundRun* run = RunInBackground<CompareResult>(
         this, walk_, RunCursor::Busy,
         [request, entries](RunContext& context) {
-            return CompareFolders(request.sourceRoot, request.targetRoot, request.options,
-                CountingHooks(context, entries));
+            // What interrupted runs left (the history as it is now) is no row to repair.
+            CompareOptions options = request.options;
+            options.isLeftover = LeftoverTemporaries(History::Mine());
+            return CompareFolders(
+                request.sourceRoot, request.targetRoot, options, CountingHooks(context, entries));
         },
         [this, roots, options = request.options](RunEnd<CompareResult>& end) {
             if (!end.stopped && end.error.empty() && !end.result.cancelled) {

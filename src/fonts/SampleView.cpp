@@ -29,6 +29,7 @@ void SampleView::SetContent(SampleContent content)
 {
     rows_->SetContent(std::move(content));
     delegate_->ContentChanged();
+    painted_ = false;
     verticalScrollBar()->setValue(0);
 }
 
@@ -49,13 +50,14 @@ QStringList SampleView::SampleLines(int row) const
 
 bool SampleView::InViewDrawn() const
 {
-    return !delegate_->Deferred();
+    return painted_ && !delegate_->Deferred();
 }
 
 void SampleView::paintEvent(QPaintEvent* event)
 {
     delegate_->BeginPass();
     QListView::paintEvent(event);
+    painted_ = true;
     if (delegate_->SizesChanged())
         scheduleDelayedItemsLayout();
     if (delegate_->Deferred())

@@ -22,7 +22,7 @@ public:
     QFont SampleFont(int row) const;
     // The lines the sample of a row is broken into at the view's width.
     QStringList SampleLines(int row) const;
-    // Every row in view was drawn whole the last time the view was painted.
+    // The page shown was painted, and every row in view was drawn whole the last time.
     bool InViewDrawn() const;
 
 Q_SIGNALS:
@@ -35,6 +35,7 @@ protected:
 private:
     SampleRowsModel* rows_;
     SampleDelegate* delegate_;
+    bool painted_ = false; // since the page was set; until then nothing was measured
 };
 
 } // namespace parvane

@@ -144,6 +144,12 @@ History& History::Mine()
     return history;
 }
 
+bool History::MineExists()
+{
+    struct stat st;
+    return ::stat(JoinPath(UserDataFolder(), "history.db").c_str(), &st) == 0;
+}
+
 History::History(std::string folder, std::optional<HistoryLimits> limits)
     : folder_(std::move(folder))
     , limits_(limits)

@@ -57,6 +57,8 @@ class History {
 public:
     // The user's history at $XDG_DATA_HOME/Parvane, opened on first use. The tools share it.
     static History& Mine();
+    // Whether the user's history has a database yet (Mine() would make one).
+    static bool MineExists();
     // A history in this folder (tests; Mine() uses the user's), with these limits, or without
     // them those of the settings at each use (the Options dialog may change them).
     explicit History(std::string folder, std::optional<HistoryLimits> limits = std::nullopt);

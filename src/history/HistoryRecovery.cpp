@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -317,6 +318,29 @@ private:
 };
 
 } // namespace
+
+LeftoverTest LeftoverTemporaries(History& history)
+{
+    if (!history.Available())
+        return {};
+    std::unordered_set<int64_t> abandoned;
+    try {
+        for (const char* state : {"interrupted", "running"})
+            for (const int64_t id : history.Store().EntriesInState(state))
+                if (!history.IsRunning(id))
+                    abandoned.insert(id);
+    } catch (const std::exception&) {
+        return {}; // what cannot be read proves nothing
+    }
+    if (abandoned.empty())
+        return {};
+    // Shared: the comparison's options, which hold the test, are copied about.
+    return [abandoned = std::make_shared<const std::unordered_set<int64_t>>(std::move(abandoned))](
+               std::string_view name) {
+        const int64_t owner = history::TempOwner(name);
+        return owner != 0 && abandoned->contains(owner);
+    };
+}
 
 std::vector<std::string> RecoverInterrupted(History& history)
 {

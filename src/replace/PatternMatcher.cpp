@@ -1,11 +1,15 @@
 #include "replace/PatternMatcher.h"
 
+#include "replace/ByteSearch.h"
 #include "replace/CaseFold.h"
+#include "replace/PatternLiteral.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace parvane {
@@ -71,6 +75,21 @@ Code Compile(const std::string& pattern, uint32_t options, std::string& error)
     return Code(compiled);
 }
 
+// Whether every byte is ASCII, eight at a time.
+bool IsAscii(std::string_view text)
+{
+    uint64_t high = 0;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        high |= word;
+    }
+    for (; at < text.size(); ++at)
+        high |= static_cast<unsigned char>(text[at]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
 // The user's pattern (a phrase quoted), and the one searched for (with the whole-word guards).
 std::string UsersPattern(const SearchSpec& spec)
 {
@@ -91,7 +110,27 @@ struct PatternMatcher::Compiled {
     Code code;
     uint32_t lookBehind = 0; // characters a match may look at before its start
     uint32_t groups = 0;
+    // What every match holds, for a pattern whose matches stay within a line: only the lines
+    // that hold it are searched.
+    std::optional<ByteSearch> literal;
+    // The same pattern for a line of ASCII text, where its Unicode meaning and its ASCII one
+    // agree (\w, \b, case): searched a good deal faster. Only for a pattern of ASCII.
+    Code ascii;
+    bool jitted = false; // compiled to machine code for complete matches (the ASCII code always)
 };
+
+namespace {
+
+// Whether a line end, as the library sees one, is always the byte \n (so "." never matches it).
+bool LineEndIsNewline()
+{
+    uint32_t newline = 0;
+    pcre2_config(PCRE2_CONFIG_NEWLINE, &newline);
+    return newline == PCRE2_NEWLINE_LF || newline == PCRE2_NEWLINE_ANY
+        || newline == PCRE2_NEWLINE_ANYCRLF;
+}
+
+} // namespace
 
 struct PatternMatcher::MatchState {
     pcre2_match_data* data = nullptr;
@@ -141,9 +180,23 @@ PatternMatcher::PatternMatcher(const SearchSpec& spec)
         compiled->code = Compile(SearchedPattern(spec), CompileOptions(spec), error);
         if (!compiled->code)
             throw std::invalid_argument("The phrase is not a valid regular expression: " + error);
-        pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+        const bool jitted
+            = pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD)
+            == 0;
         pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_MAXLOOKBEHIND, &compiled->lookBehind);
         pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_CAPTURECOUNT, &compiled->groups);
+        static const bool lineEndIsNewline = LineEndIsNewline();
+        if (lineEndIsNewline)
+            if (const auto literal = LineBoundLiteral(UsersPattern(spec), !spec.matchCase))
+                compiled->literal.emplace(*literal, !spec.matchCase);
+        const std::string searched = SearchedPattern(spec);
+        if (compiled->literal && IsAscii(searched)) {
+            compiled->ascii = Compile(searched, spec.matchCase ? 0 : PCRE2_CASELESS, error);
+            if (compiled->ascii
+                && pcre2_jit_compile(compiled->ascii.get(), PCRE2_JIT_COMPLETE) != 0)
+                compiled->ascii.reset();
+        }
+        compiled->jitted = jitted; // the ASCII code is kept only when it is
         return compiled;
     }())
     , state_(std::make_unique<MatchState>())
@@ -176,6 +229,29 @@ size_t NextUnit(std::string_view text, size_t at)
         && next - at < 4)
         ++next;
     return next;
+}
+
+// Where the lines of a window that does not end the text end: after its last line end (0 when
+// it has none).
+size_t LinesEnd(std::string_view text)
+{
+    const void* last = ::memrchr(text.data(), '\n', text.size());
+    return last ? static_cast<size_t>(static_cast<const char*>(last) - text.data()) + 1 : 0;
+}
+
+// The start of the line that holds `at`.
+size_t LineStart(std::string_view text, size_t at)
+{
+    const void* before = ::memrchr(text.data(), '\n', at);
+    return before ? static_cast<size_t>(static_cast<const char*>(before) - text.data()) + 1 : 0;
+}
+
+// The end of the line that holds `at` (its line end included), within `lines`.
+size_t LineEnd(std::string_view lines, size_t at)
+{
+    const void* end = std::memchr(lines.data() + at, '\n', lines.size() - at);
+    return end ? static_cast<size_t>(static_cast<const char*>(end) - lines.data()) + 1
+               : lines.size();
 }
 
 } // namespace
@@ -211,11 +287,49 @@ size_t PatternMatcher::Search(std::string_view pending, bool final, Resume& resu
             from = NextUnit(text, groups[0]);
         }
     };
+    // With a literal every match holds, only the lines that hold it are searched, each on its
+    // own (a match never reaches past a line), up to the last line end of a window that does
+    // not end the text: what follows it is searched as a whole, since a match there may go on
+    // in the next window.
+    const ByteSearch* literal = compiled_->literal ? &*compiled_->literal : nullptr;
+    const size_t lined = !literal ? 0 : final ? text.size() : LinesEnd(text);
+    const std::string_view lines = text.substr(0, lined);
+    const auto nextOnLines = [&](size_t& from, size_t& start) {
+        while (from < lined) {
+            const size_t hit = literal->Find(lines, from);
+            if (hit == std::string_view::npos)
+                break;
+            const size_t lineStart = LineStart(text, hit);
+            const size_t lineEnd = LineEnd(lines, hit);
+            const pcre2_code* code
+                = compiled_->ascii && IsAscii(text.substr(lineStart, lineEnd - lineStart))
+                ? compiled_->ascii.get()
+                : compiled_->code.get();
+            const size_t at = std::max(from, lineStart);
+            const int rc = compiled_->jitted
+                ? pcre2_jit_match(code, subject, lineEnd, at, 0, state_->data, state_->context)
+                : pcre2_match(code, subject, lineEnd, at, 0, state_->data, state_->context);
+            if (rc == PCRE2_ERROR_NOMATCH) {
+                from = lineEnd;
+                continue;
+            }
+            if (rc < 0)
+                throw std::runtime_error("the pattern could not be matched: " + ErrorMessage(rc));
+            start = groups[0];
+            if (groups[1] > groups[0])
+                return true;
+            from = NextUnit(text, groups[0]); // an empty match: nothing to take
+        }
+        from = std::max(from, lined);
+        return false;
+    };
     size_t from = resume.from;
     size_t nextSearch = text.size(); // where the next window's search begins
     while (true) {
         size_t start = 0;
-        Found found = next(from, final ? 0 : PCRE2_PARTIAL_HARD, start);
+        Found found = from < lined && nextOnLines(from, start)
+            ? Found::Match
+            : next(from, final ? 0 : PCRE2_PARTIAL_HARD, start);
         if (found == Found::More && text.size() - start >= kLongestMatch) {
             // Longer than any match that is looked for: what ends in this window is taken, and
             // the starts that could only end beyond it are given up.

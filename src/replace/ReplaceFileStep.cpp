@@ -215,7 +215,7 @@ FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int6
     try {
         FileSystem& fs = gFSO();
         if (dryRun_) {
-            fs.CheckRewriteAt(target);
+            fs.CheckRewriteAt(target, &read);
             return Outcome(FileOutcome::Replaced, count, CountText(count) + " matches replaced");
         }
         const FileIdentity identity = read.Identity();

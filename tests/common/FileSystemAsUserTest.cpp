@@ -169,7 +169,7 @@ TEST(KeepEverythingTest, RewritesKeepWhatTheFileHad)
     }
 }
 
-TEST(KeepEverythingTest, OverwritingCopiesKeepTheFilesOwnerAndHardLinks)
+TEST(KeepEverythingTest, OverwritingCopiesKeepTheFilesOwnerAndLeaveItsOtherNamesAlone)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the file of another owner needs root";
@@ -191,14 +191,31 @@ TEST(KeepEverythingTest, OverwritingCopiesKeepTheFilesOwnerAndHardLinks)
     EXPECT_EQ(LStat(shared("theirs.txt")).st_uid, test::kOtherUser);
     EXPECT_EQ(LStat(shared("theirs.txt")).st_gid, test::kGroup);
 
+    // A file with a second name: the copy takes this name only, the other keeps its bytes.
     gFSO().CopyFile(shared("source.txt"), shared("linked.txt"), true);
-    EXPECT_EQ(test::ReadBytes(shared("other-name.txt")), "repaired content");
-    EXPECT_EQ(LStat(shared("linked.txt")).st_nlink, 2u);
+    EXPECT_EQ(test::ReadBytes(shared("linked.txt")), "repaired content");
+    EXPECT_EQ(test::ReadBytes(shared("other-name.txt")), "old");
+    EXPECT_EQ(LStat(shared("linked.txt")).st_nlink, 1u);
+    EXPECT_EQ(LStat(shared("other-name.txt")).st_nlink, 1u);
+
+    // In a folder the user may not write, a file with a second name cannot be replaced without
+    // changing that name too: refused, and both names keep their bytes.
+    ASSERT_EQ(::mkdir(shared("locked").c_str(), 0755), 0);
+    gFSO().WriteFile(shared("locked/linked.txt"), "old", false);
+    ::chmod(shared("locked/linked.txt").c_str(), 0666);
+    ASSERT_EQ(::link(shared("locked/linked.txt").c_str(), shared("locked-twin.txt").c_str()), 0);
+    EXPECT_EQ(test::AsUser(
+                  [&] { gFSO().CopyFile(shared("source.txt"), shared("locked/linked.txt"), true); },
+                  shared.path()),
+        EACCES);
+    EXPECT_EQ(test::ReadBytes(shared("locked/linked.txt")), "old");
+    EXPECT_EQ(test::ReadBytes(shared("locked-twin.txt")), "old");
+    EXPECT_EQ(RawNames(shared("locked")), std::vector<std::string> {"linked.txt"});
     EXPECT_EQ(
         LStat(shared("linked.txt")).st_mtim.tv_sec, LStat(shared("source.txt")).st_mtim.tv_sec);
     EXPECT_EQ(RawNames(shared.path()),
-        (std::vector<std::string> {
-            "linked.txt", "other-name.txt", "parvane-nobody", "source.txt", "theirs.txt"}));
+        (std::vector<std::string> {"linked.txt", "locked", "locked-twin.txt", "other-name.txt",
+            "parvane-nobody", "source.txt", "theirs.txt"}));
 }
 
 TEST(FileSystemPermissionTest, NeverReplacesAFileTheUserMayNotChange)

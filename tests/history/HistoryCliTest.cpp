@@ -191,6 +191,49 @@ TEST_F(HistoryCli, FixAndUndoPutBackTheOverwrittenFileAndRemoveWhatFixMade)
     EXPECT_THAT(undo.out, HasSubstr("\tleave\tthe folder is not empty"));
 }
 
+// Killed with its copy into d/ whole under a temporary name and not yet recorded: nothing of
+// the entry leads the recovery to d/, so the temporary stays there. It is no row of a
+// comparison, with the entry running without a process or interrupted, and no Fix copies it;
+// the next copy into d/ removes it.
+TEST_F(HistoryCli, ATemporaryAKilledFixLeftIsNoRowAndIsNeverCopied)
+{
+    dir.MakeFile("s/d/a.bin", "from the source", 1000000000);
+    dir.MakeFolder("t/d");
+    QProcessEnvironment kill;
+    kill.insert("PARVANE_KILL_AT", "copy-filled");
+    EXPECT_EQ(Cli({"compare", Q(dir("s")), Q(dir("t")), "--fix", "target"}, kill).status, -1);
+    const std::vector<std::string> left = Names(dir("t/d"));
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_THAT(left[0], ::testing::StartsWith(".a.bin.parvane-h1-"));
+    dir.MakeFile("t/d/.a.bin.parvane-zzzzzz", "no run of ours"); // not provably ours: a row
+    const std::vector<std::string> rows
+        = {"File\t/d/.a.bin.parvane-zzzzzz\tArrowRedL\tTarget file was not found in source "
+           "folder\tOff\tNone",
+            "File\t/d/a.bin\tArrowRedR\tSource file was not found in target folder\tNone\tOff"};
+
+    const CliRun look = Cli({"compare", Q(dir("s")), Q(dir("t"))});
+    EXPECT_EQ(look.status, 1);
+    EXPECT_THAT(look.lines,
+        ::testing::ElementsAre("FolderOpen\t/d\tArrowGreenDbl\t\tNone\tNone", rows[0], rows[1]));
+
+    // The repair first makes the killed entry interrupted; its temporary is still passed over.
+    const CliRun fixSource = Cli({"compare", Q(dir("s")), Q(dir("t")), "--fix", "source"});
+    EXPECT_EQ(fixSource.status, 0) << fixSource.err;
+    EXPECT_THAT(fixSource.lines, ::testing::Not(::testing::Contains(HasSubstr(left[0]))));
+    EXPECT_EQ(Names(dir("s/d")), (std::vector<std::string> {".a.bin.parvane-zzzzzz", "a.bin"}));
+    EXPECT_THAT(Cli({"history"}).out, HasSubstr("interrupted"));
+    EXPECT_THAT(Cli({"compare", Q(dir("s")), Q(dir("t"))}).lines,
+        ::testing::ElementsAre("FolderOpen\t/d\tArrowGreenDbl\t\tNone\tNone",
+            "File\t/d/.a.bin.parvane-zzzzzz\tArrowGreenDbl\t\tNone\tNone", rows[1]));
+
+    const CliRun fixTarget = Cli({"compare", Q(dir("s")), Q(dir("t")), "--fix", "target"});
+    EXPECT_EQ(fixTarget.status, 0) << fixTarget.err;
+    EXPECT_THAT(fixTarget.err,
+        HasSubstr("Removed 1 temporary file left in " + dir("t/d") + " by an interrupted run."));
+    EXPECT_EQ(Names(dir("t/d")), (std::vector<std::string> {".a.bin.parvane-zzzzzz", "a.bin"}));
+    EXPECT_EQ(dir.Read("t/d/a.bin"), "from the source");
+}
+
 TEST_F(HistoryCli, RenameAndUndoGiveTheOldNamesBackThroughTheSamePlan)
 {
     // A swap and a chain: both need the plan's order and a temporary name.

@@ -365,6 +365,75 @@ TEST(HistoryEngine, AFileWrittenInPlaceBeyondTheSpaceIsListedAsNotKept)
     EXPECT_THAT(preview.files[0].reason, ::testing::HasSubstr("space (10 bytes) is used up"));
 }
 
+// A copy over one name of a hard-linked snapshot file: the history keeps the very file, and
+// undo gives the name its old inode back, shared with the other snapshot again.
+TEST(HistoryEngine, UndoOfACopyOverAFileWithOtherNamesGivesBackTheSharedFile)
+{
+    TestDir dir;
+    const std::string source = dir.MakeFile("live/doc.txt", "v2 edited", 1700000000);
+    const std::string older = dir.MakeFile("backup.1/doc.txt", "v1", 1600000000);
+    dir.MakeFolder("backup.0");
+    const std::string name = dir("backup.0/doc.txt");
+    ASSERT_EQ(::link(older.c_str(), name.c_str()), 0);
+    struct stat shared { };
+    ASSERT_EQ(::stat(older.c_str(), &shared), 0);
+    History history(dir("history"));
+    {
+        std::unique_ptr<RunJournal> journal
+            = history.BeginRun({"compare", dir("backup.0"), {dir("live"), dir("backup.0")}, "", 0});
+        const JournalScope scope(journal.get());
+        gFSO().CopyFile(source, name, true);
+        journal->Finish();
+    }
+    ASSERT_EQ(dir.Read("backup.0/doc.txt"), "v2 edited");
+    ASSERT_EQ(dir.Read("backup.1/doc.txt"), "v1");
+
+    EXPECT_EQ(Undo(history, 1).putBack, 1);
+    struct stat back { };
+    ASSERT_EQ(::stat(name.c_str(), &back), 0);
+    EXPECT_EQ(dir.Read("backup.0/doc.txt"), "v1");
+    EXPECT_EQ(back.st_ino, shared.st_ino);
+    EXPECT_EQ(back.st_nlink, 2u);
+    EXPECT_EQ(back.st_mtim.tv_sec, 1600000000);
+}
+
+// Only the tag of a run that never ended and whose process is gone proves a name a leftover:
+// not a run going on, not one that ended, not a name that merely looks like one.
+TEST(HistoryEngine, ALeftoverTemporaryIsOneOfARunThatNeverEnded)
+{
+    TestDir dir;
+    History history(dir("history"));
+    EXPECT_FALSE(LeftoverTemporaries(history)); // no entries at all
+
+    // Entries as the store keeps them: their lock files are not there, as after a kill.
+    const auto entry = [&](const char* state) {
+        EntryRecord record;
+        record.tool = "compare";
+        record.folder = dir("t");
+        record.state = state;
+        return history.Store().BeginEntry(record, [](int64_t) {});
+    };
+    const int64_t killed = entry("interrupted");
+    const int64_t gone = entry("running");
+    const int64_t ended = entry("done");
+    std::unique_ptr<RunJournal> going = history.BeginRun({"compare", dir("t"), {dir("t")}, "", 0});
+    const auto tagged = [](int64_t id, std::string_view tail) {
+        return ".a.txt.parvane-h" + std::to_string(id) + std::string(tail);
+    };
+
+    const LeftoverTest leftover = LeftoverTemporaries(history);
+    ASSERT_TRUE(leftover);
+    EXPECT_TRUE(leftover(tagged(killed, "-Ab3dE9")));
+    EXPECT_TRUE(leftover(tagged(gone, "-Ab3dE9")));
+    EXPECT_FALSE(leftover(tagged(going->Id(), "-Ab3dE9")));
+    EXPECT_FALSE(leftover(tagged(ended, "-Ab3dE9")));
+    EXPECT_FALSE(leftover(tagged(ended + 100, "-Ab3dE9"))); // no such entry
+    EXPECT_FALSE(leftover(tagged(killed, "-Ab3d"))); // not the random part's length
+    EXPECT_FALSE(leftover(tagged(killed, "-Ab3dE9").substr(1))); // not hidden
+    EXPECT_FALSE(leftover(".a.txt.parvane-Ab3dE9")); // a run without a history
+    going->Finish();
+}
+
 TEST(HistoryEngine, AnEntryFolderLeftByARemovedDatabaseIsClearedForTheNewEntry)
 {
     TestDir dir;

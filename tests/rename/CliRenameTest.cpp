@@ -122,8 +122,8 @@ TEST_F(CliRename, RenamesInPlaceThenWithPreserve)
 TEST_F(CliRename, AFileThatCouldNotBeRenamedIsReportedWithStatusOne)
 {
     dir.MakeFolder("Renamed Files/P002.JPG"); // a copy cannot replace a folder
-    const char* const kFailure
-        = "c.JPG could not be copied to Renamed Files/P002.JPG: It is not a regular file.";
+    const char* const kFailure = "c.JPG could not be copied to Renamed Files/P002.JPG: A folder of "
+                                 "that name is in the way.";
     const CliRun run = Rename({folder, "--ext", "JPG", "--prefix", "P", "--preserve"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.lines,

@@ -159,6 +159,13 @@ void FaultyFileSystem::RefuseOwnerChanges(int error)
     seams_->ownerChangeError = error;
 }
 
+void FaultyFileSystem::HoldReplacedOriginals(int milliseconds)
+{
+    if (!seams_)
+        throw std::logic_error("HoldReplacedOriginals needs the layer's own real layer");
+    seams_->heldAfterMs = milliseconds;
+}
+
 void FaultyFileSystem::Clear()
 {
     std::lock_guard lock(mutex_);
@@ -343,11 +350,11 @@ std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenRewriteAt(
     return Wrap(inner_->OpenRewriteAt(file, expected), file.Full());
 }
 
-void FaultyFileSystem::CheckRewriteAt(const TreePath& file)
+void FaultyFileSystem::CheckRewriteAt(const TreePath& file, const ReadHandle* counted)
 {
     if (const int error = Check(FsOp::RewriteFile, file.Full()))
         Throw(error, "rewrite file", file.Full());
-    inner_->CheckRewriteAt(file);
+    inner_->CheckRewriteAt(file, counted);
 }
 
 std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenWrite(const std::string& path, bool overwrite)

@@ -80,6 +80,8 @@ public:
     // From now on, giving a copy or a temporary file another owner or group fails with error,
     // as it does for an ordinary user (the tests run as root). Needs the default constructor.
     void RefuseOwnerChanges(int error = EPERM);
+    // The original a rewrite by rename replaced is held this long for late openers.
+    void HoldReplacedOriginals(int milliseconds);
     void Clear();
 
     // Every call made through this layer, in order: the operation and its (first) path.
@@ -107,7 +109,7 @@ public:
         const std::string& path, const FileIdentity& expected) override;
     std::unique_ptr<RewriteHandle> OpenRewriteAt(
         const TreePath& file, const FileIdentity& expected) override;
-    void CheckRewriteAt(const TreePath& file) override; // as RewriteFile
+    void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) override; // as RewriteFile
     EntryInfo GetInfoAt(const TreePath& entry) override;
     FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override;
     void WriteFileAt(const TreePath& file, std::string_view bytes, bool overwrite) override;

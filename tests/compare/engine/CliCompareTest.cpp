@@ -333,7 +333,7 @@ TEST_F(CliCompare, FixNeverWritesThroughALinkAndSaysARowCouldNotBeRead)
             ElementsAre(targetHasLink
                     ? "FolderOpen\t/docs\tArrowYellowDbl\tCould not read the target "
                       "folder: it is a symbolic link\tNone\tNone"
-                    : "FolderOpen\t/docs\tArrowYellowDbl\tCould not read this folder: "
+                    : "FolderOpen\t/docs\tArrowYellowDbl\tCould not read the source folder: "
                       "it is a symbolic link\tNone\tNone",
                 HasSubstr("/other.txt\tCheckmark"), "1 files/folders have been fixed."));
         EXPECT_EQ(t.dir.Read("victim/notes.txt"), "the victim's own");

@@ -105,7 +105,8 @@ TEST(CompareContent, AFileThatCannotBeReadOrChangesGetsItsRowAndTheRunGoesOn)
         EXPECT_THAT(t.Compare(options),
             ElementsAre("File|/a.txt|ArrowYellowDbl|Could not read the target file: "
                         "Input/output error|None|None",
-                "File|/b.txt|ArrowYellowDbl|Could not read this file: Permission denied|None|None",
+                "File|/b.txt|ArrowYellowDbl|Could not read the source file: Permission "
+                "denied|None|None",
                 "File|/c.txt|ArrowYellowDbl|The file changed during the comparison: compare "
                 "again|None|None",
                 "File|/d.txt|ArrowYellowDbl|Source and target files have different "

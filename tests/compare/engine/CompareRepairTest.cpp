@@ -267,6 +267,45 @@ TEST_F(RepairTest, AFolderIsNeverCopiedIntoItself)
     EXPECT_FALSE(dir.Exists("outer/inner/inner"));
 }
 
+// The hard-link snapshot layout (cp -al, rsnapshot): backup.0 and backup.1 share the inode of
+// doc.txt. Fixing backup.0 from live replaces its name only; backup.1 keeps the old bytes.
+TEST(RepairSnapshots, AFileWithOtherNamesIsReplacedAndTheOtherNamesKeepTheirBytes)
+{
+    TestDir dir;
+    dir.MakeFile("live/doc.txt", "v2 edited", kNew);
+    const std::string older = dir.MakeFile("backup.1/doc.txt", "v1", kOld);
+    dir.MakeFolder("backup.0");
+    ASSERT_EQ(::link(older.c_str(), dir("backup.0/doc.txt").c_str()), 0);
+    struct stat shared { };
+    ASSERT_EQ(::stat(older.c_str(), &shared), 0);
+
+    const RepairRoots roots {dir("live"), dir("backup.0"), false};
+    std::vector<ComparisonRow> rows = CompareFolders(roots.sourceRoot, roots.targetRoot, {}).rows;
+    ComparisonRow* row = FindRow(rows, "/doc.txt");
+    ASSERT_NE(row, nullptr);
+    row->fixTarget = FixMark::On;
+    const Outcome outcome = Repair(rows, roots);
+
+    EXPECT_EQ(outcome.count, 1);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_EQ(dir.Read("backup.0/doc.txt"), "v2 edited");
+    EXPECT_EQ(dir.Read("backup.1/doc.txt"), "v1");
+    struct stat copy { };
+    struct stat kept { };
+    ASSERT_EQ(::stat(dir("backup.0/doc.txt").c_str(), &copy), 0);
+    ASSERT_EQ(::stat(older.c_str(), &kept), 0);
+    EXPECT_NE(copy.st_ino, shared.st_ino);
+    EXPECT_EQ(copy.st_nlink, 1u);
+    EXPECT_EQ(copy.st_mtim.tv_sec, kNew);
+    EXPECT_EQ(kept.st_ino, shared.st_ino);
+    EXPECT_EQ(kept.st_nlink, 1u);
+    EXPECT_EQ(kept.st_mtim.tv_sec, kOld);
+    std::vector<std::string> names; // no temporary left beside it
+    for (const auto& entry : std::filesystem::directory_iterator(dir("backup.0")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> {"doc.txt"});
+}
+
 // Every entry below the test folder, links not followed: a file's bytes, "-> text" for a link,
 // "/" for a folder, "<fifo>" for a named pipe.
 using TreeState = std::map<std::string, std::string>;
@@ -461,6 +500,37 @@ TEST(RepairSetId, ACopyThatCannotKeepTheOwnerLosesTheSetIdBits)
     EXPECT_EQ(dir.Read("s/tool"), "#!/bin/sh\n");
 }
 
+// A file where a folder is to go, and a folder where a file is to go: the message says what is
+// in the way, and the system's reason only once.
+TEST(RepairMessages, AnEntryOfAnotherKindInTheWayIsNamedOnce)
+{
+    TestDir dir;
+    dir.MakeFolder("s/isdir");
+    dir.MakeFile("s/isfile", "x");
+    dir.MakeFile("t/isdir", "x");
+    dir.MakeFolder("t/isfile");
+    const RepairRoots roots {dir("s"), dir("t"), false};
+    std::vector<ComparisonRow> rows = CompareFolders(roots.sourceRoot, roots.targetRoot, {}).rows;
+    for (ComparisonRow& row : rows)
+        if (row.fixTarget == FixMark::Off)
+            row.fixTarget = FixMark::On;
+    const Outcome outcome = Repair(rows, roots);
+    ASSERT_EQ(outcome.failures.size(), 2u);
+    std::map<std::string, std::string> messages;
+    for (const Failure& failure : outcome.failures)
+        messages[failure.name] = failure.message;
+    EXPECT_EQ(messages["/isdir"],
+        "There was a problem fixing folder /isdir\r\nError: " + std::to_string(ENOTDIR)
+            + "\r\nDescription: cannot copy " + dir("s/isdir") + " to " + dir("t/isdir")
+            + ": Not a directory. A file of that name is in the way.");
+    EXPECT_EQ(messages["/isfile"],
+        "There was a problem fixing file /isfile\r\nError: " + std::to_string(EISDIR)
+            + "\r\nDescription: cannot copy " + dir("s/isfile") + " to " + dir("t/isfile")
+            + ": Is a directory. A folder of that name is in the way.");
+    EXPECT_EQ(dir.Read("t/isdir"), "x");
+    EXPECT_TRUE(std::filesystem::is_directory(dir("t/isfile")));
+}
+
 TEST(RepairMessages, FailureTextNamesKindItemNumberAndDescription)
 {
     EXPECT_EQ(
@@ -474,6 +544,12 @@ TEST(RepairMessages, FailureTextNamesKindItemNumberAndDescription)
         "There was a problem fixing file /a.txt\r\nError: 22\r\n"
         "Description: cannot copy /s/a.txt: it is a named pipe, not a regular file. It is not a "
         "regular file.");
+    // A cause that is only the system's reason again is not repeated.
+    EXPECT_EQ(FixFailureMessage("file", "/b.txt",
+                  FsError(ENOENT, "cannot copy /s/b.txt: No such file or directory",
+                      FsFault::System, FsStep::Read)),
+        "There was a problem fixing file /b.txt\r\nError: 2\r\n"
+        "Description: cannot copy /s/b.txt: No such file or directory");
 }
 
 } // namespace

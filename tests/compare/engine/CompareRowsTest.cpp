@@ -204,7 +204,7 @@ TEST(CompareRows, LinksToFoldersAreNeverEntered)
 
     // A link facing a real folder on the other side: one row that says so, nothing below it.
     const std::string sourceLink
-        = "FolderOpen|/linked|ArrowYellowDbl|Could not read this folder: it is a symbolic "
+        = "FolderOpen|/linked|ArrowYellowDbl|Could not read the source folder: it is a symbolic "
           "link|None|None";
     const std::string targetLink
         = "FolderOpen|/real|ArrowYellowDbl|Could not read the target folder: it is a symbolic "

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -123,17 +124,17 @@ TEST(CompareWalk, UnreadableItemsGetARowAndTheWalkGoesOn)
     const CompareResult result = CompareFolders(t.source, t.target, FlagOptions("1111110"));
 
     EXPECT_THAT(RowLines(result.rows),
-        ElementsAre("File|/bad.txt|ArrowYellowDbl|Could not read this file's properties: "
+        ElementsAre("File|/bad.txt|ArrowYellowDbl|Could not read the source file's properties: "
                     "Input/output error|None|None",
-            "File|/dangling|ArrowYellowDbl|Could not read this file's properties: No such file or "
-            "directory|None|None",
-            "FolderOpen|/locked|ArrowYellowDbl|Could not read this folder: Permission "
+            "File|/dangling|ArrowYellowDbl|Could not read the source file's properties: No such "
+            "file or directory|None|None",
+            "FolderOpen|/locked|ArrowYellowDbl|Could not read the source folder: Permission "
             "denied|None|None",
             "File|/tbad.txt|ArrowYellowDbl|Could not read the target file's properties: "
             "Input/output error|None|None",
             "FolderOpen|/tlock|ArrowYellowDbl|Could not read the target folder: Permission "
             "denied|None|None",
-            "FolderOpen|/tonly|ArrowYellowDbl|Could not read this folder: Permission "
+            "FolderOpen|/tonly|ArrowYellowDbl|Could not read the target folder: Permission "
             "denied|None|None",
             "File|/zz.txt|ArrowGreenDbl||None|None"));
     const ComparisonRow& tonly = result.rows[5];
@@ -153,9 +154,8 @@ TEST(CompareWalk, UnreadableRootIsNamedByItsPath)
         fs->Fail(FsOp::ListFolder, failing, EACCES);
         const CompareResult result = CompareFolders(t.source, t.target, {});
         EXPECT_THAT(RowLines(result.rows),
-            ElementsAre("FolderOpen|" + failing
-                + "|ArrowYellowDbl|Could not read this folder: Permission "
-                  "denied|None|None"))
+            ElementsAre("FolderOpen|" + failing + "|ArrowYellowDbl|Could not read the "
+                + (sourceFails ? "source" : "target") + " folder: Permission denied|None|None"))
             << (sourceFails ? "source" : "target");
     }
 }
@@ -221,10 +221,30 @@ void OnSmallStack(const std::function<void()>& work)
     ::pthread_attr_destroy(&attributes);
 }
 
+// Lowers the process's limit of open descriptors (a user's soft limit is often 1,024) while it
+// lives, so that a run holding a descriptor a folder level fails.
+class ScopedFileLimit {
+public:
+    explicit ScopedFileLimit(rlim_t most)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit lower = saved_;
+        lower.rlim_cur = std::min(most, saved_.rlim_cur);
+        ::setrlimit(RLIMIT_NOFILE, &lower);
+    }
+    ~ScopedFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    ScopedFileLimit(const ScopedFileLimit&) = delete;
+    ScopedFileLimit& operator=(const ScopedFileLimit&) = delete;
+
+private:
+    struct rlimit saved_ { };
+};
+
 TEST(CompareWalk, ATreeDeeperThanAPathCanBeIsWalkedAndRepaired)
 {
     // 3,000 folders deep: its paths are far longer than one system call takes, and a call a
-    // level would not fit in the small stack the comparison and the repair run on here.
+    // level would not fit in the small stack the comparison and the repair run on here, nor
+    // a descriptor a level in the 256 the process may hold.
     TwoTrees t;
     const int depth = 3000;
     {
@@ -240,6 +260,7 @@ TEST(CompareWalk, ATreeDeeperThanAPathCanBeIsWalkedAndRepaired)
         ::close(file);
         ::close(fd);
     }
+    const ScopedFileLimit fewDescriptors(256);
     OnSmallStack([&] {
         CompareOptions oneThread;
         oneThread.threads = 1;

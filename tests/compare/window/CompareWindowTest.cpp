@@ -27,6 +27,7 @@
 #include "controls/BackgroundRun.h"
 #include "controls/ToolRegistry.h"
 #include "controls/uctSelectDir.h"
+#include "history/History.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -392,6 +393,30 @@ private Q_SLOTS:
         QVERIFY(!Child<QLabel>(plan, "lblNewer")->isVisible());
         plan->close();
         QVERIFY(!dir_->Exists("tgt/only-src.txt"));
+    }
+
+    // A temporary of a run the history knows as interrupted is no row; one no run of the
+    // history's made is the user's, and shown.
+    void aTemporaryAnInterruptedRunLeftIsNoRow()
+    {
+        EntryRecord killed;
+        killed.tool = "compare";
+        killed.folder = (*dir_)("tgt");
+        killed.state = "interrupted";
+        const int64_t id = History::Mine().Store().BeginEntry(killed, [](int64_t) {});
+        const std::string leftover = ".same.txt.parvane-h" + std::to_string(id) + "-Ab3dE9";
+        dir_->MakeFile("tgt/" + leftover, "half a copy", kOld);
+        dir_->MakeFile("tgt/tree/" + leftover, "half a copy", kOld);
+        dir_->MakeFile("tgt/.same.txt.parvane-Ab3dE9", "no run of the history's", kOld);
+
+        frmCompare* window = OpenWindow();
+        QVERIFY(RunCompare(window));
+        const std::vector<std::string> names = ShownNames(window->GridModel());
+        History::Mine().Store().RemoveEntry(id);
+        QVERIFY(std::find(names.begin(), names.end(), "/" + leftover) == names.end());
+        QVERIFY(std::find(names.begin(), names.end(), "/tree/" + leftover) == names.end());
+        QVERIFY(std::find(names.begin(), names.end(), "/.same.txt.parvane-Ab3dE9") != names.end());
+        QVERIFY(std::find(names.begin(), names.end(), "/tree/c.txt") != names.end());
     }
 
     void swapSidesSwapsTheFoldersAndClearsTheGrid()

@@ -104,6 +104,35 @@ TEST(LeaseTest, AProgramThatOpensTheFileForWritingMeanwhileKeepsItsBytes)
     }
 }
 
+// A program that looked the file up by its name just before the rewrite replaced it, and
+// reached its open only after the rewrite's own moment (a busy machine): it waits on the
+// replaced original's lease, and its bytes are carried to the file under the name.
+TEST(LeaseTest, AProgramThatReachesTheReplacedFileLateKeepsItsBytes)
+{
+    TestDir dir;
+    dir.MakeFile("a.txt", "foo\n");
+    const int found = ::open(dir("a.txt").c_str(), O_PATH | O_CLOEXEC); // looked up, not opened
+    ASSERT_GE(found, 0);
+    ScopedFaultyFileSystem faults;
+    faults->HoldReplacedOriginals(500);
+    RunOutcome run;
+    bool appended = false;
+    run.progress.onFileDone = [&](int32_t) {
+        // Opens what the name led to before the rewrite, as the late program does.
+        const std::string late = "/proc/self/fd/" + std::to_string(found);
+        const int fd = ::open(late.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        appended = fd >= 0 && ::write(fd, "line\n", 5) == 5;
+        ::close(fd);
+    };
+    RunEngine(run, dir.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace);
+    ::close(found);
+    ASSERT_TRUE(appended);
+    EXPECT_THAT(run.progress.outcomes, ElementsAre(FileOutcome::Replaced));
+    for (int waited = 0; waited < 5000 && dir.Read("a.txt") != "bar\nline\n"; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // carried after it closed
+    EXPECT_EQ(dir.Read("a.txt"), "bar\nline\n");
+}
+
 TEST(LeaseTest, AFileOpenForWritingElsewhereIsNotRewritten)
 {
     TestDir dir;

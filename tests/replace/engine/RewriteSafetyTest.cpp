@@ -7,6 +7,7 @@
 #include "TestDir.h"
 #include "replace/ReplaceRequest.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -189,6 +190,41 @@ TEST_F(RewriteSafetyTest, AWriterInTheLastMomentIsNeverOverwritten)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
             c.inPlace ? 2 : 1); // no temporary left
     }
+}
+
+// A preview asks what a replace would: a file another program has open for writing, and one
+// whose name another file took since it was counted, are refused in their rows; the files are
+// left as they are, and no lease stays on them.
+TEST_F(RewriteSafetyTest, APreviewSaysWhatAReplaceWouldRefuse)
+{
+    TestDir dir;
+    dir.MakeFile("a.txt", "foo\n");
+    dir.MakeFile("b.txt", "foo\n");
+    dir.MakeFile("c.txt", "foo foo\n");
+    const int writer = ::open(dir("a.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ScopedFaultyFileSystem fs;
+    fs->Before(FsOp::RewriteFile, dir("b.txt"), [&] {
+        dir.MakeFile("b.new", "foo\n");
+        std::filesystem::rename(dir("b.new"), dir("b.txt"));
+    });
+    EngineOptions options;
+    options.dryRun = true;
+    RunOutcome preview;
+    RunEngine(
+        preview, dir.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace, options);
+    ::close(writer);
+    EXPECT_THAT(preview.progress.results,
+        ElementsAre("1 matches found, but it is possibly open in another application; nothing "
+                    "would be replaced",
+            "1 matches found, but the file was changed by another program during the run; "
+            "nothing would be replaced",
+            "2 matches would be replaced"));
+    EXPECT_EQ(preview.total, 2);
+    EXPECT_EQ(dir.Read("c.txt"), "foo foo\n");
+    const int after = ::open(dir("c.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(after, 0) << "a lease is left on the file: " << std::strerror(errno);
+    ::close(after);
 }
 
 // The cause of a refused rewrite, in the user's words, goes with the notification.
