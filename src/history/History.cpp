@@ -263,13 +263,16 @@ std::unique_ptr<RunJournal> History::BeginRun(const RunStart& start)
 
 bool History::IsRunning(int64_t id) const
 {
+    return !TakeOver(id).has_value();
+}
+
+std::optional<fs::Fd> History::TakeOver(int64_t id) const
+{
     const std::string lock = JoinPath(EntryFolder(id), ".lock");
     fs::Fd fd(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.ok())
-        return false;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-        return false;
-    return errno == EWOULDBLOCK;
+    if (!fd.ok() || ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return fd;
+    return std::nullopt;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "history/RunJournal.h"
 
 #include "common/FsReplace.h"
+#include "common/KillPoint.h"
 #include "history/HistoryFiles.h"
 
 #include <algorithm>
@@ -96,7 +97,9 @@ bool RunJournal::Record(StepRecord step, bool durable)
     std::unique_lock lock(mutex_);
     if (!recording_)
         return false;
-    if (!durable && log_.Append(step)) {
+    // Once the run has ended a step (of a straggler) goes straight into the database.
+    if (!durable && !finished_ && log_.Append(step)) {
+        KillPoint("step-logged");
         queue_.push_back(std::move(step));
         ++queued_;
         if (queue_.size() + doneMeanwhile_.size() >= kStepsABatch && !committing_)
@@ -128,6 +131,7 @@ void RunJournal::Commit(std::unique_lock<std::mutex>& lock)
     const bool durable = std::exchange(queueDurable_, false);
     const uint64_t upTo = queued_;
     lock.unlock();
+    KillPoint("steps-batch");
     std::optional<std::runtime_error> failure;
     try {
         history_.Store().UpdateSteps(batch, durable);
@@ -540,6 +544,10 @@ void RunJournal::Finish(bool stopped)
     committed_.wait(lock, [this] { return !committing_; });
     if (recording_ && (!doneMeanwhile_.empty() || !queue_.empty()))
         Commit(lock);
+    // Every step is in the database now, so the log goes before the entry ends: a kill from
+    // here on leaves no log beside an ended entry, nor one to take in again.
+    if (recording_)
+        log_.Remove();
     // A rewrite whose original could not be put back leaves its step open: the entry stays
     // "running" without a process, so that the next start puts the original back.
     bool unfinished = false;
@@ -554,8 +562,6 @@ void RunJournal::Finish(bool stopped)
             } else {
                 store.FinishEntry(id_, stopped ? "stopped" : "done", NowMs(), keptBytes_);
             }
-            if (recording_)
-                log_.Remove(); // every step is in the database
         } catch (const std::exception& error) {
             Lost(error);
         }

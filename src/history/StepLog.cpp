@@ -114,8 +114,13 @@ void StepLog::Remove()
     if (!file_.ok())
         return;
     file_ = fs::Fd();
-    ::unlinkat(folder_, kName, 0);
+    Remove(folder_);
     size_ = 0;
+}
+
+void StepLog::Remove(int entryFolder)
+{
+    ::unlinkat(entryFolder, kName, 0);
 }
 
 std::vector<StepRecord> StepLog::Read(int entryFolder)

@@ -30,6 +30,8 @@ public:
     bool Append(const StepRecord& step);
     // Every step is in the database: the log goes.
     void Remove();
+    // The same for the log of the entry whose folder is entryFolder (a run that did not end).
+    static void Remove(int entryFolder);
 
     // The whole steps of the log in entryFolder, in the order they were written (none when
     // there is no log); a step cut short by a kill or a full disk ends it.

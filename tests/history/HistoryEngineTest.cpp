@@ -16,6 +16,7 @@
 #include "history/HistoryRecovery.h"
 #include "history/HistoryUndo.h"
 #include "history/RunJournal.h"
+#include "history/StepLog.h"
 #include "rename/RenameList.h"
 #include "rename/RenameRun.h"
 #include "replace/ReplaceRequest.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -495,6 +497,61 @@ TEST(HistoryEngine, AFileReplacedBetweenListingAndRenamingIsStillGivenItsNameBac
     ASSERT_EQ(RenameIn(dir("r"), history, list).renamed, 1u);
     EXPECT_EQ(Undo(history, 1).putBack, 1);
     EXPECT_EQ(dir.Read("r/a.jpg"), "new");
+}
+
+// What a kill leaves of the log: its last step cut short (the write was under way), or a step
+// that does not read back as written; the steps before it are taken, none after it.
+TEST(HistoryEngine, ARunsLogIsReadUpToItsFirstStepCutShortOrDamaged)
+{
+    TestDir dir;
+    std::filesystem::create_directories(dir("entry"));
+    const fs::Fd folder(::open(dir("entry").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<StepRecord> steps(3);
+    {
+        StepLog log(folder.get());
+        for (int i = 0; i < 3; ++i) {
+            StepRecord& step = steps[static_cast<size_t>(i)];
+            step.entry = 7;
+            step.seq = i + 1;
+            step.kind = i == 1 ? StepKind::Created : StepKind::Replaced;
+            step.path = "/t/f" + std::to_string(i) + std::string("\xff\n", 2);
+            step.kept = "k" + std::to_string(i + 1);
+            step.keptHow = "link";
+            step.mode = 0100644;
+            step.size = 1000 * i;
+            step.modifiedNs = -1; // before 1970
+            step.left.inode = 123456789012ull + static_cast<uint64_t>(i);
+            step.hash[0] = static_cast<uint8_t>(i + 1);
+            ASSERT_TRUE(log.Append(step));
+        }
+    }
+    const auto seqs = [&] {
+        std::vector<int64_t> read;
+        for (const StepRecord& step : StepLog::Read(folder.get())) {
+            EXPECT_EQ(step.path, steps[static_cast<size_t>(step.seq - 1)].path);
+            EXPECT_EQ(step.modifiedNs, -1);
+            EXPECT_EQ(step.left.inode, steps[static_cast<size_t>(step.seq - 1)].left.inode);
+            EXPECT_EQ(step.hash, steps[static_cast<size_t>(step.seq - 1)].hash);
+            read.push_back(step.seq);
+        }
+        return read;
+    };
+    EXPECT_EQ(seqs(), (std::vector<int64_t> {1, 2, 3}));
+    const std::string log = dir("entry/.steps");
+    const auto size = std::filesystem::file_size(log);
+    std::filesystem::resize_file(log, size - 1);
+    EXPECT_EQ(seqs(), (std::vector<int64_t> {1, 2}));
+    {
+        std::fstream bytes(log, std::ios::in | std::ios::out | std::ios::binary);
+        const auto within = static_cast<std::streamoff>(size / 2); // in the second step
+        bytes.seekg(within);
+        const char was = static_cast<char>(bytes.get());
+        bytes.seekp(within);
+        bytes.put(static_cast<char>(~was));
+    }
+    EXPECT_EQ(seqs(), (std::vector<int64_t> {1}));
+    StepLog::Remove(folder.get());
+    EXPECT_TRUE(StepLog::Read(folder.get()).empty());
 }
 
 } // namespace
