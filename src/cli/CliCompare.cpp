@@ -18,6 +18,7 @@
 #include "history/HistoryRecovery.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <thread>
 
@@ -135,23 +136,40 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
     return {};
 }
 
+// The texts of the icon keys and the marks, measured once: a million rows name them six
+// million times.
+struct RowWords {
+    std::array<std::string_view, 7> icons;
+    std::array<std::string_view, 3> marks;
+};
+
+const RowWords& Words()
+{
+    static const RowWords words = [] {
+        RowWords made;
+        for (size_t i = 0; i < made.icons.size(); ++i)
+            made.icons[i] = IconKeyText(static_cast<IconKey>(i));
+        for (size_t i = 0; i < made.marks.size(); ++i)
+            made.marks[i] = FixMarkText(static_cast<FixMark>(i));
+        return made;
+    }();
+    return words;
+}
+
 void FormatRows(const std::vector<ComparisonRow>& rows, size_t from, size_t to, std::string& into)
 {
+    const RowWords& words = Words();
     for (size_t i = from; i < to; ++i) {
         const ComparisonRow& row = rows[i];
-        into += IconKeyText(row.kindIcon);
-        into += '\t';
+        into.append(words.icons[static_cast<size_t>(row.kindIcon)]).push_back('\t');
         AppendCliField(into, row.displayName);
-        into += '\t';
-        into += IconKeyText(row.resultIcon);
-        into += '\t';
+        into.push_back('\t');
+        into.append(words.icons[static_cast<size_t>(row.resultIcon)]).push_back('\t');
         if (row.result != ResultKind::Same || row.fixed)
             AppendCliField(into, row.resultText());
-        into += '\t';
-        into += FixMarkText(row.fixSource);
-        into += '\t';
-        into += FixMarkText(row.fixTarget);
-        into += '\n';
+        into.push_back('\t');
+        into.append(words.marks[static_cast<size_t>(row.fixSource)]).push_back('\t');
+        into.append(words.marks[static_cast<size_t>(row.fixTarget)]).push_back('\n');
     }
 }
 
