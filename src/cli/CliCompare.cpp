@@ -136,40 +136,43 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
     return {};
 }
 
-// The texts of the icon keys and the marks, measured once: a million rows name them six
-// million times.
-struct RowWords {
-    std::array<std::string_view, 7> icons;
-    std::array<std::string_view, 3> marks;
+// The fixed pieces of a row's line, made once: a million rows are a million lines. A line is
+// lead[kind] name middle[result icon] [result text] tail[fix source][fix target].
+struct RowPieces {
+    std::array<std::string, 7> lead; // "File\t"
+    std::array<std::string, 7> middle; // "\tArrowGreenDbl\t"
+    std::array<std::array<std::string, 3>, 3> tail; // "\tNone\tOff\n"
 };
 
-const RowWords& Words()
+const RowPieces& Pieces()
 {
-    static const RowWords words = [] {
-        RowWords made;
-        for (size_t i = 0; i < made.icons.size(); ++i)
-            made.icons[i] = IconKeyText(static_cast<IconKey>(i));
-        for (size_t i = 0; i < made.marks.size(); ++i)
-            made.marks[i] = FixMarkText(static_cast<FixMark>(i));
+    static const RowPieces pieces = [] {
+        RowPieces made;
+        for (size_t i = 0; i < made.lead.size(); ++i) {
+            const std::string icon = IconKeyText(static_cast<IconKey>(i));
+            made.lead[i] = icon + '\t';
+            made.middle[i] = '\t' + icon + '\t';
+        }
+        for (size_t s = 0; s < made.tail.size(); ++s)
+            for (size_t t = 0; t < made.tail[s].size(); ++t)
+                made.tail[s][t] = std::string("\t") + FixMarkText(static_cast<FixMark>(s)) + '\t'
+                    + FixMarkText(static_cast<FixMark>(t)) + '\n';
         return made;
     }();
-    return words;
+    return pieces;
 }
 
 void FormatRows(const std::vector<ComparisonRow>& rows, size_t from, size_t to, std::string& into)
 {
-    const RowWords& words = Words();
+    const RowPieces& pieces = Pieces();
     for (size_t i = from; i < to; ++i) {
         const ComparisonRow& row = rows[i];
-        into.append(words.icons[static_cast<size_t>(row.kindIcon)]).push_back('\t');
+        into += pieces.lead[static_cast<size_t>(row.kindIcon)];
         AppendCliField(into, row.displayName);
-        into.push_back('\t');
-        into.append(words.icons[static_cast<size_t>(row.resultIcon)]).push_back('\t');
+        into += pieces.middle[static_cast<size_t>(row.resultIcon)];
         if (row.result != ResultKind::Same || row.fixed)
             AppendCliField(into, row.resultText());
-        into.push_back('\t');
-        into.append(words.marks[static_cast<size_t>(row.fixSource)]).push_back('\t');
-        into.append(words.marks[static_cast<size_t>(row.fixTarget)]).push_back('\n');
+        into += pieces.tail[static_cast<size_t>(row.fixSource)][static_cast<size_t>(row.fixTarget)];
     }
 }
 
