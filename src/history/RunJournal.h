@@ -64,9 +64,9 @@ private:
     Step Open(StepRecord step);
     void Unreserve(int64_t size);
     // Records the step before returning: in the run's log, the database taking the logged
-    // steps (and those done meanwhile) in batches, on the batcher's thread; a durable one (or any, when the log cannot
-    // be written) in the database itself, steps recorded by several threads at once in one
-    // transaction. False once recording has stopped.
+    // steps (and those done meanwhile) in batches, on the batcher's thread; a durable one (or any,
+    // when the log cannot be written) in the database itself, steps recorded by several threads at
+    // once in one transaction. False once recording has stopped.
     bool Record(StepRecord step, bool durable = false);
     // Writes what is queued; the lock is held on entry and on return, released meanwhile.
     void Commit(std::unique_lock<std::mutex>& lock);
