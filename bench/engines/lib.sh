@@ -10,6 +10,7 @@
 # A row with a goal for the ratio names it in GOAL, and the row says whether its median meets
 # it:
 #   GOAL="<= 0.10" bench_row "compare, every core, 100,000 files a tree" rsync ours peer
+# Under --goals (GOALS_ONLY=1) a row without a goal is left out, unrun.
 
 # run_once SECONDS_VAR KIB_VAR CMD...: one run, its output thrown away.
 run_once() {
@@ -43,6 +44,7 @@ largest() {
 # The two setup arrays, when given, are commands run untimed before each run of their side (a
 # run that leaves work behind it, as copies made, is made ready for the next).
 bench_row() {
+  [ "$GOALS_ONLY" = 0 ] || [ -n "${GOAL:-}" ] || return 0
   local job=$1 peer=$2
   local -n ours_cmd=$3 peer_cmd=$4
   local no_setup=(true)
@@ -59,14 +61,21 @@ bench_row() {
     peer_s+=("$s") peer_k+=("$k")
     ratios+=("$(awk -v a="${ours_s[-1]}" -v b="$s" 'BEGIN { printf "%.4f", a / b }')")
   done
-  local ratio
+  local ratio ratio_spread verdict
   ratio=$(median "${ratios[@]}")
+  ratio_spread=$(spread '%.2f' "${ratios[@]}")
+  verdict=$(goal_verdict "$ratio" "${GOAL:-}")
   printf '| %s | %s | %s | %s | %s | %.1f MiB | %.1f MiB | %s |\n' "$job" "$peer" \
-    "$(spread '%.3f s' "${ours_s[@]}")" "$(spread '%.3f s' "${peer_s[@]}")" \
-    "$(spread '%.2f' "${ratios[@]}")" \
+    "$(spread '%.3f s' "${ours_s[@]}")" "$(spread '%.3f s' "${peer_s[@]}")" "$ratio_spread" \
     "$(awk -v k="$(largest "${ours_k[@]}")" 'BEGIN { print k / 1024 }')" \
-    "$(awk -v k="$(largest "${peer_k[@]}")" 'BEGIN { print k / 1024 }')" \
-    "$(goal_verdict "$ratio" "${GOAL:-}")"
+    "$(awk -v k="$(largest "${peer_k[@]}")" 'BEGIN { print k / 1024 }')" "$verdict"
+  [ -z "${GOAL:-}" ] || goal_row "$job" "$peer" "$GOAL" "${ratio_spread/ (/x (}" "${verdict##*: }"
+}
+
+# goal_row JOB PEER GOAL MEASURED MET: keeps a row for the table of goals run.sh prints last.
+goal_rows=()
+goal_row() {
+  goal_rows+=("$(printf '| %s | %s | %s | %s | %s |' "$@")")
 }
 
 # spread FORMAT VALUE...: "median (lowest-highest)", each in FORMAT (its unit after the number).

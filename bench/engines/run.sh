@@ -2,9 +2,11 @@
 # The engines beside programs that do one of their jobs, as a user runs them: parvane-cli with
 # its output to /dev/null against the peer, run in turn (A B A B ...) on warm caches, printed as
 # one table of whole-process medians (with the lowest and highest run) and each side's peak
-# memory; a row with a goal says whether it is met.
+# memory; a row with a goal says whether it is met, and the rows with a goal are printed again
+# at the end as a table of their own (job, peer, goal, measured, met).
 #
 #   bench/engines/run.sh [--files N[,N...]] [--runs R] [--data FOLDER] [--only S[,S...]] [--keep]
+#                        [--goals]
 #
 # --files   files a tree for the sections that generate trees (default 100000,1000000)
 # --runs    timed runs of each side per row (default 5), after one warm-up run each
@@ -12,10 +14,13 @@
 #           removed after its rows unless --keep is given (a 1,000,000-file pair takes a while
 #           to make, and room on the disk)
 # --only    only these sections (the file names in sections/ without .sh), e.g. --only count
+# --goals   only the rows that have a goal, and only the sections that have such rows (with
+#           --files 100000 --runs 3, about ten minutes: the goals checked after a change)
 #
 # Each file in sections/ is one job's part, its top saying what it measures: it appends its name
-# to `sections` and defines bench_<name>, which prints its rows with bench_row (lib.sh). Needs a
-# build (BUILD_DIR, default build/) and scripts/setup.sh --bench for the peers.
+# to `sections` (and to `goal_sections` when it has rows with a goal) and defines bench_<name>,
+# which prints its rows with bench_row (lib.sh). Needs a build (BUILD_DIR, default build/) and
+# scripts/setup.sh --bench for the peers.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -27,6 +32,7 @@ RUNS=5
 DATA=/tmp/parvane-bench-engines
 ONLY=""
 KEEP=0
+GOALS_ONLY=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --files) FILES=$2; shift 2 ;;
@@ -34,7 +40,8 @@ while [ $# -gt 0 ]; do
     --data) DATA=$2; shift 2 ;;
     --only) ONLY=$2; shift 2 ;;
     --keep) KEEP=1; shift ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --goals) GOALS_ONLY=1; shift ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -47,6 +54,7 @@ done
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 sections=()
+goal_sections=()
 for section in "$here"/sections/*.sh; do
   # shellcheck disable=SC1090
   source "$section"
@@ -62,7 +70,14 @@ echo
 echo "| job | peer | ours | peer | ratio | ours peak | peer peak | goal |"
 echo "|---|---|---|---|---|---|---|---|"
 for name in "${sections[@]}"; do
-  if [ -z "$ONLY" ] || [[ ",$ONLY," == *",$name,"* ]]; then
-    "bench_$name"
-  fi
+  [ -z "$ONLY" ] || [[ ",$ONLY," == *",$name,"* ]] || continue
+  [ "$GOALS_ONLY" = 0 ] || [[ " ${goal_sections[*]} " == *" $name "* ]] || continue
+  "bench_$name"
 done
+# The rows with a goal once more, together: the table the engines are held to.
+if [ "${#goal_rows[@]}" -gt 0 ]; then
+  echo
+  echo "| job | peer | goal | measured | met |"
+  echo "|---|---|---|---|---|"
+  printf '%s\n' "${goal_rows[@]}"
+fi

@@ -3,6 +3,8 @@
 #include "common/Escaping.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace parvane::cli {
 
@@ -56,10 +58,24 @@ void AppendEscaped(std::string& out, std::string_view text, bool message)
     }
 }
 
-// Whether the text goes out as it stands: printable ASCII without a backslash.
+// Whether the text goes out as it stands: printable ASCII without a backslash. Eight bytes at a
+// time: a name is mostly plain, and a million rows each have one.
 bool Plain(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) {
+    constexpr uint64_t kEach = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    // Whether some byte of the word is zero (exact for the word as a whole).
+    const auto anyZero = [](uint64_t word) { return ((word - kEach) & ~word & kHigh) != 0; };
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        // A byte of 0x80 and up, below 0x20 (of the bytes below 0x80), 0x7F or a backslash.
+        if ((word & kHigh) || ((word - kEach * 0x20) & ~word & kHigh)
+            || anyZero(word ^ (kEach * 0x7F)) || anyZero(word ^ (kEach * '\\')))
+            return false;
+    }
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte >= 0x20 && byte < 0x7F && c != '\\';
     });

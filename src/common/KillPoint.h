@@ -8,7 +8,10 @@
 // place), "rename-move" (before a move of the renamer), "undo-checked" (an undo has found a
 // file as the run left it, and not yet put it back), "undo-put-back" (an undo has put a file
 // back, and not yet marked it so in the entry it undoes), "undo-renamed" (an undo has given a
-// folder's files their old names, and not yet marked them so).
+// folder's files their old names, and not yet marked them so), "step-logged" (a step of the
+// history is in its run's log, its change not yet begun), "steps-batch" (the history's database
+// is about to take a batch of logged steps, also the last one as a run ends), "rename-copy"
+// (before a copy of the renamer's Preserve).
 
 #include <functional>
 

@@ -39,47 +39,87 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// The first eight bytes of an ASCII name with A-Z lowered, as one big-endian number (zeros after
+// a shorter name, which holds no zero byte): its place among other ASCII names, where they differ
+// in those bytes.
+uint64_t LoweredHead(std::string_view name)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, name.data(), std::min<size_t>(name.size(), 8));
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr uint64_t kEach = 0x0101010101010101ULL;
+    const uint64_t low7 = word & ~kHigh;
+    // Each byte's high bit: at or above 'A', and above 'Z' (of its low seven bits).
+    const uint64_t fromA = low7 + kEach * (0x80 - 'A');
+    const uint64_t pastZ = low7 + kEach * (0x80 - 'Z' - 1);
+    const uint64_t upper = fromA & ~pastZ & ~word & kHigh;
+    return __builtin_bswap64(word | (upper >> 2));
+}
+
+bool IsAscii(std::string_view name)
+{
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, name.data() + i, 8);
+        high |= word;
+    }
+    for (; i < name.size(); ++i)
+        high |= static_cast<unsigned char>(name[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
+// Two ASCII names by their lower-case forms, then byte-wise (NameLess's order for them).
+bool AsciiNameLess(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto lower = [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return static_cast<unsigned char>(
+                byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+        };
+        if (lower(a[i]) != lower(b[i]))
+            return lower(a[i]) < lower(b[i]);
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
 // Sorts positions, then moves each entry once: an entry is large, and a folder's entries come
-// in the file system's own order, far from sorted. An ASCII name is compared by its lower-case
-// copy, kept in one buffer for the whole folder (the same order as NameLess, at memcmp's pace).
+// in the file system's own order, far from sorted. Two ASCII names are told apart by their
+// lowered first eight bytes as one number where those differ (the same order as NameLess).
 void SortByName(std::vector<EntryInfo>& entries)
 {
     const size_t count = entries.size();
     if (count < 2)
         return;
-    // The scratch space stays with the thread for its next folder.
-    thread_local std::vector<uint32_t> start;
-    thread_local std::string lowered;
-    thread_local std::vector<uint8_t> ascii;
-    thread_local std::vector<uint32_t> order;
-    start.assign(count + 1, 0);
-    for (size_t i = 0; i < count; ++i)
-        start[i + 1] = start[i] + static_cast<uint32_t>(entries[i].name.size());
-    lowered.resize(start[count]);
-    ascii.resize(count);
-    char* out = lowered.data();
-    for (size_t i = 0; i < count; ++i) {
-        unsigned char high = 0;
-        for (const char c : entries[i].name) {
-            const auto byte = static_cast<unsigned char>(c);
-            high |= byte;
-            *out++ = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-        }
-        ascii[i] = high < 0x80;
-    }
-    const auto key = [&](uint32_t i) {
-        return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
+    struct Key {
+        uint64_t head; // LoweredHead, for an ASCII name
+        uint32_t index;
+        bool ascii;
     };
-    order.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        if (!ascii[a] || !ascii[b])
-            return NameLess(entries[a].name, entries[b].name);
-        if (const int byKey = key(a).compare(key(b)))
-            return byKey < 0;
-        return entries[a].name < entries[b].name;
+    // The scratch space stays with the thread for its next folder.
+    thread_local std::vector<Key> keys;
+    thread_local std::vector<uint32_t> order;
+    keys.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& name = entries[i].name;
+        const bool ascii = IsAscii(name);
+        keys[i] = {ascii ? LoweredHead(name) : 0, static_cast<uint32_t>(i), ascii};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (!a.ascii || !b.ascii)
+            return NameLess(entries[a.index].name, entries[b.index].name);
+        if (a.head != b.head)
+            return a.head < b.head;
+        return AsciiNameLess(entries[a.index].name, entries[b.index].name);
     });
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = keys[i].index;
     ApplyOrder(entries, order);
 }
 

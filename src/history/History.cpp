@@ -263,13 +263,16 @@ std::unique_ptr<RunJournal> History::BeginRun(const RunStart& start)
 
 bool History::IsRunning(int64_t id) const
 {
+    return !TakeOver(id).has_value();
+}
+
+std::optional<fs::Fd> History::TakeOver(int64_t id) const
+{
     const std::string lock = JoinPath(EntryFolder(id), ".lock");
     fs::Fd fd(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.ok())
-        return false;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-        return false;
-    return errno == EWOULDBLOCK;
+    if (!fd.ok() || ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return fd;
+    return std::nullopt;
 }
 
 namespace {
@@ -290,7 +293,8 @@ struct ToKeep {
     ino_t inode = 0; // only for a file with several names
 };
 
-// Looks at paths[from, to), each from its folder, opened once for a run of names in it.
+// Looks at paths[from, to), each from its folder, opened once for a run of names in it (and
+// tried once: a folder that is not there yet holds none of them).
 void LookAt(const std::vector<std::string>& paths, size_t from, size_t to, dev_t home,
     std::vector<ToKeep>& seen)
 {
@@ -302,7 +306,7 @@ void LookAt(const std::vector<std::string>& paths, size_t from, size_t to, dev_t
         if (slash == std::string::npos)
             continue;
         const std::string_view parent(path.data(), slash == 0 ? 1 : slash);
-        if (parent != folder || !dir.ok()) {
+        if (parent != folder) {
             folder = parent;
             dir = fs::Fd(::open(std::string(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         }

@@ -6,6 +6,7 @@
 #include "common/FsPosix.h"
 #include "common/WriteJournal.h"
 #include "history/History.h"
+#include "history/StepLog.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -61,8 +62,10 @@ private:
     // The step is about to happen: recorded, and open until Done or NotDone.
     Step Open(StepRecord step);
     void Unreserve(int64_t size);
-    // Records the step (and every step done meanwhile) before returning: steps recorded by
-    // several threads at once go into one transaction. False once recording has stopped.
+    // Records the step before returning: in the run's log, the database taking the logged
+    // steps (and those done meanwhile) in batches; a durable one (or any, when the log cannot
+    // be written) in the database itself, steps recorded by several threads at once in one
+    // transaction. False once recording has stopped.
     bool Record(StepRecord step, bool durable = false);
     // Writes what is queued; the lock is held on entry and on return, released meanwhile.
     void Commit(std::unique_lock<std::mutex>& lock);
@@ -73,6 +76,7 @@ private:
     const std::string tag_;
     fs::Fd folder_; // history/<id>/
     fs::Fd lock_; // held while the run goes on
+    StepLog log_; // the steps not yet in the database, in the folder
     const HistoryLimits limits_; // as they were when the run began
     const std::string cwd_; // the working folder as the run began: paths are kept absolute
     std::mutex mutex_;

@@ -4,6 +4,7 @@
 #include "FaultyFileSystem.h"
 #include "FsTestHelpers.h"
 #include "TestDir.h"
+#include "common/TextCase.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,21 @@ TEST_F(FileSystemTest, ListsInNameOrderWithKindsAndLinks)
     const FolderListing full = fs.ListFolder(dir("root"), ListDetail::Full);
     EXPECT_EQ(Find(full.files, "linkfile").size, 5); // the file it names
     EXPECT_EQ(Find(full.files, "B").size, 5);
+}
+
+// Long names that agree in their first eight bytes, or differ only in case or length there,
+// come in NameLess order too.
+TEST_F(FileSystemTest, ListsLongNamesInNameOrder)
+{
+    std::vector<std::string> names {"file0010058.dat", "File0010058.dat", "FILE0010058.DAT",
+        "file0010058.da", "file0010058", "file0010", "file001", "file00100580", "file0010_",
+        "File0010~", "file0040058.dat", "filea", "file_", "file~", "file0010\xC3\xA9",
+        "FILE0010\xC3\x89", "\xC3\xA9t\xC3\xA9 long name", "abcdefgh", "ABCDEFGHI", "abcdefg"};
+    for (const std::string& name : names)
+        dir.MakeFile("root/" + name);
+    std::sort(names.begin(), names.end(), NameLess);
+    for (const ListDetail detail : {ListDetail::Kinds, ListDetail::Files})
+        EXPECT_EQ(Names(fs.ListFolder(dir("root"), detail).files), names);
 }
 
 TEST_F(FileSystemTest, FailuresNameThePathAndTheReason)

@@ -243,6 +243,11 @@ TEST_F(HistoryCli, RenameAndUndoGiveTheOldNamesBackThroughTheSamePlan)
     const CliRun run = Cli({"rename", Q(dir("r")), "--ext", "JPG", "--prefix", "x"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(dir.Read("r/x001.JPG"), "third"); // c.jpg comes first in the list
+    EXPECT_THAT(Cli({"history"}).out, HasSubstr("\trename\t" + dir("r") + "\t3\tdone\n"));
+    EXPECT_THAT(Cli({"history", "1"}).lines,
+        ::testing::ElementsAre(dir("r/x003.JPG") + "\trename back to x002.JPG\t",
+            dir("r/x002.JPG") + "\trename back to x001.JPG\t",
+            dir("r/x001.JPG") + "\trename back to c.jpg\t"));
     const CliRun undo = Cli({"undo"});
     ASSERT_EQ(undo.status, 0) << undo.err;
     EXPECT_EQ(dir.Read("r/x002.JPG"), "first");
@@ -293,6 +298,25 @@ TEST_F(HistoryCli, AKilledRenameSwapIsFinishedAndLeavesNoHiddenFile)
     EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"x10.JPG", "x9.JPG"}));
     EXPECT_EQ(dir.Read("r/x10.JPG"), "ten");
     EXPECT_EQ(dir.Read("r/x9.JPG"), "nine");
+}
+
+TEST_F(HistoryCli, TheCopiesOfAKilledPreserveAreKnownAtTheNextStartAndUndoneAfterIt)
+{
+    for (const char* name : {"a", "b", "c"})
+        dir.MakeFile(std::string("r/") + name + ".jpg", name);
+    const QStringList rename {"rename", Q(dir("r")), "--ext", "JPG", "--prefix", "x", "--preserve"};
+    QProcessEnvironment kill;
+    kill.insert("PARVANE_KILL_AT", "rename-copy:3"); // two copies made, the third not begun
+    EXPECT_EQ(Cli(rename, kill).status, -1);
+    ASSERT_EQ(Names(dir("r/Renamed Files")), (std::vector<std::string> {"x001.JPG", "x002.JPG"}));
+
+    // The next writing command takes in what the killed run recorded: the folder it made and
+    // its two copies, which the undo of the entry then removes.
+    const CliRun undo = Cli({"undo"});
+    EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+    ASSERT_FALSE(undo.lines.empty());
+    EXPECT_EQ(undo.lines.back(), "2 files have been put back.");
+    EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"a.jpg", "b.jpg", "c.jpg"}));
 }
 
 TEST_F(HistoryCli, RunsInFoldersGivenRelativelyAreUndoneAndRecoveredFromAnywhere)
@@ -377,6 +401,60 @@ TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextWritingCommand)
         HasSubstr("Removed 1 temporary file left in " + dir("t") + " by an interrupted run."));
     EXPECT_EQ(Names(dir("t")),
         (std::vector<std::string> {".a.txt.parvane-zzzzzz", "a.txt", "other.txt"}));
+}
+
+// A run's steps wait in its log for the database: a kill just after a step is logged (its
+// change not begun), in the middle of a step's write (the log's last record cut short), and
+// after the last change before the database took anything. Every original stays recoverable,
+// the next writing command takes the log in once, and undo puts back exactly what changed.
+TEST_F(HistoryCli, AKilledRunWhoseStepsAreOnlyInItsLogIsTakenInOnceAndUndone)
+{
+    const struct {
+        const char* killAt;
+        bool cutLastRecord;
+        int atLeast, atMost; // files changed at the kill (the rewrites overlap one another)
+    } cases[] = {
+        {"step-logged:3", false, 0, 2},
+        {"step-logged:3", true, 0, 2},
+        {"steps-batch:1", false, 5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.killAt) + (c.cutLastRecord ? ", cut" : ""));
+        std::filesystem::remove_all(dir("t"));
+        std::filesystem::remove_all(data("Parvane"));
+        for (int i = 1; i <= 5; ++i)
+            dir.MakeFile("t/f" + std::to_string(i) + ".txt", "foo " + std::to_string(i));
+        QProcessEnvironment kill;
+        kill.insert("PARVANE_KILL_AT", c.killAt);
+        ASSERT_EQ(Replace(dir("t"), "foo", "bar", {}, kill).status, -1);
+        const std::string log = data("Parvane/history/1/.steps");
+        ASSERT_TRUE(std::filesystem::exists(log));
+        if (c.cutLastRecord)
+            std::filesystem::resize_file(log, std::filesystem::file_size(log) - 3);
+        int changed = 0;
+        for (int i = 1; i <= 5; ++i)
+            changed += dir.Read("t/f" + std::to_string(i) + ".txt").starts_with("bar") ? 1 : 0;
+        ASSERT_GE(changed, c.atLeast);
+        ASSERT_LE(changed, c.atMost);
+
+        const CliRun undo = Cli({"undo"});
+        if (changed == 0) {
+            EXPECT_THAT(undo.err, HasSubstr("nothing")) << undo.out;
+        } else {
+            EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+            ASSERT_FALSE(undo.lines.empty());
+            EXPECT_EQ(undo.lines.back(),
+                std::to_string(changed) + (changed == 1 ? " file has" : " files have")
+                    + " been put back.");
+        }
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(dir.Read("t/f" + std::to_string(i) + ".txt"), "foo " + std::to_string(i));
+        EXPECT_EQ(Names(dir("t")).size(), 5u); // no temporary left
+        // Taken in once: the log is gone, and nothing of it comes back at a later start.
+        EXPECT_FALSE(std::filesystem::exists(log));
+        EXPECT_THAT(Cli({"undo", "1"}).err, HasSubstr("History entry 1 has nothing left to undo."));
+        EXPECT_THAT(Cli({"history", "1"}).out, Not(HasSubstr("pending")));
+    }
 }
 
 TEST_F(HistoryCli, AKilledUndoIsFinishedByUndoingTheEntryAgain)

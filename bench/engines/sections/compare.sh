@@ -4,6 +4,7 @@
 # (bench/compare/stat_walk.c), and beside find's one stat an entry; on every core (its default of
 # one thread a core) beside rsync's dry run.
 sections+=(compare)
+goal_sections+=(compare)
 
 bench_compare() {
   local make_trees="$build/bench/compare/parvane_bench_make_trees"

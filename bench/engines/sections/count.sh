@@ -3,6 +3,7 @@
 # (taskset -c 0 and --threads 1) beside the floor of any count: a C program that only opens the
 # *.txt files and reads each whole into one buffer, nothing searched (bench/replace/read_all.c).
 sections+=(count)
+goal_sections+=(count)
 
 bench_count() {
   local make="$build/bench/replace/parvane_bench_replace"

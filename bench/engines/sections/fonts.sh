@@ -6,6 +6,7 @@
 # and again at another size. No peer; the goal is the page in view within 2 s (the median) and
 # no stall over 50 ms (in any run).
 sections+=(fonts)
+goal_sections+=(fonts)
 
 bench_fonts() {
   local window="$build/bench/fonts/parvane_bench_fonts_window"
@@ -35,12 +36,16 @@ bench_fonts() {
     echo "fonts: the window benchmark printed no page" >&2
     return 1
   fi
-  local view_verdict stall_verdict
+  local job="font window, $(with_commas 3000) distinct families, all samples"
+  local view_verdict stall_verdict measured
   view_verdict=$(goal_verdict "$(median "${views[@]}")" "<= 2000 ms")
   stall_verdict=$(goal_verdict "$(largest "${stalls[@]}")" "<= 50 ms")
-  printf '| %s | — | in view %s, longest stall %s | — | — | %.1f MiB | — | %s; %s |\n' \
-    "font window, $(with_commas 3000) distinct families, all samples" \
-    "$(spread '%.0f ms' "${views[@]}")" "$(spread '%.0f ms' "${stalls[@]}")" \
+  measured="in view $(spread '%.0f ms' "${views[@]}"), longest stall $(spread '%.0f ms' "${stalls[@]}")"
+  view_verdict=${view_verdict/<= 2000 ms/page in view within 2 s}
+  stall_verdict=${stall_verdict/<= 50 ms/no stall over 50 ms}
+  printf '| %s | — | %s | — | — | %.1f MiB | — | %s; %s |\n' "$job" "$measured" \
     "$(awk -v k="$(largest "${peaks[@]}")" 'BEGIN { print k / 1024 }')" \
-    "${view_verdict/<= 2000 ms/page in view within 2 s}" "${stall_verdict/<= 50 ms/no stall over 50 ms}"
+    "$view_verdict" "$stall_verdict"
+  goal_row "$job" — "whole page in view within 2 s, no stall over 50 ms" "$measured" \
+    "$([[ "$view_verdict$stall_verdict" == *NOT* ]] && echo "NOT met" || echo met)"
 }

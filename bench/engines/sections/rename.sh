@@ -6,6 +6,7 @@
 # - listing 10,000 photos ordered by the date taken (a dry run), beside exiv2 printing every
 #   photo's DateTimeOriginal in one process: on one core, and on every core.
 sections+=(rename)
+goal_sections+=(rename)
 
 bench_rename() {
   local make_photos="$build/bench/rename/parvane_bench_make_photos"
@@ -49,6 +50,10 @@ PY
     preserve cp_p fresh_ours fresh_peer
   rm -rf "$data/ours" "$data/peer" "$data/copies"
 
+  if [ "$GOALS_ONLY" = 1 ]; then # the photos' rows have no goal
+    [ "$KEEP" = 1 ] || rm -rf "$data"
+    return 0
+  fi
   "$make_photos" "$data/photos" 10000
   local taken=("$CLI" rename "$data/photos" --ext JPG --prefix H --order taken --dry-run)
   local taken_one=(taskset -c 0 "${taken[@]}" --threads 1)

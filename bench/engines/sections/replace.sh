@@ -5,6 +5,7 @@
 # 2 GB file of text added, whose peak memory is the point; regular expressions (--regex) beside
 # ripgrep's and grep -P's counts and sed -E's replacing.
 sections+=(replace)
+goal_sections+=(replace)
 
 bench_replace() {
   local make="$build/bench/replace/parvane_bench_replace" flip="$repo/bench/replace/flip.sh"
@@ -66,7 +67,11 @@ bench_replace() {
   bench_row "replace (\\w+)@example\\.com by \$1@example.org (--regex), one core" \
     "sed -E -i on those files, then sync of each" mail_one sed_mail_one
 
-  # The same trees with a 2 GB file of text among the others.
+  # The same trees with a 2 GB file of text among the others (no row with a goal).
+  if [ "$GOALS_ONLY" = 1 ]; then
+    [ "$KEEP" = 1 ] || rm -rf "$data" "$ours_tree".flipped* "$peer_tree".flipped*
+    return 0
+  fi
   local huge
   for huge in "$ours_tree/huge.txt" "$peer_tree/huge.txt"; do
     : >"$huge"
