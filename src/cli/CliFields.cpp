@@ -59,26 +59,32 @@ void AppendEscaped(std::string& out, std::string_view text, bool message)
 }
 
 // Whether the text goes out as it stands: printable ASCII without a backslash. Eight bytes at a
-// time: a name is mostly plain, and a million rows each have one.
+// time, the last eight read again where they overlap: a name is mostly plain, and a million rows
+// each have one.
 bool Plain(std::string_view text)
 {
+    if (text.size() < 8)
+        return std::all_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 0x20 && byte < 0x7F && c != '\\';
+        });
     constexpr uint64_t kEach = 0x0101010101010101ULL;
     constexpr uint64_t kHigh = 0x8080808080808080ULL;
     // Whether some byte of the word is zero (exact for the word as a whole).
     const auto anyZero = [](uint64_t word) { return ((word - kEach) & ~word & kHigh) != 0; };
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
+    // A byte of 0x80 and up, below 0x20 (of the bytes below 0x80), 0x7F or a backslash.
+    const auto special = [&](uint64_t word) {
+        return (word & kHigh) || ((word - kEach * 0x20) & ~word & kHigh)
+            || anyZero(word ^ (kEach * 0x7F)) || anyZero(word ^ (kEach * '\\'));
+    };
+    uint64_t word;
+    for (size_t i = 0; i + 8 < text.size(); i += 8) {
         std::memcpy(&word, text.data() + i, 8);
-        // A byte of 0x80 and up, below 0x20 (of the bytes below 0x80), 0x7F or a backslash.
-        if ((word & kHigh) || ((word - kEach * 0x20) & ~word & kHigh)
-            || anyZero(word ^ (kEach * 0x7F)) || anyZero(word ^ (kEach * '\\')))
+        if (special(word))
             return false;
     }
-    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte < 0x7F && c != '\\';
-    });
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    return !special(word);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "common/FsPosix.h"
 #include "common/FsReplace.h"
 #include "common/KillPoint.h"
-#include "common/Permutation.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -88,39 +87,35 @@ bool AsciiNameLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
-// Sorts positions, then moves each entry once: an entry is large, and a folder's entries come
-// in the file system's own order, far from sorted. Two ASCII names are told apart by their
-// lowered first eight bytes as one number where those differ (the same order as NameLess).
-void SortByName(std::vector<EntryInfo>& entries)
+// One entry of a folder as getdents64 gave it, its name kept in the listing's buffer.
+struct RawEntry {
+    uint64_t head; // LoweredHead, for an ASCII name
+    uint32_t at; // where the name starts in the buffer (it ends with a zero byte)
+    uint32_t size;
+    uint64_t inode;
+    unsigned char type;
+    bool ascii;
+};
+
+// Puts a folder's entries in NameLess order before any of them is made: an entry is large, a
+// name's place is a few bytes. Two ASCII names are told apart by their lowered first eight
+// bytes as one number where those differ.
+void SortByName(std::vector<RawEntry>& entries, const std::string& names)
 {
-    const size_t count = entries.size();
-    if (count < 2)
-        return;
-    struct Key {
-        uint64_t head; // LoweredHead, for an ASCII name
-        uint32_t index;
-        bool ascii;
+    const auto name = [&](const RawEntry& entry) {
+        return std::string_view(names).substr(entry.at, entry.size);
     };
-    // The scratch space stays with the thread for its next folder.
-    thread_local std::vector<Key> keys;
-    thread_local std::vector<uint32_t> order;
-    keys.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const std::string& name = entries[i].name;
-        const bool ascii = IsAscii(name);
-        keys[i] = {ascii ? LoweredHead(name) : 0, static_cast<uint32_t>(i), ascii};
+    for (RawEntry& entry : entries) {
+        entry.ascii = IsAscii(name(entry));
+        entry.head = entry.ascii ? LoweredHead(name(entry)) : 0;
     }
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    std::sort(entries.begin(), entries.end(), [&](const RawEntry& a, const RawEntry& b) {
         if (!a.ascii || !b.ascii)
-            return NameLess(entries[a.index].name, entries[b.index].name);
+            return NameLess(name(a), name(b));
         if (a.head != b.head)
             return a.head < b.head;
-        return AsciiNameLess(entries[a.index].name, entries[b.index].name);
+        return AsciiNameLess(name(a), name(b));
     });
-    order.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = keys[i].index;
-    ApplyOrder(entries, order);
 }
 
 [[noreturn]] void NotRegular(const std::string& verb, const std::string& shown, mode_t mode)
@@ -230,13 +225,16 @@ struct LinuxDirent64 {
 };
 
 // Lists the open folder from its start, straight from getdents64 (no stream around it, so no
-// other call a folder).
+// other call a folder). The names are read whole and sorted first; each entry is then made (and
+// statted) once, in name order, into its list.
 FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
 {
-    FolderListing listing;
-    const bool folders = detail == ListDetail::Full; // folders statted too
+    // The scratch space stays with the thread for its next folder.
+    thread_local std::vector<RawEntry> raw;
+    thread_local std::string names;
+    raw.clear();
+    names.clear();
     alignas(LinuxDirent64) char buffer[32 * 1024];
-    bool first = true;
     while (true) {
         const long got = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
         if (got < 0) {
@@ -246,52 +244,53 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
         }
         if (got == 0)
             break;
-        if (first) { // room for what the first read gave, most of a folder's entries are files
-            size_t entries = 0;
-            for (long at = 0; at < got; ++entries)
-                at += reinterpret_cast<const LinuxDirent64*>(buffer + at)->d_reclen;
-            listing.files.reserve(entries);
-            first = false;
-        }
         for (long at = 0; at < got;) {
             const auto* de = reinterpret_cast<const LinuxDirent64*>(buffer + at);
             at += de->d_reclen;
             if (IsDotOrDotDot(de->d_name))
                 continue;
-            const unsigned char type = de->d_type;
-            if (detail == ListDetail::Own) {
-                AddOwn(listing, dirFd, de->d_name, type);
-                continue;
-            }
-            const bool other
-                = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
-            const bool full = folders || (detail == ListDetail::Files && type != DT_DIR && !other);
-            if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
-                EntryInfo& entry = listing.others.emplace_back();
-                entry.name = de->d_name;
-                entry.mode = DTTOIF(type);
-                entry.inode = de->d_ino;
-                continue;
-            }
-            if (!full && type != DT_LNK && type != DT_UNKNOWN) {
-                if (type == DT_REG) {
-                    EntryInfo& entry = listing.files.emplace_back();
-                    entry.name = de->d_name;
-                    entry.inode = de->d_ino;
-                } else {
-                    EntryInfo& entry = listing.folders.emplace_back();
-                    entry.name = de->d_name;
-                    entry.isFolder = true;
-                    entry.inode = de->d_ino;
-                }
-                continue;
-            }
-            AddStatted(listing, dirFd, de->d_name, type);
+            const size_t size = std::strlen(de->d_name);
+            raw.push_back({0, static_cast<uint32_t>(names.size()), static_cast<uint32_t>(size),
+                de->d_ino, de->d_type, false});
+            names.append(de->d_name, size + 1); // with its zero byte, for the *at calls
         }
     }
-    SortByName(listing.files);
-    SortByName(listing.folders);
-    SortByName(listing.others);
+    SortByName(raw, names);
+
+    FolderListing listing;
+    listing.files.reserve(raw.size()); // most of a folder's entries are files
+    const bool folders = detail == ListDetail::Full; // folders statted too
+    for (const RawEntry& de : raw) {
+        const char* name = names.data() + de.at;
+        const unsigned char type = de.type;
+        if (detail == ListDetail::Own) {
+            AddOwn(listing, dirFd, name, type);
+            continue;
+        }
+        const bool other = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+        const bool full = folders || (detail == ListDetail::Files && type != DT_DIR && !other);
+        if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
+            EntryInfo& entry = listing.others.emplace_back();
+            entry.name.assign(name, de.size);
+            entry.mode = DTTOIF(type);
+            entry.inode = de.inode;
+            continue;
+        }
+        if (!full && type != DT_LNK && type != DT_UNKNOWN) {
+            if (type == DT_REG) {
+                EntryInfo& entry = listing.files.emplace_back();
+                entry.name.assign(name, de.size);
+                entry.inode = de.inode;
+            } else {
+                EntryInfo& entry = listing.folders.emplace_back();
+                entry.name.assign(name, de.size);
+                entry.isFolder = true;
+                entry.inode = de.inode;
+            }
+            continue;
+        }
+        AddStatted(listing, dirFd, name, type);
+    }
     return listing;
 }
 
@@ -304,6 +303,7 @@ public:
     { }
     const EntryInfo& Info() const override { return info_; }
     int Descriptor() const { return fd_.get(); }
+    Fd TakeDescriptor() { return std::move(fd_); } // nothing is read through the handle after
     size_t Read(char* data, size_t size) override
     {
         while (true) {
@@ -517,6 +517,17 @@ private:
 {
     throw FsError(EAGAIN, "cannot rewrite file " + shown + ": it was changed during the run",
         FsFault::Changed, FsStep::File);
+}
+
+// A count's descriptor stands for the file to rewrite while the name still gives its file (a
+// regular one, not a link) and the user may write it; else this throws what opening it would.
+void CheckCountedName(const Place& place, const RealReadHandle& counted, const char* verb)
+{
+    const struct stat named = NamedForReplace(place, verb);
+    if (named.st_ino != counted.Info().inode || named.st_dev != counted.Info().device)
+        ChangedDuringRun(place.shown);
+    if (::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        Fail(errno, verb, place.shown, FsStep::File);
 }
 
 class RealRewrite final : public RewriteHandle {
@@ -1153,9 +1164,9 @@ public:
     }
 
     std::unique_ptr<RewriteHandle> OpenRewriteAt(
-        const TreePath& file, const FileIdentity& expected) override
+        const TreePath& file, const FileIdentity& expected, ReadHandle* counted) override
     {
-        return StartRewrite(PlaceOf(file), expected);
+        return StartRewrite(PlaceOf(file), expected, dynamic_cast<RealReadHandle*>(counted));
     }
 
     void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) override
@@ -1165,13 +1176,7 @@ public:
         Fd opened;
         int fd = -1;
         if (const auto* read = dynamic_cast<const RealReadHandle*>(counted)) {
-            // The count's descriptor, while the name still gives its file.
-            const struct stat named = NamedForReplace(place, kVerb);
-            if (named.st_ino != read->Info().inode || named.st_dev != read->Info().device)
-                ChangedDuringRun(place.shown);
-            if (::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW)
-                != 0)
-                Fail(errno, kVerb, place.shown, FsStep::File);
+            CheckCountedName(place, *read, kVerb);
             fd = read->Descriptor();
         } else {
             struct stat st;
@@ -1420,12 +1425,21 @@ private:
         }
     }
 
-    // The file is opened for reading only, and its lease taken, before it is compared with what
-    // was read: a write after the comparison breaks the lease.
-    std::unique_ptr<RewriteHandle> StartRewrite(Place place, const FileIdentity& expected)
+    // The file is opened for reading only (or the count's descriptor of it taken over, while
+    // the name still gives its file), and its lease taken, before it is compared with what was
+    // read: a write after the comparison breaks the lease.
+    std::unique_ptr<RewriteHandle> StartRewrite(
+        Place place, const FileIdentity& expected, RealReadHandle* counted = nullptr)
     {
+        constexpr const char* kVerb = "rewrite file";
         struct stat st;
-        Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
+        Fd reader;
+        if (counted) {
+            CheckCountedName(place, *counted, kVerb);
+            reader = counted->TakeDescriptor();
+        } else {
+            reader = OpenForReplace(place, st, kVerb, Opened::ForReading);
+        }
         const Lease lease = TakeReadLease(reader.get());
         if (lease == Lease::Busy)
             Fail(EBUSY, "rewrite file", place.shown, FsStep::File);

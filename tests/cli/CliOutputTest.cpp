@@ -93,6 +93,11 @@ TEST(CliEscaping, FieldsAndMessages)
         {"/Dir5/Dir58/file\xc3\xa9", "/Dir5/Dir58/file\xc3\xa9", "/Dir5/Dir58/file\xc3\xa9"},
         {"/Dir5/Dir58/file\xff", "/Dir5/Dir58/file\\xFF", "/Dir5/Dir58/file\\xFF"},
         {"01234567 !~}|{`_^]", "01234567 !~}|{`_^]", "01234567 !~}|{`_^]"},
+        {"abcdefg\x7f", "abcdefg\\x7F", "abcdefg\\x7F"},
+        {"abcdefgh\\", "abcdefgh\\\\", "abcdefgh\\"},
+        {"\x01"
+         "bcdefghi",
+            "\\x01bcdefghi", "\\x01bcdefghi"},
         // A message box's line break is a line break on the terminal.
         {"one\r\ntwo", "one\\x0D\\ntwo", "one\ntwo"},
     };

@@ -192,39 +192,49 @@ TEST_F(RewriteSafetyTest, AWriterInTheLastMomentIsNeverOverwritten)
     }
 }
 
-// A preview asks what a replace would: a file another program has open for writing, and one
-// whose name another file took since it was counted, are refused in their rows; the files are
-// left as they are, and no lease stays on them.
-TEST_F(RewriteSafetyTest, APreviewSaysWhatAReplaceWouldRefuse)
+// A replace, and a preview alike, refuse in their rows a file another program has open for
+// writing and one whose name another file took since it was counted (the rewrite goes on with
+// the count's descriptor, so the name must still give that file); those files are left as they
+// are, and no lease stays on the files.
+TEST_F(RewriteSafetyTest, AFileWrittenOrRenamedOverSinceItWasCountedIsRefused)
 {
-    TestDir dir;
-    dir.MakeFile("a.txt", "foo\n");
-    dir.MakeFile("b.txt", "foo\n");
-    dir.MakeFile("c.txt", "foo foo\n");
-    const int writer = ::open(dir("a.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ScopedFaultyFileSystem fs;
-    fs->Before(FsOp::RewriteFile, dir("b.txt"), [&] {
-        dir.MakeFile("b.new", "foo\n");
-        std::filesystem::rename(dir("b.new"), dir("b.txt"));
-    });
-    EngineOptions options;
-    options.dryRun = true;
-    RunOutcome preview;
-    RunEngine(
-        preview, dir.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace, options);
-    ::close(writer);
-    EXPECT_THAT(preview.progress.results,
-        ElementsAre("1 matches found, but it is possibly open in another application; nothing "
-                    "would be replaced",
-            "1 matches found, but the file was changed by another program during the run; "
-            "nothing would be replaced",
-            "2 matches would be replaced"));
-    EXPECT_EQ(preview.total, 2);
-    EXPECT_EQ(dir.Read("c.txt"), "foo foo\n");
-    const int after = ::open(dir("c.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    EXPECT_GE(after, 0) << "a lease is left on the file: " << std::strerror(errno);
-    ::close(after);
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "preview" : "replace");
+        TestDir dir;
+        dir.MakeFile("a.txt", "foo\n");
+        dir.MakeFile("b.txt", "foo\n");
+        dir.MakeFile("c.txt", "foo foo\n");
+        const int writer = ::open(dir("a.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ScopedFaultyFileSystem fs;
+        fs->Before(FsOp::RewriteFile, dir("b.txt"), [&] {
+            dir.MakeFile("b.new", "other foo\n");
+            std::filesystem::rename(dir("b.new"), dir("b.txt"));
+        });
+        EngineOptions options;
+        options.dryRun = dryRun;
+        RunOutcome run;
+        RunEngine(
+            run, dir.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace, options);
+        ::close(writer);
+        const std::string would = dryRun ? "would be" : "was";
+        EXPECT_THAT(run.progress.results,
+            ElementsAre("1 matches found, but it is possibly open in another application; nothing "
+                    + would + " replaced",
+                "1 matches found, but the file was changed by another program during the run; "
+                "nothing "
+                    + would + " replaced",
+                dryRun ? "2 matches would be replaced" : "2 matches replaced"));
+        EXPECT_EQ(run.total, 2);
+        EXPECT_EQ(dir.Read("a.txt"), "foo\n");
+        EXPECT_EQ(dir.Read("b.txt"), "other foo\n");
+        EXPECT_EQ(dir.Read("c.txt"), dryRun ? "foo foo\n" : "bar bar\n");
+        for (const char* name : {"b.txt", "c.txt"}) {
+            const int after = ::open(dir(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            EXPECT_GE(after, 0) << "a lease is left on " << name << ": " << std::strerror(errno);
+            ::close(after);
+        }
+    }
 }
 
 // The cause of a refused rewrite, in the user's words, goes with the notification.
