@@ -326,6 +326,7 @@ public:
     { }
     const EntryInfo& Info() const override { return info_; }
     int Descriptor() const { return fd_.get(); }
+    Fd TakeDescriptor() { return std::move(fd_); } // nothing is read through the handle after
     size_t Read(char* data, size_t size) override
     {
         while (true) {
@@ -539,6 +540,17 @@ private:
 {
     throw FsError(EAGAIN, "cannot rewrite file " + shown + ": it was changed during the run",
         FsFault::Changed, FsStep::File);
+}
+
+// A count's descriptor stands for the file to rewrite while the name still gives its file (a
+// regular one, not a link) and the user may write it; else this throws what opening it would.
+void CheckCountedName(const Place& place, const RealReadHandle& counted, const char* verb)
+{
+    const struct stat named = NamedForReplace(place, verb);
+    if (named.st_ino != counted.Info().inode || named.st_dev != counted.Info().device)
+        ChangedDuringRun(place.shown);
+    if (::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        Fail(errno, verb, place.shown, FsStep::File);
 }
 
 class RealRewrite final : public RewriteHandle {
@@ -1175,9 +1187,9 @@ public:
     }
 
     std::unique_ptr<RewriteHandle> OpenRewriteAt(
-        const TreePath& file, const FileIdentity& expected) override
+        const TreePath& file, const FileIdentity& expected, ReadHandle* counted) override
     {
-        return StartRewrite(PlaceOf(file), expected);
+        return StartRewrite(PlaceOf(file), expected, dynamic_cast<RealReadHandle*>(counted));
     }
 
     void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) override
@@ -1187,13 +1199,7 @@ public:
         Fd opened;
         int fd = -1;
         if (const auto* read = dynamic_cast<const RealReadHandle*>(counted)) {
-            // The count's descriptor, while the name still gives its file.
-            const struct stat named = NamedForReplace(place, kVerb);
-            if (named.st_ino != read->Info().inode || named.st_dev != read->Info().device)
-                ChangedDuringRun(place.shown);
-            if (::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW)
-                != 0)
-                Fail(errno, kVerb, place.shown, FsStep::File);
+            CheckCountedName(place, *read, kVerb);
             fd = read->Descriptor();
         } else {
             struct stat st;
@@ -1442,12 +1448,21 @@ private:
         }
     }
 
-    // The file is opened for reading only, and its lease taken, before it is compared with what
-    // was read: a write after the comparison breaks the lease.
-    std::unique_ptr<RewriteHandle> StartRewrite(Place place, const FileIdentity& expected)
+    // The file is opened for reading only (or the count's descriptor of it taken over, while
+    // the name still gives its file), and its lease taken, before it is compared with what was
+    // read: a write after the comparison breaks the lease.
+    std::unique_ptr<RewriteHandle> StartRewrite(
+        Place place, const FileIdentity& expected, RealReadHandle* counted = nullptr)
     {
+        constexpr const char* kVerb = "rewrite file";
         struct stat st;
-        Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
+        Fd reader;
+        if (counted) {
+            CheckCountedName(place, *counted, kVerb);
+            reader = counted->TakeDescriptor();
+        } else {
+            reader = OpenForReplace(place, st, kVerb, Opened::ForReading);
+        }
         const Lease lease = TakeReadLease(reader.get());
         if (lease == Lease::Busy)
             Fail(EBUSY, "rewrite file", place.shown, FsStep::File);

@@ -219,7 +219,7 @@ FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int6
             return Outcome(FileOutcome::Replaced, count, CountText(count) + " matches replaced");
         }
         const FileIdentity identity = read.Identity();
-        std::unique_ptr<RewriteHandle> rewrite = fs.OpenRewriteAt(target, identity);
+        std::unique_ptr<RewriteHandle> rewrite = fs.OpenRewriteAt(target, identity, &read);
         const BlockWriter::Write write
             = [&rewrite](std::string_view bytes) { rewrite->Write(bytes); };
         BlockWriter sink(write, search_.Window());
