@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -141,7 +142,8 @@ private:
 class FilesRun {
 public:
     FilesRun(colFiles& list, const std::string& phrase, const std::string& replacement,
-        ReplaceMode mode, ReplaceProgress& progress, const EngineOptions& options)
+        ReplaceMode mode, ReplaceProgress& progress, const EngineOptions& options,
+        OpenFolders* folders)
         : records_(list.begin())
         , count_(static_cast<size_t>(list.Count()))
         , spec_ {phrase, replacement, options.matchCase, options.regex, options.wholeWord,
@@ -151,7 +153,7 @@ public:
         , threads_(std::max(1u, options.threads))
         , progress_(progress)
         , steps_(threads_)
-        , folders_(threads_)
+        , folders_(folders ? *folders : own_.emplace(threads_))
         , begun_(new std::atomic<bool>[count_]())
     {
         // Counting too, so that what Find Only finds is what Find and Replace asks about.
@@ -304,7 +306,8 @@ private:
     WriteJournal* const journal_ = CurrentJournal(); // the caller's, for the workers
 
     std::vector<std::unique_ptr<FileStep>> steps_; // one a worker
-    OpenFolders folders_; // each folder opened once for all its files
+    std::optional<OpenFolders> own_; // when the caller gives none
+    OpenFolders& folders_; // each folder opened once for all its files
     std::unique_ptr<std::atomic<bool>[]> begun_; // a worker has taken the file
     std::vector<size_t> firstName_; // the record a file is worked on under
     // The calling thread's: files delivered and not yet reported, files said to begin.
@@ -318,9 +321,10 @@ private:
 } // namespace
 
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
-    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop, const EngineOptions& options)
+    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop, const EngineOptions& options,
+    OpenFolders* folders)
 {
-    FilesRun run(list, findPhrase, replacement, mode, progress, options);
+    FilesRun run(list, findPhrase, replacement, mode, progress, options, folders);
     const int64_t total = run.Run(stop);
     const std::string sum = std::to_string(Clamp32(total));
     if (mode == ReplaceMode::FindOnly)

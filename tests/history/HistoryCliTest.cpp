@@ -410,20 +410,23 @@ TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextWritingCommand)
 TEST_F(HistoryCli, AKilledRunWhoseStepsAreOnlyInItsLogIsTakenInOnceAndUndone)
 {
     const struct {
+        int files;
         const char* killAt;
         bool cutLastRecord;
         int atLeast, atMost; // files changed at the kill (the rewrites overlap one another)
     } cases[] = {
-        {"step-logged:3", false, 0, 2},
-        {"step-logged:3", true, 0, 2},
-        {"steps-batch:1", false, 5, 5},
+        {5, "step-logged:3", false, 0, 2}, {5, "step-logged:3", true, 0, 2},
+        {5, "steps-batch:1", false, 5, 5}, // the last batch, as the run ends
+        {1100, "steps-batch:1", false, 1, 1100}, // the first, while the run goes on
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.killAt) + (c.cutLastRecord ? ", cut" : ""));
+        SCOPED_TRACE(std::string(c.killAt) + (c.cutLastRecord ? ", cut" : "") + ", "
+            + std::to_string(c.files) + " files");
         std::filesystem::remove_all(dir("t"));
         std::filesystem::remove_all(data("Parvane"));
-        for (int i = 1; i <= 5; ++i)
-            dir.MakeFile("t/f" + std::to_string(i) + ".txt", "foo " + std::to_string(i));
+        const auto file = [](int i) { return "t/f" + std::to_string(i) + ".txt"; };
+        for (int i = 1; i <= c.files; ++i)
+            dir.MakeFile(file(i), "foo " + std::to_string(i));
         QProcessEnvironment kill;
         kill.insert("PARVANE_KILL_AT", c.killAt);
         ASSERT_EQ(Replace(dir("t"), "foo", "bar", {}, kill).status, -1);
@@ -432,8 +435,8 @@ TEST_F(HistoryCli, AKilledRunWhoseStepsAreOnlyInItsLogIsTakenInOnceAndUndone)
         if (c.cutLastRecord)
             std::filesystem::resize_file(log, std::filesystem::file_size(log) - 3);
         int changed = 0;
-        for (int i = 1; i <= 5; ++i)
-            changed += dir.Read("t/f" + std::to_string(i) + ".txt").starts_with("bar") ? 1 : 0;
+        for (int i = 1; i <= c.files; ++i)
+            changed += dir.Read(file(i)).starts_with("bar") ? 1 : 0;
         ASSERT_GE(changed, c.atLeast);
         ASSERT_LE(changed, c.atMost);
 
@@ -447,9 +450,11 @@ TEST_F(HistoryCli, AKilledRunWhoseStepsAreOnlyInItsLogIsTakenInOnceAndUndone)
                 std::to_string(changed) + (changed == 1 ? " file has" : " files have")
                     + " been put back.");
         }
-        for (int i = 1; i <= 5; ++i)
-            EXPECT_EQ(dir.Read("t/f" + std::to_string(i) + ".txt"), "foo " + std::to_string(i));
-        EXPECT_EQ(Names(dir("t")).size(), 5u); // no temporary left
+        int wrong = 0;
+        for (int i = 1; i <= c.files; ++i)
+            wrong += dir.Read(file(i)) == "foo " + std::to_string(i) ? 0 : 1;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(Names(dir("t")).size(), static_cast<size_t>(c.files)); // no temporary left
         // Taken in once: the log is gone, and nothing of it comes back at a later start.
         EXPECT_FALSE(std::filesystem::exists(log));
         EXPECT_THAT(Cli({"undo", "1"}).err, HasSubstr("History entry 1 has nothing left to undo."));

@@ -24,6 +24,18 @@ bool IsLink(const std::string& path)
     return std::filesystem::is_symlink(path);
 }
 
+// Find and replace of foo by bar in the folder's *.txt files.
+ReplaceRequest FooToBar(const std::string& folder)
+{
+    ReplaceRequest request;
+    request.folder = folder;
+    request.extensions = "txt";
+    request.findPhrase = "foo";
+    request.replacement = "bar";
+    request.mode = ReplaceMode::FindAndReplace;
+    return request;
+}
+
 class RewriteSafetyTest : public testing::Test {
 protected:
     void SetUp() override
@@ -270,13 +282,7 @@ TEST_F(RewriteSafetyTest, TheSummaryCountsWhatWasLeftAsItWas)
     top.MakeFile("tree/c.txt", "foo");
     fs->Before(FsOp::ReadFile, top("tree/b.txt"), SwapForFifo(top("tree/b.txt")));
     fs->Before(FsOp::Commit, top("tree/c.txt"), AppendTo(top("tree/c.txt"), "x"));
-    ReplaceRequest request;
-    request.folder = top("tree");
-    request.extensions = "txt";
-    request.findPhrase = "foo";
-    request.replacement = "bar";
-    request.mode = ReplaceMode::FindAndReplace;
-    const ReplaceRunSummary summary = RunReplace(request, run.files, run.progress);
+    const ReplaceRunSummary summary = RunReplace(FooToBar(top("tree")), run.files, run.progress);
     EXPECT_EQ(summary.linksOutside, 1);
     EXPECT_EQ(summary.notRegularFiles, 1);
     EXPECT_EQ(summary.changedFiles, 1);
@@ -289,6 +295,30 @@ TEST_F(RewriteSafetyTest, TheSummaryCountsWhatWasLeftAsItWas)
         "now.");
     EXPECT_EQ(top.Read("tree/c.txt"), "foox");
     EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
+}
+
+// A folder moved out of the chosen one while the question before the changes is open is
+// never written where it went: the work finds each folder by its name again, and the new
+// folder under that name is the one replaced in.
+TEST_F(RewriteSafetyTest, AFolderMovedAwayWhileTheQuestionIsOpenIsLeftAsItIs)
+{
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        TestDir dir;
+        dir.MakeFile("tree/sub/a.txt", "foo");
+        ReplaceRequest request = FooToBar(dir("tree"));
+        request.threads = threads;
+        request.beforeChanges = [&](const colFiles&) {
+            std::filesystem::rename(dir("tree/sub"), dir("moved"));
+            dir.MakeFile("tree/sub/a.txt", "new foo");
+            return true;
+        };
+        RunOutcome asked;
+        const ReplaceRunSummary summary = RunReplace(request, asked.files, asked.progress);
+        EXPECT_EQ(summary.total, 1);
+        EXPECT_EQ(dir.Read("moved/a.txt"), "foo");
+        EXPECT_EQ(dir.Read("tree/sub/a.txt"), "new bar");
+    }
 }
 
 } // namespace
