@@ -69,11 +69,12 @@ bool IsAscii(std::string_view name)
     return (high & 0x8080808080808080ULL) == 0;
 }
 
-// Two ASCII names by their lower-case forms, then byte-wise (NameLess's order for them).
-bool AsciiNameLess(std::string_view a, std::string_view b)
+// Two ASCII names by their lower-case forms from byte `from` on (those before are equal when
+// lowered), then byte-wise: NameLess's order for them.
+bool AsciiNameLess(std::string_view a, std::string_view b, size_t from)
 {
     const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
+    for (size_t i = from; i < common; ++i) {
         const auto lower = [](char c) {
             const auto byte = static_cast<unsigned char>(c);
             return static_cast<unsigned char>(
@@ -98,23 +99,44 @@ struct RawEntry {
 };
 
 // Puts a folder's entries in NameLess order before any of them is made: an entry is large, a
-// name's place is a few bytes. Two ASCII names are told apart by their lowered first eight
-// bytes as one number where those differ.
+// name's place is a few bytes. Two ASCII names are told apart by eight bytes as one number where
+// those differ: the lowered bytes after the beginning all the folder's names share (file0001,
+// file0002, ... differ only after it).
 void SortByName(std::vector<RawEntry>& entries, const std::string& names)
 {
+    if (entries.size() < 2)
+        return;
     const auto name = [&](const RawEntry& entry) {
-        return std::string_view(names).substr(entry.at, entry.size);
+        return std::string_view(names.data() + entry.at, entry.size);
     };
+    // The bytes every name begins with, eight at a time (the buffer has eight bytes to spare
+    // after its last name).
+    size_t shared = entries[0].size;
+    const char* first = names.data() + entries[0].at;
+    for (size_t k = 1; k < entries.size() && shared > 0; ++k) {
+        const char* other = names.data() + entries[k].at;
+        shared = std::min<size_t>(shared, entries[k].size);
+        for (size_t i = 0; i < shared; i += 8) {
+            uint64_t a;
+            uint64_t b;
+            std::memcpy(&a, first + i, 8);
+            std::memcpy(&b, other + i, 8);
+            if (const uint64_t differ = a ^ b) {
+                shared = std::min<size_t>(shared, i + __builtin_ctzll(differ) / 8);
+                break;
+            }
+        }
+    }
     for (RawEntry& entry : entries) {
         entry.ascii = IsAscii(name(entry));
-        entry.head = entry.ascii ? LoweredHead(name(entry)) : 0;
+        entry.head = entry.ascii ? LoweredHead(name(entry).substr(shared)) : 0;
     }
     std::sort(entries.begin(), entries.end(), [&](const RawEntry& a, const RawEntry& b) {
         if (!a.ascii || !b.ascii)
             return NameLess(name(a), name(b));
         if (a.head != b.head)
             return a.head < b.head;
-        return AsciiNameLess(name(a), name(b));
+        return AsciiNameLess(name(a), name(b), shared + 8);
     });
 }
 
@@ -255,6 +277,7 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
             names.append(de->d_name, size + 1); // with its zero byte, for the *at calls
         }
     }
+    names.append(8, '\0'); // room for the sort to read eight bytes at a time
     SortByName(raw, names);
 
     FolderListing listing;

@@ -103,7 +103,7 @@ bool RunJournal::Record(StepRecord step, bool durable)
         queue_.push_back(std::move(step));
         ++queued_;
         if (queue_.size() + doneMeanwhile_.size() >= kStepsABatch && !committing_)
-            Commit(lock);
+            BatchFull();
         return true; // should the database fail, the next start takes the step from the log
     }
     queue_.push_back(std::move(step));
@@ -363,7 +363,29 @@ void RunJournal::Done(Step seq, const LeftBehind* left)
     doneMeanwhile_.push_back(std::move(step));
     // Done steps ride along with the next batch; a long quiet stretch flushes them.
     if (queue_.size() + doneMeanwhile_.size() >= kStepsABatch && recording_ && !committing_)
+        BatchFull();
+}
+
+void RunJournal::BatchFull()
+{
+    if (!batcher_.joinable())
+        batcher_ = std::thread([this] { TakeBatches(); });
+    committed_.notify_all();
+}
+
+void RunJournal::TakeBatches()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        committed_.wait(lock, [this] {
+            return stopBatching_
+                || (recording_ && !committing_
+                    && queue_.size() + doneMeanwhile_.size() >= kStepsABatch);
+        });
+        if (stopBatching_)
+            return;
         Commit(lock);
+    }
 }
 
 void RunJournal::NotDone(Step seq) noexcept
@@ -541,6 +563,13 @@ void RunJournal::Finish(bool stopped)
     if (finished_)
         return;
     finished_ = true;
+    stopBatching_ = true;
+    committed_.notify_all();
+    if (batcher_.joinable()) {
+        lock.unlock();
+        batcher_.join(); // after the batch it may be writing
+        lock.lock();
+    }
     committed_.wait(lock, [this] { return !committing_; });
     if (recording_ && (!doneMeanwhile_.empty() || !queue_.empty()))
         Commit(lock);

@@ -85,19 +85,29 @@ TEST_F(FileSystemTest, ListsInNameOrderWithKindsAndLinks)
     EXPECT_EQ(Find(full.files, "B").size, 5);
 }
 
-// Long names that agree in their first eight bytes, or differ only in case or length there,
-// come in NameLess order too.
+// Long names that agree in their first eight bytes, or differ only in case or length there, come
+// in NameLess order too; so do names that all begin alike, as a camera names its pictures.
 TEST_F(FileSystemTest, ListsLongNamesInNameOrder)
 {
-    std::vector<std::string> names {"file0010058.dat", "File0010058.dat", "FILE0010058.DAT",
-        "file0010058.da", "file0010058", "file0010", "file001", "file00100580", "file0010_",
-        "File0010~", "file0040058.dat", "filea", "file_", "file~", "file0010\xC3\xA9",
-        "FILE0010\xC3\x89", "\xC3\xA9t\xC3\xA9 long name", "abcdefgh", "ABCDEFGHI", "abcdefg"};
-    for (const std::string& name : names)
-        dir.MakeFile("root/" + name);
-    std::sort(names.begin(), names.end(), NameLess);
-    for (const ListDetail detail : {ListDetail::Kinds, ListDetail::Files})
-        EXPECT_EQ(Names(fs.ListFolder(dir("root"), detail).files), names);
+    const std::vector<std::vector<std::string>> folders {
+        {"file0010058.dat", "File0010058.dat", "FILE0010058.DAT", "file0010058.da", "file0010058",
+            "file0010", "file001", "file00100580", "file0010_", "File0010~", "file0040058.dat",
+            "filea", "file_", "file~", "file0010\xC3\xA9", "FILE0010\xC3\x89",
+            "\xC3\xA9t\xC3\xA9 long name", "abcdefgh", "ABCDEFGHI", "abcdefg"},
+        {"IMG_20240101_0001.jpg", "IMG_20240101_0001.JPG", "IMG_20240101_00010.jpg",
+            "IMG_20240101_0002.jpg", "IMG_20240101_Z", "IMG_20240101_a", "IMG_20240101_A",
+            "IMG_20240101_B", "IMG_20240101_\xC3\xA9", "IMG_20240101_0001.jpg.xmp",
+            "IMG_20240101_0001.jpeg", "IMG_20240101_0001_edit.jpg", "IMG_20240101_0001-1.jpg"},
+    };
+    for (size_t f = 0; f < folders.size(); ++f) {
+        std::vector<std::string> names = folders[f];
+        const std::string folder = "root" + std::to_string(f);
+        for (const std::string& name : names)
+            dir.MakeFile(folder + "/" + name);
+        std::sort(names.begin(), names.end(), NameLess);
+        for (const ListDetail detail : {ListDetail::Kinds, ListDetail::Files})
+            EXPECT_EQ(Names(fs.ListFolder(dir(folder), detail).files), names) << folder;
+    }
 }
 
 TEST_F(FileSystemTest, FailuresNameThePathAndTheReason)

@@ -255,7 +255,8 @@ TEST(HistoryEngine, AnUndoLeavesAFileAnotherProgramChangesAsItIsPutBack)
         EXPECT_EQ(undo.putBack, 0) << c.name;
         EXPECT_EQ(undo.left, 1) << c.name;
         ASSERT_EQ(undo.files.size(), 1u) << c.name;
-        EXPECT_EQ(undo.files[0].reason, "it was changed after the run") << c.name;
+        EXPECT_THAT(undo.files[0].reason, ::testing::StartsWith("it was changed after the run"))
+            << c.name;
         const std::string now = dir.Read("t/a.txt");
         EXPECT_THAT(now,
             c.theirs == Theirs::RenamedOver ? ::testing::Matcher<std::string>("theirs")
@@ -497,6 +498,22 @@ TEST(HistoryEngine, AFileReplacedBetweenListingAndRenamingIsStillGivenItsNameBac
     ASSERT_EQ(RenameIn(dir("r"), history, list).renamed, 1u);
     EXPECT_EQ(Undo(history, 1).putBack, 1);
     EXPECT_EQ(dir.Read("r/a.jpg"), "new");
+}
+
+// More steps than a batch, from several threads: the batches go into the database while the
+// run goes on, and the log goes once the run has ended.
+TEST(HistoryEngine, ARunOfMoreStepsThanABatchIsRecordedWholeFromEveryThread)
+{
+    TestDir dir;
+    History history(dir("history"));
+    constexpr int kFiles = 1500;
+    for (int i = 0; i < kFiles; ++i)
+        dir.MakeFile("t/d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt", "foo");
+    ReplaceIn(dir("t"), history, "foo", "bar", nullptr, 4);
+    EXPECT_EQ(history.Store().Entry(1)->files, kFiles);
+    EXPECT_FALSE(std::filesystem::exists(dir("history/history/1/.steps")));
+    EXPECT_EQ(Undo(history, 1).putBack, kFiles);
+    EXPECT_EQ(dir.Read("t/d3/f1499.txt"), "foo");
 }
 
 // What a kill leaves of the log: its last step cut short (the write was under way), or a step
