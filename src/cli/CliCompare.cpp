@@ -7,6 +7,7 @@
 #include "cli/CliFields.h"
 #include "cli/CliHistoryRun.h"
 #include "cli/CliReportFile.h"
+#include "cli/CliStop.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -245,6 +246,7 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
 {
     int32_t failures = 0;
     RepairHooks hooks;
+    hooks.stop = StopToken();
     hooks.failure = [&](const std::string& kind, const std::string& name, const FsError& error) {
         err << CliMessage(FixFailureMessage(kind, CliField(name), error)) << '\n';
         ++failures;
@@ -257,7 +259,7 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
             {roots.sourceRoot, roots.targetRoot},
             "--fix " + std::string(request.fix == FixDirection::Source ? "source" : "target"), 0});
     fixedCount = FixSelectedDifferences(rows, roots, hooks);
-    history.End();
+    history.End(hooks.StopRequested());
     return failures;
 }
 
@@ -325,6 +327,8 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
             status = 1;
         PrintRows(rows, out, CompareThreadCount(request.compare.options.threads));
         out << FixedCountMessage(fixedCount) << '\n';
+        if (StopSignal() != 0)
+            status = StoppedStatus("compare", err);
     }
 
     if (request.reportFile) {

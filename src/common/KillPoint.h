@@ -1,7 +1,8 @@
 #pragma once
 // A test hook for the crash tests: PARVANE_KILL_AT=NAME[:N] makes the process kill itself
 // (SIGKILL, as a power cut or kill -9 would end it) the N-th time (default the first) it
-// reaches the point NAME. Unset, a point costs one flag test.
+// reaches the point NAME. Unset, a point costs one flag test. PARVANE_KILL_AT=NAME:N:INT (or
+// TERM, HUP) sends that signal to the process there instead, once, and lets it go on.
 //
 // Points: "in-place-written" (an in-place write has put the new bytes in, not yet cut the file
 // to size or flushed it), "rewrite-commit" (a rewrite's temporary file is whole, not yet in

@@ -133,6 +133,11 @@ FileStepOutcome FileStep::Read(const clsFile& file)
         count = search_.Count(*matcher_, ReaderOf(*read, left));
     } catch (const FsError& error) {
         return CannotRead(error);
+    } catch (const SearchFailure& failure) { // read, but not searched through
+        std::string text = failure.what();
+        if (mode_ == ReplaceMode::FindAndReplace)
+            text += "; nothing was replaced";
+        return Outcome(FileOutcome::Unreadable, 0, std::move(text));
     } catch (const std::bad_alloc&) {
         return Unreadable("not enough memory to read it");
     } catch (const std::exception& error) {

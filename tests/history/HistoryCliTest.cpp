@@ -4,6 +4,7 @@
 // writing command, a damaged database, two writers at once, and an ordinary user.
 
 #include "CliRun.h"
+#include "OpenedFiles.h"
 #include "SystemFile.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
@@ -170,6 +171,23 @@ TEST_F(HistoryCli, AFileChangedAfterTheRunIsLeftAndNamed)
     EXPECT_THAT(undo.out, HasSubstr(dir("t/b.txt") + "\tleave\tit was changed after the run"));
     EXPECT_EQ(dir.Read("t/a.txt"), "foo a");
     EXPECT_EQ(dir.Read("t/b.txt"), "bar b, and edited by hand");
+
+    // The row of a file left names where its original is kept, so the user can take it by hand.
+    const std::string keptAs = "; its original is kept as ";
+    const size_t at = undo.out.find(keptAs);
+    ASSERT_NE(at, std::string::npos) << undo.out;
+    const size_t from = at + keptAs.size();
+    EXPECT_EQ(
+        test::ReadWholeFile(undo.out.substr(from, undo.out.find('\n', from) - from)), "foo b");
+
+    // The entry keeps its files once undone: the one put back is listed as such.
+    const CliRun after = Cli({"history", "1"});
+    EXPECT_THAT(after.out, HasSubstr(dir("t/a.txt") + "\tleave\tit was put back already\n"));
+    EXPECT_THAT(after.out, HasSubstr(dir("t/b.txt") + "\tleave\tit was changed after the run"));
+
+    // A file whose folder was moved away is gone, in those words.
+    ASSERT_EQ(::rename(dir("t").c_str(), dir("t2").c_str()), 0);
+    EXPECT_THAT(Cli({"history", "1"}).out, HasSubstr(dir("t/b.txt") + "\tleave\tit is gone"));
 }
 
 TEST_F(HistoryCli, FixAndUndoPutBackTheOverwrittenFileAndRemoveWhatFixMade)
@@ -609,6 +627,32 @@ TEST_F(HistoryCli, AnOrdinaryUserUndoesKeepingOwnerAndGroup)
     struct stat kept { };
     ASSERT_EQ(::stat((home + "/data/Parvane/history").c_str(), &kept), 0);
     EXPECT_EQ(kept.st_mode & 0777, 0700u);
+
+    // A read-only folder Fix copied (as from an unpacked archive) is taken away whole by undo,
+    // and one the user put something in meanwhile keeps its mode.
+    for (const char* file : {"s/ro/f1", "s/ro/sub/f2", "s/kept/f3"})
+        dir.MakeFile(std::string("home/") + file, "a");
+    std::filesystem::create_directories(home + "/t2");
+    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", Q(home)}), 0);
+    for (const char* folder : {"s/ro/sub", "s/ro", "s/kept"})
+        ::chmod(dir(std::string("home/") + folder).c_str(), 0555);
+    const CliRun fix = asUser({"compare", Q(home + "/s"), Q(home + "/t2"), "--fix", "target"});
+    ASSERT_EQ(fix.status, 0) << fix.out << fix.err;
+    ASSERT_EQ(dir.Read("home/t2/ro/sub/f2"), "a");
+    ::chmod(dir("home/t2/kept").c_str(), 0755);
+    dir.MakeFile("home/t2/kept/mine", "the user's");
+    ::chmod(dir("home/t2/kept").c_str(), 0555);
+    const CliRun undoFix = asUser({"undo"});
+    EXPECT_EQ(undoFix.status, 1) << undoFix.out << undoFix.err; // the folder with the user's file
+    EXPECT_THAT(undoFix.out, Not(HasSubstr("Permission denied")));
+    EXPECT_FALSE(std::filesystem::exists(dir("home/t2/ro")));
+    EXPECT_EQ(Names(dir("home/t2/kept")), std::vector<std::string> {"mine"});
+    ASSERT_EQ(::stat(dir("home/t2/kept").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0555u);
+    ::chmod(dir("home/t2/kept").c_str(), 0755); // for the clean-up
+    ::chmod(dir("home/s/kept").c_str(), 0755);
+    ::chmod(dir("home/s/ro").c_str(), 0755);
+    ::chmod(dir("home/s/ro/sub").c_str(), 0755);
 }
 
 } // namespace

@@ -255,7 +255,8 @@ TEST(HistoryEngine, AnUndoLeavesAFileAnotherProgramChangesAsItIsPutBack)
         EXPECT_EQ(undo.putBack, 0) << c.name;
         EXPECT_EQ(undo.left, 1) << c.name;
         ASSERT_EQ(undo.files.size(), 1u) << c.name;
-        EXPECT_EQ(undo.files[0].reason, "it was changed after the run") << c.name;
+        EXPECT_THAT(undo.files[0].reason, ::testing::StartsWith("it was changed after the run"))
+            << c.name;
         const std::string now = dir.Read("t/a.txt");
         EXPECT_THAT(now,
             c.theirs == Theirs::RenamedOver ? ::testing::Matcher<std::string>("theirs")
