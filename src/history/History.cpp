@@ -375,7 +375,7 @@ RoomShortfall History::CheckRoom(const std::vector<std::string>& paths, unsigned
     return shortfall;
 }
 
-void History::Prune()
+void History::Prune(int64_t justEnded)
 {
     if (!Available())
         return;
@@ -386,9 +386,10 @@ void History::Prune()
         int64_t total = 0;
         for (const HistoryStore::Held& h : held)
             total += h.keptBytes;
-        for (const HistoryStore::Held& h : held) { // oldest first
-            if (h.startedMs >= oldest && total <= limits.spaceBytes)
-                break;
+        for (const HistoryStore::Held& h : held) { // the first ended first
+            const bool tooOld = h.startedMs < oldest;
+            if (!tooOld && (total <= limits.spaceBytes || h.id == justEnded))
+                continue;
             store_->RemoveEntry(h.id);
             RemoveFolder(EntryFolder(h.id));
             total -= h.keptBytes;
