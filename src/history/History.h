@@ -95,8 +95,10 @@ public:
     // threads.
     RoomShortfall CheckRoom(const std::vector<std::string>& paths, unsigned threads = 1) const;
 
-    // Drops entries older than the age and, oldest first, those beyond the space.
-    void Prune();
+    // Drops entries older than the age and, those that ended first before the others, those
+    // beyond the space; never for the space the run that just ended (justEnded), which the room
+    // check let keep what it kept and the user may be about to undo.
+    void Prune(int64_t justEnded = 0);
 
     // `changed` is called, on the thread that ended it, after each run of this process has
     // ended in the history (a window showing the history reads it again). It must not call

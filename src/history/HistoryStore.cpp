@@ -866,7 +866,10 @@ std::vector<HistoryStore::Held> HistoryStore::Finished()
     std::vector<Held> held;
     PARVANE_READ("read", {
         Statement s(
-            db_, "SELECT id, started, kept_bytes FROM entries WHERE state<>'running' ORDER BY id");
+            // A long run that began before others and ended after them is the newer one.
+            db_,
+            "SELECT id, started, kept_bytes FROM entries WHERE state<>'running' ORDER BY "
+            "CASE WHEN finished>0 THEN finished ELSE started END, id");
         while (s.Next())
             held.push_back({s.Int(0), s.Int(1), s.Int(2)});
     });

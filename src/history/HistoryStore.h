@@ -145,7 +145,7 @@ public:
     // Whether an entry other than this one is interrupted or running (and so may have left
     // temporary files behind).
     bool AnyUnfinishedBesides(int64_t id);
-    // Entries that are not running, oldest first: id, started, kept bytes.
+    // Entries that are not running, the first ended first: id, started, kept bytes.
     struct Held {
         int64_t id;
         int64_t startedMs;

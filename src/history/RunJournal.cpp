@@ -601,7 +601,7 @@ void RunJournal::Finish(bool stopped)
         ::unlinkat(folder_.get(), ".lock", 0);
         ::rmdir(history_.EntryFolder(id_).c_str());
     }
-    history_.Prune();
+    history_.Prune(id_);
     history_.RunEnded();
 }
 

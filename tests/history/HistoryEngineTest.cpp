@@ -21,6 +21,7 @@
 #include "rename/RenameRun.h"
 #include "replace/ReplaceRequest.h"
 
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -94,6 +95,32 @@ TEST(HistoryEngine, TheSpaceLimitDropsTheOldestEntriesFirst)
         ids.push_back(entry.id);
     EXPECT_EQ(ids, (std::vector<int64_t> {3, 2}));
     EXPECT_FALSE(std::filesystem::exists(history.EntryFolder(1)));
+
+    // A long run that began before two short ones and ended after them is the newest: they
+    // go for it, and it is never dropped at its own end.
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const auto begin = [&] {
+        EntryRecord record;
+        record.startedMs = now;
+        record.tool = "replace";
+        record.folder = dir("t");
+        record.state = "running";
+        return history.Store().BeginEntry(record, [](int64_t) {});
+    };
+    const int64_t longRun = begin();
+    for (int i = 0; i < 2; ++i) {
+        const int64_t shortRun = begin();
+        history.Store().FinishEntry(shortRun, "done", now, 100);
+        history.Prune(shortRun);
+    }
+    history.Store().FinishEntry(longRun, "done", now + 1, 240);
+    history.Prune(longRun);
+    ids.clear();
+    for (const EntryRecord& entry : history.Store().Entries())
+        ids.push_back(entry.id);
+    EXPECT_EQ(ids, (std::vector<int64_t> {longRun}));
     // One file larger than the whole space is not kept, and the question says so beforehand.
     // A second name of it is the same file, kept (or not) once.
     dir.MakeFile("t/big.txt", std::string(300, 'y'));
