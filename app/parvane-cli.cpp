@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStop.h"
 #include "common/ErrorText.h"
 
 #include <array>
@@ -65,6 +66,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    parvane::cli::TakeStopSignals(); // before any thread starts
     OutputBuffer output;
     std::ostream out(&output);
     const int status = parvane::cli::CliMain(argc, argv, out, std::cerr);

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -19,22 +20,63 @@ void Name(QCoreApplication& app)
     app.setApplicationVersion(QStringLiteral(PARVANE_VERSION_STRING));
 }
 
-// --help and --version; Qt's own options (-platform, -style) are taken by QApplication.
-void ReadOptions(QCoreApplication& app)
+// The program's own options, --help and --version, and Qt's (-platform, -style), which
+// QApplication takes out of the arguments when it is made; Qt reads "-platform" and "--platform"
+// alike, as one word.
+void DeclareOptions(QCommandLineParser& options)
 {
-    QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral(
         "Compare folder trees, list folders, find and replace in files, sample fonts, rename "
         "images and list drives."));
     options.addHelpOption();
     options.addVersionOption();
+    options.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const auto qtOption = [&options](const char* name, bool takesValue) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        if (takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.addOption(option);
+    };
+    // QGuiApplication, QApplication, QCoreApplication and the X11 platform plugin.
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+             "qwindowgeometry", "geometry", "qwindowicon", "icon", "qwindowtitle", "title",
+             "session", "style", "stylesheet", "qmljsdebugger", "display", "name", "visual"})
+        qtOption(name, true);
+    for (const char* name :
+        {"reverse", "testability", "widgetcount", "nograb", "dograb", "qdevel", "qdebug"})
+        qtOption(name, false);
+}
+
+// Answers --help and --version, and refuses an unknown option (exit 1).
+void ReadOptions(QCoreApplication& app)
+{
+    QCommandLineParser options;
+    DeclareOptions(options);
     options.process(app);
+}
+
+// An unknown option is refused before QApplication is made: without a display Qt would end the
+// program first, and the message would never be seen.
+bool RefusesUnknownOption(int argc, char** argv)
+{
+    QCommandLineParser options;
+    DeclareOptions(options);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (options.parse(arguments))
+        return false;
+    std::fprintf(stderr, "Parvane: %s\n", qPrintable(options.errorText()));
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (RefusesUnknownOption(argc, argv))
+        return 1;
     // Asked only for the help or the version: answered without a display.
     if (std::any_of(argv + 1, argv + argc, [](const char* arg) {
             for (const char* only : {"-h", "--help", "--help-all", "-v", "--version"})

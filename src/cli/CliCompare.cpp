@@ -7,6 +7,7 @@
 #include "cli/CliFields.h"
 #include "cli/CliHistoryRun.h"
 #include "cli/CliReportFile.h"
+#include "cli/CliStop.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -18,6 +19,7 @@
 #include "history/HistoryRecovery.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <thread>
 
@@ -135,23 +137,43 @@ std::string ReadRequest(const ParsedArgs& parsed, CliCompareRequest& request)
     return {};
 }
 
+// The fixed pieces of a row's line, made once: a million rows are a million lines. A line is
+// lead[kind] name middle[result icon] [result text] tail[fix source][fix target].
+struct RowPieces {
+    std::array<std::string, 7> lead; // "File\t"
+    std::array<std::string, 7> middle; // "\tArrowGreenDbl\t"
+    std::array<std::array<std::string, 3>, 3> tail; // "\tNone\tOff\n"
+};
+
+const RowPieces& Pieces()
+{
+    static const RowPieces pieces = [] {
+        RowPieces made;
+        for (size_t i = 0; i < made.lead.size(); ++i) {
+            const std::string icon = IconKeyText(static_cast<IconKey>(i));
+            made.lead[i] = icon + '\t';
+            made.middle[i] = '\t' + icon + '\t';
+        }
+        for (size_t s = 0; s < made.tail.size(); ++s)
+            for (size_t t = 0; t < made.tail[s].size(); ++t)
+                made.tail[s][t] = std::string("\t") + FixMarkText(static_cast<FixMark>(s)) + '\t'
+                    + FixMarkText(static_cast<FixMark>(t)) + '\n';
+        return made;
+    }();
+    return pieces;
+}
+
 void FormatRows(const std::vector<ComparisonRow>& rows, size_t from, size_t to, std::string& into)
 {
+    const RowPieces& pieces = Pieces();
     for (size_t i = from; i < to; ++i) {
         const ComparisonRow& row = rows[i];
-        into += IconKeyText(row.kindIcon);
-        into += '\t';
+        into += pieces.lead[static_cast<size_t>(row.kindIcon)];
         AppendCliField(into, row.displayName);
-        into += '\t';
-        into += IconKeyText(row.resultIcon);
-        into += '\t';
+        into += pieces.middle[static_cast<size_t>(row.resultIcon)];
         if (row.result != ResultKind::Same || row.fixed)
             AppendCliField(into, row.resultText());
-        into += '\t';
-        into += FixMarkText(row.fixSource);
-        into += '\t';
-        into += FixMarkText(row.fixTarget);
-        into += '\n';
+        into += pieces.tail[static_cast<size_t>(row.fixSource)][static_cast<size_t>(row.fixTarget)];
     }
 }
 
@@ -224,6 +246,7 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
 {
     int32_t failures = 0;
     RepairHooks hooks;
+    hooks.stop = StopToken();
     hooks.failure = [&](const std::string& kind, const std::string& name, const FsError& error) {
         err << CliMessage(FixFailureMessage(kind, CliField(name), error)) << '\n';
         ++failures;
@@ -236,7 +259,7 @@ int32_t Repair(std::vector<ComparisonRow>& rows, const CliCompareRequest& reques
             {roots.sourceRoot, roots.targetRoot},
             "--fix " + std::string(request.fix == FixDirection::Source ? "source" : "target"), 0});
     fixedCount = FixSelectedDifferences(rows, roots, hooks);
-    history.End();
+    history.End(hooks.StopRequested());
     return failures;
 }
 
@@ -304,6 +327,8 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
             status = 1;
         PrintRows(rows, out, CompareThreadCount(request.compare.options.threads));
         out << FixedCountMessage(fixedCount) << '\n';
+        if (StopSignal() != 0)
+            status = StoppedStatus("compare", err);
     }
 
     if (request.reportFile) {

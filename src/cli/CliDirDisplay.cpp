@@ -79,6 +79,7 @@ std::optional<DisplayFormat> FormatNamed(const std::string& name)
 std::string ChooseKeys(PropertyList& list, const std::string& keys, const char* which)
 {
     PropertyList chosen;
+    const PropertyList all = list; // for the refusal, which names every key
     std::string_view rest(keys);
     while (!rest.empty()) {
         const size_t semicolon = rest.find(';');
@@ -94,7 +95,7 @@ std::string ChooseKeys(PropertyList& list, const std::string& keys, const char* 
         const auto found = std::find_if(list.begin(), list.end(), same);
         if (found == list.end()) {
             std::string known;
-            for (const DisplayProperty& entry : list)
+            for (const DisplayProperty& entry : all)
                 known += (known.empty() ? "" : ";") + entry.key;
             return std::string("unknown ") + which + " property '" + std::string(key)
                 + "' (the keys are " + known + ")";

@@ -3,6 +3,8 @@
 #include "common/Escaping.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace parvane::cli {
 
@@ -56,13 +58,33 @@ void AppendEscaped(std::string& out, std::string_view text, bool message)
     }
 }
 
-// Whether the text goes out as it stands: printable ASCII without a backslash.
+// Whether the text goes out as it stands: printable ASCII without a backslash. Eight bytes at a
+// time, the last eight read again where they overlap: a name is mostly plain, and a million rows
+// each have one.
 bool Plain(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte < 0x7F && c != '\\';
-    });
+    if (text.size() < 8)
+        return std::all_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 0x20 && byte < 0x7F && c != '\\';
+        });
+    constexpr uint64_t kEach = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    // Whether some byte of the word is zero (exact for the word as a whole).
+    const auto anyZero = [](uint64_t word) { return ((word - kEach) & ~word & kHigh) != 0; };
+    // A byte of 0x80 and up, below 0x20 (of the bytes below 0x80), 0x7F or a backslash.
+    const auto special = [&](uint64_t word) {
+        return (word & kHigh) || ((word - kEach * 0x20) & ~word & kHigh)
+            || anyZero(word ^ (kEach * 0x7F)) || anyZero(word ^ (kEach * '\\'));
+    };
+    uint64_t word;
+    for (size_t i = 0; i + 8 < text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (special(word))
+            return false;
+    }
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    return !special(word);
 }
 
 } // namespace

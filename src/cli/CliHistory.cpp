@@ -4,6 +4,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
 #include "cli/CliHistoryRun.h"
+#include "cli/CliStop.h"
 #include "history/HistoryUndo.h"
 
 #include <QDateTime>
@@ -138,13 +139,17 @@ int RunUndo(const Args& args, std::ostream& out, std::ostream& err)
         if (id == 0)
             return Refused(err, "There is nothing to undo.");
     }
-    const UndoResult result = Undo(history, id);
+    RunHooks hooks;
+    hooks.stop = StopToken();
+    const UndoResult result = Undo(history, id, hooks);
     if (!result.refused.empty())
         return Refused(err, result.refused);
     PrintFiles(result, true, out);
     out << UndoClosingText(result) << '\n';
     for (const std::string& notice : result.notices)
         err << CliField(notice) << "\n";
+    if (result.stopped && StopSignal() != 0)
+        return StoppedStatus("undo", err);
     return result.left == 0 && !result.stopped ? 0 : 1;
 }
 

@@ -69,6 +69,9 @@ const char* const kAfterCommands
       "--threads N (default: the cores the program may run on) gives the same output for any N.\n"
       "Exit status: 0 done; 1 done, but a difference was flagged or an operation failed;\n"
       "2 refused (bad usage or a failed input check).\n"
+      "Ctrl+C (SIGINT), SIGTERM or SIGHUP stops compare --fix, replace, rename and undo after\n"
+      "the files in hand, closing the history's entry; the exit status is then 128 + the\n"
+      "signal's number (130 for Ctrl+C). A second signal ends the program at once.\n"
       "  --help     show this text\n"
       "  --version  show the version\n";
 

@@ -6,6 +6,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliFields.h"
 #include "cli/CliHistoryRun.h"
+#include "cli/CliStop.h"
 
 #include "common/TextCase.h"
 #include "rename/NameIndex.h"
@@ -268,7 +269,9 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
         return 2;
     history.Begin({"rename", request.folder, {request.folder}, RunSettings(request), 0});
     // The folder was listed a moment ago: its names serve the clash check.
-    result = RenameFiles(request.folder, list, request.preserve, {}, &listed);
+    RunHooks hooks;
+    hooks.stop = StopToken();
+    result = RenameFiles(request.folder, list, request.preserve, hooks, &listed);
     history.End(result.outcome == RunOutcome::Stopped);
     if (result.outcome == RunOutcome::Refused)
         return Refuse(err, RenameRequest::CompletionMessage(result).text);
@@ -277,6 +280,8 @@ int RunRename(const Args& args, std::ostream& out, std::ostream& err)
     for (const EntryResult& entry : result.entries)
         if (entry.outcome != RenameOutcome::NotInRun && entry.outcome != RenameOutcome::Renamed)
             err << CliMessage(entry.reason) << "\n";
+    if (result.outcome == RunOutcome::Stopped && StopSignal() != 0)
+        return StoppedStatus("rename", err);
     return result.renamed == result.ticked && listed.skipped.empty() ? 0 : 1;
 }
 

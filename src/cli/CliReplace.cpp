@@ -6,6 +6,7 @@
 #include "cli/CliFields.h"
 #include "cli/CliHistoryRun.h"
 #include "cli/CliReportFile.h"
+#include "cli/CliStop.h"
 
 #include "common/FileSystem.h"
 #include "common/General.h"
@@ -259,7 +260,7 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
             return true;
         };
     }
-    const ReplaceRunSummary summary = parvane::RunReplace(request, list, progress);
+    const ReplaceRunSummary summary = parvane::RunReplace(request, list, progress, StopToken());
     if (summary.declined)
         return 2;
     if (!options.diff)
@@ -287,6 +288,8 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
             failed = true;
         }
     }
+    if (summary.stopped && StopSignal() != 0)
+        return StoppedStatus("replace", err);
     return failed ? 1 : 0;
 }
 

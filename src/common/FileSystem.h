@@ -287,8 +287,11 @@ public:
     virtual std::unique_ptr<RewriteHandle> OpenRewrite(
         const std::string& path, const FileIdentity& expected)
         = 0;
+    // `counted`, when not null, is the read that gave `expected`, still open on the file: the
+    // rewrite then takes its descriptor over (the handle reads nothing more) while the name
+    // still gives that file, instead of opening the file again.
     virtual std::unique_ptr<RewriteHandle> OpenRewriteAt(
-        const TreePath& file, const FileIdentity& expected)
+        const TreePath& file, const FileIdentity& expected, ReadHandle* counted)
         = 0;
     // Throws what OpenRewriteAt would throw before anything is written (a link, not a regular
     // file, no right to write it, another program writing to it); changes nothing. For a

@@ -51,9 +51,10 @@ public:
     {
         return inner_->OpenRewrite(p, e);
     }
-    std::unique_ptr<RewriteHandle> OpenRewriteAt(const TreePath& p, const FileIdentity& e) override
+    std::unique_ptr<RewriteHandle> OpenRewriteAt(
+        const TreePath& p, const FileIdentity& e, ReadHandle* counted) override
     {
-        return inner_->OpenRewriteAt(p, e);
+        return inner_->OpenRewriteAt(p, e, counted);
     }
     void CheckRewriteAt(const TreePath& p, const ReadHandle* counted) override
     {

@@ -315,11 +315,13 @@ struct OpenFolders::Kept {
         return slash == std::string_view::npos ? 0 : slash;
     }
 
+    // The newest kept folder first; the hashes alone are looked through (most folders asked for
+    // are not kept).
     const Folder* Find(const std::string& root, std::string_view relative, size_t hash) const
     {
-        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-            if (it->Is(root, relative, hash))
-                return &*it;
+        for (size_t i = hashes.size(); i-- > 0;) {
+            if (hashes[i] == hash && folders[i].Is(root, relative, hash))
+                return &folders[i];
         }
         return nullptr;
     }
@@ -357,10 +359,12 @@ struct OpenFolders::Kept {
             if (const Folder* found = Find(root, above, parentHash))
                 return {found->fd, true, end == 0 ? 0 : end + 1, {}};
         }
-        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-            if (it->fd && it->parentHash == hash && it->root == root
-                && ParentEnd(it->relative) == relative.size() && it->relative.starts_with(relative))
-                return {it->fd, false, 0, std::string(fs::BaseName(it->relative))};
+        for (size_t i = parentHashes.size(); i-- > 0;) {
+            const Folder& child = folders[i];
+            if (parentHashes[i] == hash && child.fd && child.root == root
+                && ParentEnd(child.relative) == relative.size()
+                && child.relative.starts_with(relative))
+                return {child.fd, false, 0, std::string(fs::BaseName(child.relative))};
         }
         return {};
     }
@@ -391,9 +395,14 @@ struct OpenFolders::Kept {
         std::shared_ptr<const fs::Fd> fd)
     {
         const size_t parentHash = ParentHashOf(root, relative);
-        if (folders.size() == kMost)
+        if (folders.size() == kMost) {
             folders.erase(folders.begin());
+            hashes.erase(hashes.begin());
+            parentHashes.erase(parentHashes.begin());
+        }
         folders.push_back({root, std::move(relative), hash, parentHash, std::move(fd)});
+        hashes.push_back(hash);
+        parentHashes.push_back(parentHash);
         lastOf.at(worker) = folders.back();
         return folders.back();
     }
@@ -469,11 +478,20 @@ struct OpenFolders::Kept {
             lastOf[worker] = {};
         std::lock_guard lock(mutex);
         std::erase_if(folders, below);
+        hashes.clear();
+        parentHashes.clear();
+        for (const Folder& folder : folders) {
+            hashes.push_back(folder.hash);
+            parentHashes.push_back(folder.parentHash);
+        }
     }
 
     std::vector<Folder> lastOf; // by worker
     std::mutex mutex;
     std::deque<Folder> folders;
+    // Of each kept folder, in the same order: its hash and its parent's.
+    std::vector<size_t> hashes;
+    std::vector<size_t> parentHashes;
 };
 
 namespace {

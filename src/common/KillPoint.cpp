@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace parvane {
 
@@ -13,6 +14,7 @@ namespace {
 struct Armed {
     std::string name;
     long count = 1;
+    int signal = SIGKILL;
     std::atomic<long> reached {0};
     Armed()
     {
@@ -21,7 +23,13 @@ struct Armed {
             return;
         name = spec;
         if (const size_t colon = name.find(':'); colon != std::string::npos) {
-            count = std::strtol(name.c_str() + colon + 1, nullptr, 10);
+            char* end = nullptr;
+            count = std::strtol(name.c_str() + colon + 1, &end, 10);
+            if (*end == ':')
+                signal = std::strcmp(end + 1, "INT") == 0 ? SIGINT
+                    : std::strcmp(end + 1, "TERM") == 0   ? SIGTERM
+                    : std::strcmp(end + 1, "HUP") == 0    ? SIGHUP
+                                                          : SIGKILL;
             name.resize(colon);
         }
     }
@@ -51,8 +59,12 @@ void KillPoint(const char* name)
     static Armed armed;
     if (armed.name.empty() || armed.name != name)
         return;
-    if (armed.reached.fetch_add(1) + 1 >= armed.count)
+    const long reached = armed.reached.fetch_add(1) + 1;
+    if (armed.signal == SIGKILL && reached >= armed.count)
         std::raise(SIGKILL);
+    // Another signal is sent once, to the process (as a terminal's Ctrl+C is), and the run goes on.
+    if (armed.signal != SIGKILL && reached == armed.count)
+        ::kill(::getpid(), armed.signal);
 }
 
 } // namespace parvane

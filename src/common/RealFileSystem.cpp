@@ -9,7 +9,6 @@
 #include "common/FsPosix.h"
 #include "common/FsReplace.h"
 #include "common/KillPoint.h"
-#include "common/Permutation.h"
 #include "common/TextCase.h"
 
 #include <algorithm>
@@ -39,48 +38,106 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Sorts positions, then moves each entry once: an entry is large, and a folder's entries come
-// in the file system's own order, far from sorted. An ASCII name is compared by its lower-case
-// copy, kept in one buffer for the whole folder (the same order as NameLess, at memcmp's pace).
-void SortByName(std::vector<EntryInfo>& entries)
+// The first eight bytes of an ASCII name with A-Z lowered, as one big-endian number (zeros after
+// a shorter name, which holds no zero byte): its place among other ASCII names, where they differ
+// in those bytes.
+uint64_t LoweredHead(std::string_view name)
 {
-    const size_t count = entries.size();
-    if (count < 2)
-        return;
-    // The scratch space stays with the thread for its next folder.
-    thread_local std::vector<uint32_t> start;
-    thread_local std::string lowered;
-    thread_local std::vector<uint8_t> ascii;
-    thread_local std::vector<uint32_t> order;
-    start.assign(count + 1, 0);
-    for (size_t i = 0; i < count; ++i)
-        start[i + 1] = start[i] + static_cast<uint32_t>(entries[i].name.size());
-    lowered.resize(start[count]);
-    ascii.resize(count);
-    char* out = lowered.data();
-    for (size_t i = 0; i < count; ++i) {
-        unsigned char high = 0;
-        for (const char c : entries[i].name) {
-            const auto byte = static_cast<unsigned char>(c);
-            high |= byte;
-            *out++ = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-        }
-        ascii[i] = high < 0x80;
+    uint64_t word = 0;
+    std::memcpy(&word, name.data(), std::min<size_t>(name.size(), 8));
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr uint64_t kEach = 0x0101010101010101ULL;
+    const uint64_t low7 = word & ~kHigh;
+    // Each byte's high bit: at or above 'A', and above 'Z' (of its low seven bits).
+    const uint64_t fromA = low7 + kEach * (0x80 - 'A');
+    const uint64_t pastZ = low7 + kEach * (0x80 - 'Z' - 1);
+    const uint64_t upper = fromA & ~pastZ & ~word & kHigh;
+    return __builtin_bswap64(word | (upper >> 2));
+}
+
+bool IsAscii(std::string_view name)
+{
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, name.data() + i, 8);
+        high |= word;
     }
-    const auto key = [&](uint32_t i) {
-        return std::string_view(lowered).substr(start[i], start[i + 1] - start[i]);
+    for (; i < name.size(); ++i)
+        high |= static_cast<unsigned char>(name[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
+// Two ASCII names by their lower-case forms from byte `from` on (those before are equal when
+// lowered), then byte-wise: NameLess's order for them.
+bool AsciiNameLess(std::string_view a, std::string_view b, size_t from)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = from; i < common; ++i) {
+        const auto lower = [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return static_cast<unsigned char>(
+                byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+        };
+        if (lower(a[i]) != lower(b[i]))
+            return lower(a[i]) < lower(b[i]);
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+// One entry of a folder as getdents64 gave it, its name kept in the listing's buffer.
+struct RawEntry {
+    uint64_t head; // LoweredHead, for an ASCII name
+    uint32_t at; // where the name starts in the buffer (it ends with a zero byte)
+    uint32_t size;
+    uint64_t inode;
+    unsigned char type;
+    bool ascii;
+};
+
+// Puts a folder's entries in NameLess order before any of them is made: an entry is large, a
+// name's place is a few bytes. Two ASCII names are told apart by eight bytes as one number where
+// those differ: the lowered bytes after the beginning all the folder's names share (file0001,
+// file0002, ... differ only after it).
+void SortByName(std::vector<RawEntry>& entries, const std::string& names)
+{
+    if (entries.size() < 2)
+        return;
+    const auto name = [&](const RawEntry& entry) {
+        return std::string_view(names.data() + entry.at, entry.size);
     };
-    order.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        if (!ascii[a] || !ascii[b])
-            return NameLess(entries[a].name, entries[b].name);
-        if (const int byKey = key(a).compare(key(b)))
-            return byKey < 0;
-        return entries[a].name < entries[b].name;
+    // The bytes every name begins with, eight at a time (the buffer has eight bytes to spare
+    // after its last name).
+    size_t shared = entries[0].size;
+    const char* first = names.data() + entries[0].at;
+    for (size_t k = 1; k < entries.size() && shared > 0; ++k) {
+        const char* other = names.data() + entries[k].at;
+        shared = std::min<size_t>(shared, entries[k].size);
+        for (size_t i = 0; i < shared; i += 8) {
+            uint64_t a;
+            uint64_t b;
+            std::memcpy(&a, first + i, 8);
+            std::memcpy(&b, other + i, 8);
+            if (const uint64_t differ = a ^ b) {
+                shared = std::min<size_t>(shared, i + __builtin_ctzll(differ) / 8);
+                break;
+            }
+        }
+    }
+    for (RawEntry& entry : entries) {
+        entry.ascii = IsAscii(name(entry));
+        entry.head = entry.ascii ? LoweredHead(name(entry).substr(shared)) : 0;
+    }
+    std::sort(entries.begin(), entries.end(), [&](const RawEntry& a, const RawEntry& b) {
+        if (!a.ascii || !b.ascii)
+            return NameLess(name(a), name(b));
+        if (a.head != b.head)
+            return a.head < b.head;
+        return AsciiNameLess(name(a), name(b), shared + 8);
     });
-    ApplyOrder(entries, order);
 }
 
 [[noreturn]] void NotRegular(const std::string& verb, const std::string& shown, mode_t mode)
@@ -190,13 +247,16 @@ struct LinuxDirent64 {
 };
 
 // Lists the open folder from its start, straight from getdents64 (no stream around it, so no
-// other call a folder).
+// other call a folder). The names are read whole and sorted first; each entry is then made (and
+// statted) once, in name order, into its list.
 FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail detail)
 {
-    FolderListing listing;
-    const bool folders = detail == ListDetail::Full; // folders statted too
+    // The scratch space stays with the thread for its next folder.
+    thread_local std::vector<RawEntry> raw;
+    thread_local std::string names;
+    raw.clear();
+    names.clear();
     alignas(LinuxDirent64) char buffer[32 * 1024];
-    bool first = true;
     while (true) {
         const long got = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
         if (got < 0) {
@@ -206,52 +266,54 @@ FolderListing ListOpenFolder(int dirFd, const std::string& shown, ListDetail det
         }
         if (got == 0)
             break;
-        if (first) { // room for what the first read gave, most of a folder's entries are files
-            size_t entries = 0;
-            for (long at = 0; at < got; ++entries)
-                at += reinterpret_cast<const LinuxDirent64*>(buffer + at)->d_reclen;
-            listing.files.reserve(entries);
-            first = false;
-        }
         for (long at = 0; at < got;) {
             const auto* de = reinterpret_cast<const LinuxDirent64*>(buffer + at);
             at += de->d_reclen;
             if (IsDotOrDotDot(de->d_name))
                 continue;
-            const unsigned char type = de->d_type;
-            if (detail == ListDetail::Own) {
-                AddOwn(listing, dirFd, de->d_name, type);
-                continue;
-            }
-            const bool other
-                = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
-            const bool full = folders || (detail == ListDetail::Files && type != DT_DIR && !other);
-            if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
-                EntryInfo& entry = listing.others.emplace_back();
-                entry.name = de->d_name;
-                entry.mode = DTTOIF(type);
-                entry.inode = de->d_ino;
-                continue;
-            }
-            if (!full && type != DT_LNK && type != DT_UNKNOWN) {
-                if (type == DT_REG) {
-                    EntryInfo& entry = listing.files.emplace_back();
-                    entry.name = de->d_name;
-                    entry.inode = de->d_ino;
-                } else {
-                    EntryInfo& entry = listing.folders.emplace_back();
-                    entry.name = de->d_name;
-                    entry.isFolder = true;
-                    entry.inode = de->d_ino;
-                }
-                continue;
-            }
-            AddStatted(listing, dirFd, de->d_name, type);
+            const size_t size = std::strlen(de->d_name);
+            raw.push_back({0, static_cast<uint32_t>(names.size()), static_cast<uint32_t>(size),
+                de->d_ino, de->d_type, false});
+            names.append(de->d_name, size + 1); // with its zero byte, for the *at calls
         }
     }
-    SortByName(listing.files);
-    SortByName(listing.folders);
-    SortByName(listing.others);
+    names.append(8, '\0'); // room for the sort to read eight bytes at a time
+    SortByName(raw, names);
+
+    FolderListing listing;
+    listing.files.reserve(raw.size()); // most of a folder's entries are files
+    const bool folders = detail == ListDetail::Full; // folders statted too
+    for (const RawEntry& de : raw) {
+        const char* name = names.data() + de.at;
+        const unsigned char type = de.type;
+        if (detail == ListDetail::Own) {
+            AddOwn(listing, dirFd, name, type);
+            continue;
+        }
+        const bool other = type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+        const bool full = folders || (detail == ListDetail::Files && type != DT_DIR && !other);
+        if (!full && other) { // sockets, pipes, devices: their kind is all a listing needs
+            EntryInfo& entry = listing.others.emplace_back();
+            entry.name.assign(name, de.size);
+            entry.mode = DTTOIF(type);
+            entry.inode = de.inode;
+            continue;
+        }
+        if (!full && type != DT_LNK && type != DT_UNKNOWN) {
+            if (type == DT_REG) {
+                EntryInfo& entry = listing.files.emplace_back();
+                entry.name.assign(name, de.size);
+                entry.inode = de.inode;
+            } else {
+                EntryInfo& entry = listing.folders.emplace_back();
+                entry.name.assign(name, de.size);
+                entry.isFolder = true;
+                entry.inode = de.inode;
+            }
+            continue;
+        }
+        AddStatted(listing, dirFd, name, type);
+    }
     return listing;
 }
 
@@ -264,6 +326,7 @@ public:
     { }
     const EntryInfo& Info() const override { return info_; }
     int Descriptor() const { return fd_.get(); }
+    Fd TakeDescriptor() { return std::move(fd_); } // nothing is read through the handle after
     size_t Read(char* data, size_t size) override
     {
         while (true) {
@@ -477,6 +540,17 @@ private:
 {
     throw FsError(EAGAIN, "cannot rewrite file " + shown + ": it was changed during the run",
         FsFault::Changed, FsStep::File);
+}
+
+// A count's descriptor stands for the file to rewrite while the name still gives its file (a
+// regular one, not a link) and the user may write it; else this throws what opening it would.
+void CheckCountedName(const Place& place, const RealReadHandle& counted, const char* verb)
+{
+    const struct stat named = NamedForReplace(place, verb);
+    if (named.st_ino != counted.Info().inode || named.st_dev != counted.Info().device)
+        ChangedDuringRun(place.shown);
+    if (::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        Fail(errno, verb, place.shown, FsStep::File);
 }
 
 class RealRewrite final : public RewriteHandle {
@@ -905,6 +979,13 @@ public:
                 WriteStep(err) == FsStep::Disk ? FsStep::Disk : FsStep::Folder, FsFault::System,
                 place_.Folder());
         }
+        // The file it replaces keeps its owner, group and permissions, as writing into it
+        // would: a report the user made private stays private.
+        if (exists && S_ISREG(st.st_mode)) {
+            if (::fchown(fd_.get(), st.st_uid, st.st_gid) != 0)
+                (void)!::fchown(fd_.get(), static_cast<uid_t>(-1), st.st_gid);
+            ::fchmod(fd_.get(), st.st_mode & 0777);
+        }
     }
     ~NewFileHandle() override { Abort(); }
     NewFileHandle(const NewFileHandle&) = delete;
@@ -1113,9 +1194,9 @@ public:
     }
 
     std::unique_ptr<RewriteHandle> OpenRewriteAt(
-        const TreePath& file, const FileIdentity& expected) override
+        const TreePath& file, const FileIdentity& expected, ReadHandle* counted) override
     {
-        return StartRewrite(PlaceOf(file), expected);
+        return StartRewrite(PlaceOf(file), expected, dynamic_cast<RealReadHandle*>(counted));
     }
 
     void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) override
@@ -1125,13 +1206,7 @@ public:
         Fd opened;
         int fd = -1;
         if (const auto* read = dynamic_cast<const RealReadHandle*>(counted)) {
-            // The count's descriptor, while the name still gives its file.
-            const struct stat named = NamedForReplace(place, kVerb);
-            if (named.st_ino != read->Info().inode || named.st_dev != read->Info().device)
-                ChangedDuringRun(place.shown);
-            if (::faccessat(place.dir, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW)
-                != 0)
-                Fail(errno, kVerb, place.shown, FsStep::File);
+            CheckCountedName(place, *read, kVerb);
             fd = read->Descriptor();
         } else {
             struct stat st;
@@ -1380,12 +1455,21 @@ private:
         }
     }
 
-    // The file is opened for reading only, and its lease taken, before it is compared with what
-    // was read: a write after the comparison breaks the lease.
-    std::unique_ptr<RewriteHandle> StartRewrite(Place place, const FileIdentity& expected)
+    // The file is opened for reading only (or the count's descriptor of it taken over, while
+    // the name still gives its file), and its lease taken, before it is compared with what was
+    // read: a write after the comparison breaks the lease.
+    std::unique_ptr<RewriteHandle> StartRewrite(
+        Place place, const FileIdentity& expected, RealReadHandle* counted = nullptr)
     {
+        constexpr const char* kVerb = "rewrite file";
         struct stat st;
-        Fd reader = OpenForReplace(place, st, "rewrite file", Opened::ForReading);
+        Fd reader;
+        if (counted) {
+            CheckCountedName(place, *counted, kVerb);
+            reader = counted->TakeDescriptor();
+        } else {
+            reader = OpenForReplace(place, st, kVerb, Opened::ForReading);
+        }
         const Lease lease = TakeReadLease(reader.get());
         if (lease == Lease::Busy)
             Fail(EBUSY, "rewrite file", place.shown, FsStep::File);

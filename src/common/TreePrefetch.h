@@ -15,9 +15,14 @@
 // folder no worker has started: the walk never waits on a folder nobody works on, and with one
 // thread (no workers) everything runs on the walk's thread in the walk's own order.
 //
-// Workers take the waiting folder that comes first in the walk's order, as a stack gives it: a
-// folder's sub-folders go on top, the first of them uppermost (exact with one worker, near it
-// with many; never a list of positions a folder, which a tree thousands deep would make large).
+// Workers take the waiting folder that comes first in the walk's order, exactly, however many
+// there are: the folders waiting are kept in one list in that order, a folder being listed keeps
+// its place in it, and its sub-folders go there, first to last, once it is done. (A stack, the
+// newest sub-folders on top, would send many workers into the sub-folders of whichever folder
+// they finished last, far ahead of the walk; what they list there is held until the walk comes,
+// the bound below is soon reached, and the walk lists everything before it by itself.) The list
+// holds the folders waiting, never a list of positions a folder, which a tree thousands deep
+// would make large.
 // Once the listings done
 // and not yet released hold maxHeld entries, they start none until the walk has released half
 // of them, so a fast pool cannot fill memory ahead of a slow walk. Once a stop is asked for,
@@ -31,6 +36,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -72,6 +78,7 @@ public:
         friend class TreePrefetch;
         enum class State : uint8_t { Waiting, Working, Done };
         State state = State::Waiting;
+        typename std::list<Node*>::iterator place; // in waiting_ while it waits or is listed
         size_t held = 0;
         std::exception_ptr error;
     };
@@ -121,7 +128,8 @@ public:
         {
             std::lock_guard lock(mutex_);
             root_ = std::move(root);
-            waiting_.push_back(&node);
+            node.place = waiting_.insert(waiting_.end(), &node);
+            ++ready_;
         }
         workAvailable_.notify_one();
         return node;
@@ -132,12 +140,8 @@ public:
     Node& Wait(Node& node)
     {
         std::unique_lock lock(mutex_);
-        if (node.state == Node::State::Waiting) {
-            // Near the top of the stack: it comes next in the walk's order.
-            const auto at = std::find(waiting_.rbegin(), waiting_.rend(), &node);
-            waiting_.erase(std::next(at).base());
+        if (node.state == Node::State::Waiting)
             Run(node, lock, 0);
-        }
         awaited_ = &node;
         nodeDone_.wait(lock, [&] { return node.state == Node::State::Done; });
         awaited_ = nullptr;
@@ -178,6 +182,7 @@ private:
     void Run(Node& node, std::unique_lock<std::mutex>& lock, unsigned thread)
     {
         node.state = Node::State::Working;
+        --ready_;
         lock.unlock();
         std::vector<Job> jobs;
         std::vector<std::unique_ptr<Node>> children;
@@ -200,15 +205,23 @@ private:
         held_ += node.held;
         node.error = error;
         node.children = std::move(children);
-        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
-            waiting_.push_back(child->get());
+        // Where the folder was in the walk's order, its sub-folders now are.
+        for (const std::unique_ptr<Node>& child : node.children)
+            child->place = waiting_.insert(node.place, child.get());
+        ready_ += node.children.size();
+        waiting_.erase(node.place);
         node.state = Node::State::Done;
         // Wake only whom there is something for: a worker per new folder, the walk when it
-        // waits for this one.
-        for (size_t i = 0; i < node.children.size() && i < idle_; ++i)
+        // waits for this one; with the lock let go, so that whom it wakes does not wait for it
+        // at once (with many workers they would queue for it, one folder at a time).
+        const size_t wakeWorkers = std::min(node.children.size(), idle_);
+        const bool wakeWalk = awaited_ == &node;
+        lock.unlock();
+        for (size_t i = 0; i < wakeWorkers; ++i)
             workAvailable_.notify_one();
-        if (awaited_ == &node)
+        if (wakeWalk)
             nodeDone_.notify_one();
+        lock.lock();
     }
 
     void WorkerLoop(unsigned thread)
@@ -216,9 +229,8 @@ private:
         std::unique_lock lock(mutex_);
         while (true) {
             ++idle_;
-            workAvailable_.wait(lock, [&] {
-                return closing_ || stop_.stop_requested() || (!waiting_.empty() && !paused_);
-            });
+            workAvailable_.wait(lock,
+                [&] { return closing_ || stop_.stop_requested() || (ready_ > 0 && !paused_); });
             --idle_;
             if (closing_ || stop_.stop_requested())
                 return;
@@ -226,8 +238,9 @@ private:
                 paused_ = true; // until the walk has taken half of what is held
                 continue;
             }
-            Node* node = waiting_.back();
-            waiting_.pop_back();
+            // The first waiting in the walk's order; only folders in hand come before it.
+            Node* node = *std::find_if(waiting_.begin(), waiting_.end(),
+                [](const Node* n) { return n->state == Node::State::Waiting; });
             Run(*node, lock, thread);
         }
     }
@@ -239,7 +252,10 @@ private:
     std::stop_token stop_;
     std::stop_callback<std::function<void()>> wakeOnStop_;
     std::condition_variable nodeDone_;
-    std::vector<Node*> waiting_; // a stack, the next in the walk's order on top
+    // The folders no one has started, and in their places those being listed, in the walk's
+    // order.
+    std::list<Node*> waiting_;
+    size_t ready_ = 0; // of them, those no one has started
     size_t held_ = 0; // entries of the listings done and not released
     size_t idle_ = 0; // workers waiting for a folder
     bool paused_ = false; // too much is held: the workers wait for the walk

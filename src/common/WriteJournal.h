@@ -78,10 +78,12 @@ public:
     virtual void CreatedFolder(const JournalPlace& place, const struct stat& made) = 0;
 
     // Renames in place within one folder, recorded before the first move so that an
-    // interrupted plan can be finished on the next start; MovesDone after the last.
+    // interrupted plan can be finished on the next start; MovesDone after the last. The names
+    // are the caller's (a plan of 100,000 moves is not copied to be recorded).
     struct Move {
-        std::string from;
-        std::string to;
+        std::string_view from;
+        std::string_view to;
+        uint64_t inode = 0; // the file's own inode (as a listing gives it); 0: looked up here
     };
     virtual void PlanMoves(const std::string& folder, const std::vector<Move>& moves) = 0;
     virtual void MovesDone() = 0;

@@ -55,6 +55,36 @@ template<class Less> void StableSortOn(std::vector<uint32_t>& order, Less less, 
     }
 }
 
+// Merges the sorted ranges [from, middle) and [middle, end) of order, stably (on a tie the first
+// range's element first). Each element of the second range finds its place among the first's
+// by steps that double from where the one before it went, then halve: the target walk's few rows
+// among the source walk's many cost a few comparisons each, not one a row passed over.
+template<class Less>
+void GallopMerge(std::vector<uint32_t>& order, size_t from, size_t middle, size_t end, Less less,
+    std::vector<uint32_t>& merged)
+{
+    const auto at = [&](size_t i) { return order.begin() + static_cast<ptrdiff_t>(i); };
+    merged.clear();
+    size_t left = from;
+    for (size_t right = middle; right < end; ++right) {
+        const uint32_t item = order[right];
+        // Every element before low goes before item; the first that goes after it is at or
+        // after low, and at or before probe.
+        size_t low = left;
+        size_t probe = left;
+        for (size_t step = 1; probe < middle && !less(item, order[probe]); step *= 2) {
+            low = probe + 1;
+            probe = low + step;
+        }
+        const auto place = std::upper_bound(at(low), at(std::min(probe, middle)), item, less);
+        merged.insert(merged.end(), at(left), place);
+        merged.push_back(item);
+        left = static_cast<size_t>(place - order.begin());
+    }
+    merged.insert(merged.end(), at(left), at(middle));
+    std::copy(merged.begin(), merged.end(), at(from));
+}
+
 // Stable, by display name without regard to case. The sort moves row positions rather than the
 // rows, so its scratch space is a few bytes per row instead of half the rows again; the rows are
 // then put in place one cycle of the permutation at a time.
@@ -203,13 +233,13 @@ void SortComparisonRows(std::vector<ComparisonRow>& rows, unsigned threads)
         return; // already in order
     if (runs.size() <= kFewRuns) {
         runs.push_back(rows.size());
-        const auto at = [&](size_t i) { return order.begin() + static_cast<ptrdiff_t>(i); };
+        std::vector<uint32_t> scratch;
         while (runs.size() > 2) {
             std::vector<size_t> merged;
             for (size_t r = 0; r + 2 < runs.size() + 1; r += 2) {
                 merged.push_back(runs[r]);
                 if (r + 2 < runs.size())
-                    std::inplace_merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 2]), less);
+                    GallopMerge(order, runs[r], runs[r + 1], runs[r + 2], less, scratch);
             }
             merged.push_back(rows.size());
             runs.swap(merged);

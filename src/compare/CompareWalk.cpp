@@ -135,14 +135,18 @@ private:
 };
 
 // The entry of a sorted listing with exactly this name. Both listings are in NameLess order and
-// are visited in that order, so the cursor only moves forward: one merge per folder.
+// are visited in that order, so the cursor only moves forward (past the entry found, which no
+// later name can be): one merge per folder.
 const EntryInfo* FindByName(
     const std::vector<EntryInfo>& sorted, size_t& cursor, std::string_view name)
 {
+    // Most names are on both sides: the same bytes at the cursor need no comparison by case.
+    if (cursor < sorted.size() && sorted[cursor].name == name)
+        return &sorted[cursor++];
     while (cursor < sorted.size() && NameLess(sorted[cursor].name, name))
         ++cursor;
     if (cursor < sorted.size() && sorted[cursor].name == name)
-        return &sorted[cursor];
+        return &sorted[cursor++];
     return nullptr;
 }
 

@@ -20,6 +20,16 @@ namespace {
 // A progress text is handed over at most this often; in between only the newest is kept.
 constexpr auto kProgressInterval = std::chrono::milliseconds(15);
 
+// The pool hands a task to its thread under Qt's own locking, which the ThreadSanitizer build
+// cannot see; a task made on this thread and read on the worker passes this lock as well, so
+// the hand-over is visible to it too.
+std::mutex handOver;
+
+void PassHandOver()
+{
+    const std::lock_guard lock(handOver);
+}
+
 } // namespace
 
 QThreadPool& ToolWorkers()
@@ -144,8 +154,8 @@ void BackgroundRun::Start(Work work)
     if (running_)
         return;
     running_ = true;
-    std::shared_ptr<RunState> state = state_;
-    ToolWorkers().start([state, work = std::move(work)] {
+    std::function<void()> task = [state = state_, work = std::move(work)] {
+        PassHandOver();
         RunContext context(state);
         // The work reports its own failures; one it let through must not end the program: the
         // run ends and the window says what happened.
@@ -162,7 +172,9 @@ void BackgroundRun::Start(Work work)
         state->endedStopped = state->stop.stop_requested();
         state->ended = true;
         state->WakeLocked();
-    });
+    };
+    PassHandOver();
+    ToolWorkers().start(std::move(task));
 }
 
 void BackgroundRun::RequestStop()

@@ -62,7 +62,9 @@ bool MakeFolders(const std::string& path)
 
 // Removes the folder and the files in it. Dropping an entry frees the originals it kept, a file
 // each (on a disk each costs what the rename that replaced it would have cost without a
-// history): many are removed on several threads.
+// history): many are removed on several threads, at most four, since every unlink takes the
+// folder's own lock and more threads only spin on it (10,000 files on ext4: 190 ms on one
+// thread, 100 ms on four, 120 ms on fifteen).
 void RemoveFolder(const std::string& path)
 {
     const fs::Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -87,7 +89,8 @@ void RemoveFolder(const std::string& path)
     };
     {
         std::vector<std::jthread> helpers;
-        for (unsigned t = 1; t < std::min<size_t>(UsableCores(), chunks); ++t)
+        constexpr size_t kMostThreads = 4;
+        for (size_t t = 1; t < std::min({size_t {UsableCores()}, kMostThreads, chunks}); ++t)
             helpers.emplace_back(work);
         work();
     }
@@ -263,13 +266,16 @@ std::unique_ptr<RunJournal> History::BeginRun(const RunStart& start)
 
 bool History::IsRunning(int64_t id) const
 {
+    return !TakeOver(id).has_value();
+}
+
+std::optional<fs::Fd> History::TakeOver(int64_t id) const
+{
     const std::string lock = JoinPath(EntryFolder(id), ".lock");
     fs::Fd fd(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.ok())
-        return false;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-        return false;
-    return errno == EWOULDBLOCK;
+    if (!fd.ok() || ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return fd;
+    return std::nullopt;
 }
 
 namespace {
@@ -290,7 +296,8 @@ struct ToKeep {
     ino_t inode = 0; // only for a file with several names
 };
 
-// Looks at paths[from, to), each from its folder, opened once for a run of names in it.
+// Looks at paths[from, to), each from its folder, opened once for a run of names in it (and
+// tried once: a folder that is not there yet holds none of them).
 void LookAt(const std::vector<std::string>& paths, size_t from, size_t to, dev_t home,
     std::vector<ToKeep>& seen)
 {
@@ -302,7 +309,7 @@ void LookAt(const std::vector<std::string>& paths, size_t from, size_t to, dev_t
         if (slash == std::string::npos)
             continue;
         const std::string_view parent(path.data(), slash == 0 ? 1 : slash);
-        if (parent != folder || !dir.ok()) {
+        if (parent != folder) {
             folder = parent;
             dir = fs::Fd(::open(std::string(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         }
@@ -368,7 +375,7 @@ RoomShortfall History::CheckRoom(const std::vector<std::string>& paths, unsigned
     return shortfall;
 }
 
-void History::Prune()
+void History::Prune(int64_t justEnded)
 {
     if (!Available())
         return;
@@ -379,9 +386,10 @@ void History::Prune()
         int64_t total = 0;
         for (const HistoryStore::Held& h : held)
             total += h.keptBytes;
-        for (const HistoryStore::Held& h : held) { // oldest first
-            if (h.startedMs >= oldest && total <= limits.spaceBytes)
-                break;
+        for (const HistoryStore::Held& h : held) { // the first ended first
+            const bool tooOld = h.startedMs < oldest;
+            if (!tooOld && (total <= limits.spaceBytes || h.id == justEnded))
+                continue;
             store_->RemoveEntry(h.id);
             RemoveFolder(EntryFolder(h.id));
             total -= h.keptBytes;

@@ -8,6 +8,7 @@
 // A writing run asks for a RunJournal before it changes anything and puts it on its thread
 // (common/WriteJournal.h); the file-system layer records each change in it.
 
+#include "common/FsPosix.h"
 #include "history/HistoryStore.h"
 
 #include <cstdint>
@@ -84,14 +85,20 @@ public:
 
     // Whether the process that ran this entry still runs (it holds the entry's lock).
     bool IsRunning(int64_t id) const;
+    // The entry's lock, held from now on by the caller, when no process holds it (an invalid
+    // descriptor when the entry has no lock file); nothing while its run goes on. The recovery
+    // holds it, so that two programs starting at once do not both finish the same run.
+    std::optional<fs::Fd> TakeOver(int64_t id) const;
 
     // Which of these files (about to be replaced) the history could not keep: more than its
     // space, or a copy on another disk with no room for it. Looked at on up to `threads`
     // threads.
     RoomShortfall CheckRoom(const std::vector<std::string>& paths, unsigned threads = 1) const;
 
-    // Drops entries older than the age and, oldest first, those beyond the space.
-    void Prune();
+    // Drops entries older than the age and, those that ended first before the others, those
+    // beyond the space; never for the space the run that just ended (justEnded), which the room
+    // check let keep what it kept and the user may be about to undo.
+    void Prune(int64_t justEnded = 0);
 
     // `changed` is called, on the thread that ended it, after each run of this process has
     // ended in the history (a window showing the history reads it again). It must not call

@@ -1,6 +1,7 @@
 #include "history/HistoryRecovery.h"
 
 #include "history/HistoryFiles.h"
+#include "history/StepLog.h"
 #include "rename/RenameRun.h"
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace parvane {
 
@@ -47,6 +49,7 @@ public:
             history_.Store().FinishEntry(entry_.id, "interrupted", NowMs(), KeepOnly({}, false));
             return;
         }
+        TakeInLog();
         std::unordered_set<std::string> referenced = {".lock"};
         std::unordered_set<std::string> changed; // paths the entry changed, as things stand
         std::vector<StepRecord> steps = history_.Store().Steps(entry_.id);
@@ -78,6 +81,20 @@ public:
     }
 
 private:
+    // The steps the run logged and the database had not taken yet, taken in once: the log
+    // goes as soon as the database has them (a kill before that takes them in again, and
+    // takes nothing twice).
+    void TakeInLog()
+    {
+        if (!keptDir_.ok())
+            return;
+        std::vector<StepRecord> logged = StepLog::Read(keptDir_.get());
+        // A log is only ever its own entry's; a step of another id is not taken in.
+        std::erase_if(logged, [this](const StepRecord& step) { return step.entry != entry_.id; });
+        history_.Store().AddMissingSteps(logged);
+        StepLog::Remove(keptDir_.get());
+    }
+
     // Recorded just before a rename put the new file in place: done when the new file is
     // there, else the change never happened (false: the step is gone).
     bool Pending(StepRecord& step)
@@ -344,10 +361,13 @@ std::vector<std::string> RecoverInterrupted(History& history)
         return told;
     try {
         for (const int64_t id : history.Store().EntriesInState("running")) {
-            if (history.IsRunning(id))
+            // Held while it is recovered; read again once held (another program starting at
+            // the same moment may have recovered it meanwhile).
+            const std::optional<fs::Fd> held = history.TakeOver(id);
+            if (!held)
                 continue;
             const std::optional<EntryRecord> entry = history.Store().Entry(id);
-            if (entry)
+            if (entry && entry->state == "running")
                 EntryRecovery(history, *entry, told).Run();
         }
     } catch (const std::exception& error) {

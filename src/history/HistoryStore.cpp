@@ -1,8 +1,12 @@
 #include "history/HistoryStore.h"
 
+#include "history/PackedBytes.h"
+
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace parvane {
@@ -59,6 +63,35 @@ CREATE INDEX IF NOT EXISTS entries_by_state ON entries(state);
 CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
 )";
 
+// Version 3 keeps a plan of renames as one row (a row a move cost a run of 100,000 renames a
+// fifth of its time), its moves packed in a row of their own (an update of the plan's state
+// rewrites only the small row), and the moves whose state differs from the plan's (an undo puts
+// them back one by one) in rows of their own. Older entries keep their rows in `renames`.
+const char* const kPlans = R"(
+CREATE TABLE IF NOT EXISTS plans(
+  entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
+  first_seq INTEGER NOT NULL,
+  count INTEGER NOT NULL,
+  folder BLOB NOT NULL,
+  dev INTEGER NOT NULL,
+  state INTEGER NOT NULL,
+  PRIMARY KEY(entry, first_seq)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS plan_moves(
+  entry INTEGER NOT NULL,
+  first_seq INTEGER NOT NULL,
+  moves BLOB NOT NULL,
+  PRIMARY KEY(entry, first_seq),
+  FOREIGN KEY(entry, first_seq) REFERENCES plans(entry, first_seq) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS plan_states(
+  entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  state INTEGER NOT NULL,
+  PRIMARY KEY(entry, seq)
+) WITHOUT ROWID;
+)";
+
 // Version 1 counted an entry's files each time the entries were listed, and found the undo of
 // each entry by a walk through all of them.
 const char* const kFromVersion1 = R"(
@@ -70,6 +103,16 @@ ALTER TABLE entries ADD COLUMN renamed_back INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
 )";
 
+// The renames of an entry in a state (a condition on `state`): its rows in `renames`, the
+// moves of its plans in such a state, corrected by the moves whose own state differs.
+#define PARVANE_RENAMES_IN(condition)                                                              \
+    "(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state" condition ") + "        \
+    "(SELECT coalesce(sum(p.count),0) FROM plans p WHERE p.entry=entries.id AND p.state" condition \
+    ") + "                                                                                         \
+    "(SELECT coalesce(sum((o.state" condition ")-(p.state" condition ")),0) FROM plan_states o "   \
+    "JOIN plans p ON p.entry=o.entry AND o.seq>=p.first_seq AND o.seq<p.first_seq+p.count "        \
+    "WHERE o.entry=entries.id)"
+
 // The counts an entry row keeps of its steps and renames (the files changed, those put back,
 // those whose original was not kept; the renames made, those given back).
 #define PARVANE_COUNTS                                                                             \
@@ -80,11 +123,12 @@ CREATE INDEX IF NOT EXISTS entries_by_undoes ON entries(undoes);
     "AND s.state=3), "                                                                             \
     "not_kept=(SELECT count(*) FROM steps s WHERE s.entry=entries.id AND s.kind IN (0,2) "         \
     "AND s.state<>0 AND length(s.kept)=0), "                                                       \
-    "renamed=(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state<>0), "           \
-    "renamed_back=(SELECT count(*) FROM renames r WHERE r.entry=entries.id AND r.state=2)"
+    "renamed=" PARVANE_RENAMES_IN("<>0") ", "                                                      \
+                                         "renamed_back=" PARVANE_RENAMES_IN("=2")
 const char* const kCountAll = PARVANE_COUNTS;
 const char* const kCountOne = PARVANE_COUNTS " WHERE id=?";
 #undef PARVANE_COUNTS
+#undef PARVANE_RENAMES_IN
 
 // One prepared statement, finalized on every path out.
 class Statement {
@@ -119,6 +163,17 @@ public:
     Statement& Bind(int i, const std::string& bytes)
     {
         sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // Bytes that stay as they are until the statement has run (a step's fields), not copied.
+    Statement& Kept(int i, std::string_view bytes)
+    {
+        sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        return *this;
+    }
+    Statement& KeptText(int i, std::string_view text)
+    {
+        sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         return *this;
     }
     Statement& Text(int i, const std::string& text)
@@ -163,11 +218,6 @@ bool IsDamage(int code)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-std::string DigestBytes(const ContentDigest& digest)
-{
-    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
-}
-
 ContentDigest BytesDigest(const std::string& bytes)
 {
     ContentDigest digest {};
@@ -181,10 +231,10 @@ void BindStep(Statement& s, const StepRecord& step)
         .Bind(2, step.seq)
         .Bind(3, static_cast<int64_t>(step.kind))
         .Bind(4, static_cast<int64_t>(step.state))
-        .Bind(5, step.path)
-        .Bind(6, step.kept)
-        .Text(7, step.keptHow)
-        .Text(8, step.notKept)
+        .Kept(5, step.path)
+        .Kept(6, step.kept)
+        .KeptText(7, step.keptHow)
+        .KeptText(8, step.notKept)
         .Bind(9, step.wasLink ? 1 : 0)
         .Bind(10, step.mode)
         .Bind(11, step.owner)
@@ -198,14 +248,80 @@ void BindStep(Statement& s, const StepRecord& step)
         .Bind(19, static_cast<int64_t>(step.left.inode))
         .Bind(20, step.left.size)
         .Bind(21, step.left.modifiedNs)
-        .Bind(22, DigestBytes(step.hash));
+        .Kept(22,
+            std::string_view(reinterpret_cast<const char*>(step.hash.data()), step.hash.size()));
 }
 
 const char* const kInsertStep = "INSERT OR REPLACE INTO steps VALUES"
                                 "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+const char* const kInsertMissingStep = "INSERT OR IGNORE INTO steps VALUES"
+                                       "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 const char* const kBegin = "BEGIN IMMEDIATE";
 const char* const kCommit = "COMMIT";
 const char* const kRollback = "ROLLBACK";
+
+using packed::GetCount;
+using packed::PutCount;
+
+// A name front-coded against the one before it: the bytes it shares with it, then the rest,
+// each length first. Numbered names ("IMG_0001.jpg", "IMG_0002.jpg") take a few bytes each.
+void PutName(std::string& out, std::string_view name, std::string_view before)
+{
+    size_t shared = 0;
+    while (shared < name.size() && shared < before.size() && name[shared] == before[shared])
+        ++shared;
+    PutCount(out, shared);
+    PutCount(out, name.size() - shared);
+    out.append(name.substr(shared));
+}
+
+bool GetName(std::string_view& in, std::string& name, const std::string& before)
+{
+    uint64_t shared = 0;
+    uint64_t rest = 0;
+    if (!GetCount(in, shared) || !GetCount(in, rest) || shared > before.size() || rest > in.size())
+        return false;
+    name.assign(before, 0, shared);
+    name.append(in.substr(0, rest));
+    in.remove_prefix(rest);
+    return true;
+}
+
+using MoveStates = std::unordered_map<int64_t, int>; // seq -> a move's own state
+
+// A plan's moves, one after another: inode, from and to (each against the one of the move
+// before).
+std::string PackMoves(const std::vector<WriteJournal::Move>& moves)
+{
+    std::string packed;
+    packed.reserve(moves.size() * 16);
+    std::string_view from, to;
+    for (const WriteJournal::Move& move : moves) {
+        PutCount(packed, move.inode);
+        PutName(packed, move.from, from);
+        PutName(packed, move.to, to);
+        from = move.from;
+        to = move.to;
+    }
+    return packed;
+}
+
+// Appends the moves of a packed plan to `out`, numbered from plan.seq, each with the plan's
+// folder, device and state. False when the blob does not read as a plan.
+bool UnpackMoves(std::string_view packed, const RenameRecord& plan, std::vector<RenameRecord>& out)
+{
+    std::string from, to;
+    for (int64_t seq = plan.seq; !packed.empty(); ++seq) {
+        RenameRecord& r = out.emplace_back(plan);
+        r.seq = seq;
+        if (!GetCount(packed, r.inode) || !GetName(packed, r.from, from)
+            || !GetName(packed, r.to, to))
+            return false;
+        from = r.from;
+        to = r.to;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -234,8 +350,16 @@ void HistoryStore::Open()
         problem_ = "it is not a file";
         return;
     }
+    // Every use of the connection holds mutex_, so it needs no lock of its own (which a run
+    // would otherwise take for each value of each step it records), nor the count of the
+    // memory SQLite takes (a lock for each allocation; refused, harmlessly, once SQLite has
+    // started).
+    static const int quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)quiet;
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
-        existed ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        SQLITE_OPEN_NOMUTEX
+            | (existed ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE),
+        nullptr);
     if (rc != SQLITE_OK) {
         problem_ = db_ ? sqlite3_errmsg(db_) : "cannot open";
         state_ = IsDamage(rc) ? StoreState::Damaged : StoreState::CannotOpen;
@@ -297,11 +421,13 @@ void HistoryStore::Open()
                 // Read again under the write lock: another process may have done it meanwhile.
                 Statement again(db_, "SELECT user_version FROM pragma_user_version");
                 version = again.Next() ? again.Int(0) : 0;
+                if (version == 0)
+                    Exec(kSchema);
+                if (version < 3)
+                    Exec(kPlans);
                 if (version == 1) {
                     Exec(kFromVersion1);
                     Exec(kCountAll);
-                } else if (version == 0) {
-                    Exec(kSchema);
                 }
                 Exec(("PRAGMA user_version=" + std::to_string(kHistorySchemaVersion)).c_str());
                 Exec("COMMIT");
@@ -481,6 +607,19 @@ void HistoryStore::UpdateSteps(const std::vector<StepRecord>& steps, bool durabl
     }
 }
 
+void HistoryStore::AddMissingSteps(const std::vector<StepRecord>& steps)
+{
+    if (steps.empty())
+        return;
+    PARVANE_TRANSACTION("record steps in", {
+        Statement insert(db_, Prepared(kInsertMissingStep));
+        for (const StepRecord& step : steps) {
+            BindStep(insert, step);
+            insert.Run();
+        }
+    });
+}
+
 void HistoryStore::RemoveStep(int64_t entry, int64_t seq)
 {
     PARVANE_TRANSACTION("remove a step from", {
@@ -490,30 +629,34 @@ void HistoryStore::RemoveStep(int64_t entry, int64_t seq)
     });
 }
 
-void HistoryStore::AddRenames(const std::vector<RenameRecord>& renames)
+void HistoryStore::AddRenamePlan(int64_t entry, int64_t firstSeq, const std::string& folder,
+    uint64_t device, const std::vector<WriteJournal::Move>& moves)
 {
+    const std::string packed = PackMoves(moves);
     PARVANE_TRANSACTION("record a rename plan in", {
-        Statement s(db_, "INSERT OR REPLACE INTO renames VALUES(?,?,?,?,?,?,?,?)");
-        for (const RenameRecord& r : renames) {
-            s.Bind(1, r.entry)
-                .Bind(2, r.seq)
-                .Bind(3, r.folder)
-                .Bind(4, r.from)
-                .Bind(5, r.to)
-                .Bind(6, static_cast<int64_t>(r.device))
-                .Bind(7, static_cast<int64_t>(r.inode))
-                .Bind(8, r.state);
-            s.Run();
-        }
+        Statement s(db_, "INSERT OR REPLACE INTO plans VALUES(?,?,?,?,?,0)");
+        s.Bind(1, entry)
+            .Bind(2, firstSeq)
+            .Bind(3, static_cast<int64_t>(moves.size()))
+            .Bind(4, folder)
+            .Bind(5, static_cast<int64_t>(device));
+        s.Run();
+        Statement m(db_, "INSERT OR REPLACE INTO plan_moves VALUES(?,?,?)");
+        m.Bind(1, entry).Bind(2, firstSeq).Bind(3, packed);
+        m.Run();
     });
 }
 
 void HistoryStore::SetRenameStates(int64_t entry, int fromState, int toState)
 {
     PARVANE_TRANSACTION("record renames in", {
-        Statement s(db_, "UPDATE renames SET state=? WHERE entry=? AND state=?");
-        s.Bind(1, toState).Bind(2, entry).Bind(3, fromState);
-        s.Run();
+        for (const char* table : {"renames", "plan_states", "plans"}) {
+            Statement s(db_,
+                (std::string("UPDATE ") + table + " SET state=? WHERE entry=? AND state=?")
+                    .c_str());
+            s.Bind(1, toState).Bind(2, entry).Bind(3, fromState);
+            s.Run();
+        }
     });
 }
 
@@ -523,6 +666,11 @@ void HistoryStore::SetRenameState(int64_t entry, int64_t seq, int state)
         Statement s(db_, "UPDATE renames SET state=? WHERE entry=? AND seq=?");
         s.Bind(1, state).Bind(2, entry).Bind(3, seq);
         s.Run();
+        if (sqlite3_changes(db_) == 0) { // a move of a plan
+            Statement own(db_, "INSERT OR REPLACE INTO plan_states VALUES(?,?,?)");
+            own.Bind(1, entry).Bind(2, seq).Bind(3, state);
+            own.Run();
+        }
     });
 }
 
@@ -658,6 +806,33 @@ std::vector<RenameRecord> HistoryStore::Renames(int64_t entry)
             r.state = static_cast<int>(s.Int(7));
             renames.push_back(std::move(r));
         }
+        const size_t rows = renames.size();
+        Statement plans(db_,
+            "SELECT p.first_seq, p.folder, p.dev, m.moves, p.state FROM plans p "
+            "JOIN plan_moves m ON m.entry=p.entry AND m.first_seq=p.first_seq "
+            "WHERE p.entry=? ORDER BY p.first_seq");
+        plans.Bind(1, entry);
+        while (plans.Next()) {
+            RenameRecord r;
+            r.entry = entry;
+            r.seq = plans.Int(0);
+            r.folder = plans.Bytes(1);
+            r.device = static_cast<uint64_t>(plans.Int(2));
+            r.state = static_cast<int>(plans.Int(4));
+            if (!UnpackMoves(plans.Bytes(3), r, renames))
+                throw std::runtime_error("a rename plan is damaged");
+        }
+        MoveStates own;
+        Statement states(db_, "SELECT seq, state FROM plan_states WHERE entry=?");
+        states.Bind(1, entry);
+        while (states.Next())
+            own.emplace(states.Int(0), static_cast<int>(states.Int(1)));
+        for (size_t i = rows; i < renames.size() && !own.empty(); ++i)
+            if (const auto found = own.find(renames[i].seq); found != own.end())
+                renames[i].state = found->second;
+        if (rows != 0 && rows != renames.size())
+            std::sort(renames.begin(), renames.end(),
+                [](const RenameRecord& a, const RenameRecord& b) { return a.seq < b.seq; });
     });
     return renames;
 }
@@ -691,7 +866,10 @@ std::vector<HistoryStore::Held> HistoryStore::Finished()
     std::vector<Held> held;
     PARVANE_READ("read", {
         Statement s(
-            db_, "SELECT id, started, kept_bytes FROM entries WHERE state<>'running' ORDER BY id");
+            // A long run that began before others and ended after them is the newer one.
+            db_,
+            "SELECT id, started, kept_bytes FROM entries WHERE state<>'running' ORDER BY "
+            "CASE WHEN finished>0 THEN finished ELSE started END, id");
         while (s.Next())
             held.push_back({s.Int(0), s.Int(1), s.Int(2)});
     });

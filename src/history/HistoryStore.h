@@ -6,6 +6,7 @@
 
 #include "common/ContentHash.h"
 #include "common/FileSystem.h"
+#include "common/WriteJournal.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,7 @@ struct sqlite3_stmt;
 
 namespace parvane {
 
-inline constexpr int kHistorySchemaVersion = 2;
+inline constexpr int kHistorySchemaVersion = 3;
 
 enum class StoreState { Ready, Damaged, Newer, CannotOpen };
 
@@ -123,8 +124,13 @@ public:
     // Adds or replaces these steps in one transaction; durable asks for the disk to have them
     // before returning (an in-place write depends on it).
     void UpdateSteps(const std::vector<StepRecord>& steps, bool durable = false);
+    // Adds those of these steps that are not there yet (a run's log, taken after a kill).
+    void AddMissingSteps(const std::vector<StepRecord>& steps);
     void RemoveStep(int64_t entry, int64_t seq);
-    void AddRenames(const std::vector<RenameRecord>& renames);
+    // A plan of renames in one folder as one row, however many moves it has: moves[i] is the
+    // rename with seq firstSeq + i, planned (state 0), of the file on `device`.
+    void AddRenamePlan(int64_t entry, int64_t firstSeq, const std::string& folder, uint64_t device,
+        const std::vector<WriteJournal::Move>& moves);
     void SetRenameStates(int64_t entry, int fromState, int toState);
     void SetRenameState(int64_t entry, int64_t seq, int state);
 
@@ -139,7 +145,7 @@ public:
     // Whether an entry other than this one is interrupted or running (and so may have left
     // temporary files behind).
     bool AnyUnfinishedBesides(int64_t id);
-    // Entries that are not running, oldest first: id, started, kept bytes.
+    // Entries that are not running, the first ended first: id, started, kept bytes.
     struct Held {
         int64_t id;
         int64_t startedMs;

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace parvane {
 
@@ -66,7 +69,19 @@ public:
                 ++result_.toDo;
         for (const RenameRecord& r : renames)
             result_.toDo += r.state == 1 ? 1 : 0;
+        for (const StepRecord& step : steps)
+            if (step.kind == StepKind::FolderCreated && step.state == StepState::Done)
+                made_.emplace(step.path, step.left.inode);
+        const struct ModesBack {
+            EntryUndo& undo;
+            ~ModesBack() { undo.GiveModesBack(); }
+        } modesBack {*this};
         for (StepRecord& step : steps) {
+            if (step.state == StepState::Undone && !journal_) {
+                // Still the entry's files: a look at an undone entry lists them all.
+                result_.files.push_back({step.path, false, {}, kPutBackAlready});
+                continue;
+            }
             if (step.state != StepState::Done)
                 continue;
             if (hooks.StopRequested())
@@ -75,6 +90,8 @@ public:
             UndoFile file {step.path, false, {}, {}};
             file.reason = UndoStep(step, file);
             file.putBack = file.reason.empty();
+            if (!file.putBack)
+                file.reason += WhereTheOriginalIs(step);
             if (file.putBack && journal_) {
                 // A kill here is made good by the next start, which marks what the undo's own
                 // entry shows put back.
@@ -88,6 +105,8 @@ public:
     }
 
 private:
+    static constexpr const char* kPutBackAlready = "it was put back already";
+
     static bool IsFolder(StepKind kind)
     {
         return kind == StepKind::FolderCreated || kind == StepKind::FolderRemoved;
@@ -128,7 +147,10 @@ private:
                 return MakeFolder(step);
             }
         } catch (const FsError& error) {
-            return error.fault() == FsFault::Changed ? history::kChangedAfterRun : FsCause(error);
+            if (error.fault() == FsFault::Changed)
+                return history::kChangedAfterRun;
+            // The file's folder is gone (moved away, removed), and the file with it.
+            return error.number() == ENOENT ? "it is gone" : FsCause(error);
         }
         return "unknown step";
     }
@@ -247,6 +269,17 @@ private:
         return {};
     }
 
+    // A file left as it is whose original the history keeps: where the user can take it by
+    // hand (nothing else names it, and it goes once the entry is pruned).
+    std::string WhereTheOriginalIs(const StepRecord& step)
+    {
+        struct stat kept;
+        if ((step.kind != StepKind::Replaced && step.kind != StepKind::Removed)
+            || !Kept(step, kept))
+            return {};
+        return "; its original is kept as " + JoinPath(keptFolder_, step.kept);
+    }
+
     static std::string NotKeptReason(const StepRecord& step)
     {
         return step.notKept.empty() ? "its original is no longer in the history"
@@ -279,9 +312,35 @@ private:
         return {};
     }
 
+    // A folder the run made that its owner may not write (a read-only folder copied as it was
+    // in the source): what the run put in it can only go once it may be written, for a while.
+    void LetMadeFolderBeWritten(const fs::Place& place)
+    {
+        if (!journal_ || place.dir == AT_FDCWD)
+            return;
+        const auto made = made_.find(place.Folder());
+        struct stat st;
+        if (made == made_.end() || ::fstat(place.dir, &st) != 0 || st.st_ino != made->second
+            || st.st_uid != ::geteuid() || (st.st_mode & S_IWUSR) != 0)
+            return;
+        fs::Fd folder(::fcntl(place.dir, F_DUPFD_CLOEXEC, 0));
+        if (folder.ok() && ::fchmod(folder.get(), (st.st_mode & 07777) | S_IWUSR) == 0)
+            madeWritable_.emplace_back(std::move(folder), st.st_mode & 07777);
+    }
+
+    // The folders made writable for the undo get their modes back (those removed meanwhile
+    // are gone, and their descriptors take the mode harmlessly).
+    void GiveModesBack()
+    {
+        for (auto& [folder, mode] : madeWritable_)
+            ::fchmod(folder.get(), mode);
+        madeWritable_.clear();
+    }
+
     std::string Remove(const StepRecord& step)
     {
         const fs::Place place = PlaceOfRecorded(step.path, roots_);
+        LetMadeFolderBeWritten(place);
         history::FoundFile found;
         if (std::string changed
             = FindAsLeft(place, step, journal_ ? history::Hold::Read : history::Hold::None, found);
@@ -354,6 +413,7 @@ private:
             return "another entry of that name is there now";
         if (!journal_)
             return {};
+        LetMadeFolderBeWritten(place);
         if (::unlinkat(place.dir, place.name.c_str(), AT_REMOVEDIR) != 0)
             return errno == ENOTEMPTY || errno == EEXIST
                 ? "the folder is not empty"
@@ -382,9 +442,13 @@ private:
         if (renames.empty())
             return true;
         std::unordered_map<std::string, std::vector<const RenameRecord*>> byFolder;
-        for (const RenameRecord& r : renames)
+        for (const RenameRecord& r : renames) {
             if (r.state == 1)
                 byFolder[r.folder].push_back(&r);
+            else if (r.state == 2 && !journal_)
+                result_.files.push_back(
+                    {JoinPath(r.folder, r.to), false, "rename back to " + r.from, kPutBackAlready});
+        }
         for (const auto& [folder, rows] : byFolder) {
             std::unordered_map<ino_t, std::string> names;
             if (DIR* dir = ::opendir(folder.c_str())) {
@@ -457,6 +521,8 @@ private:
     UndoResult& result_;
     std::string keptFolder_;
     fs::Fd keptDir_;
+    std::unordered_map<std::string, ino_t> made_; // the folders the run made, by path
+    std::vector<std::pair<fs::Fd, mode_t>> madeWritable_; // and their modes before the undo
 };
 
 } // namespace

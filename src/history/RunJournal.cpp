@@ -1,8 +1,10 @@
 #include "history/RunJournal.h"
 
 #include "common/FsReplace.h"
+#include "common/KillPoint.h"
 #include "history/HistoryFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
@@ -17,6 +19,9 @@
 namespace parvane {
 
 namespace {
+
+// Steps logged (or done) before the database takes them in one transaction.
+constexpr size_t kStepsABatch = 1024;
 
 int64_t NowMs()
 {
@@ -45,6 +50,7 @@ RunJournal::RunJournal(History& history, int64_t id, fs::Fd folder, fs::Fd lock)
     , tag_("h" + std::to_string(id) + "-")
     , folder_(std::move(folder))
     , lock_(std::move(lock))
+    , log_(folder_.get())
     , limits_(history.Limits())
     , cwd_(history::WorkingFolder())
 {
@@ -91,6 +97,15 @@ bool RunJournal::Record(StepRecord step, bool durable)
     std::unique_lock lock(mutex_);
     if (!recording_)
         return false;
+    // Once the run has ended a step (of a straggler) goes straight into the database.
+    if (!durable && !finished_ && log_.Append(step)) {
+        KillPoint("step-logged");
+        queue_.push_back(std::move(step));
+        ++queued_;
+        if (queue_.size() + doneMeanwhile_.size() >= kStepsABatch && !committing_)
+            BatchFull();
+        return true; // should the database fail, the next start takes the step from the log
+    }
     queue_.push_back(std::move(step));
     queueDurable_ = queueDurable_ || durable;
     const uint64_t ticket = ++queued_;
@@ -107,15 +122,16 @@ bool RunJournal::Record(StepRecord step, bool durable)
 void RunJournal::Commit(std::unique_lock<std::mutex>& lock)
 {
     committing_ = true;
-    // Steps done meanwhile first: none of them is among the queued ones.
+    // The queued steps first: a step logged and then done is among both, and its end wins.
     std::vector<StepRecord> batch;
-    batch.swap(doneMeanwhile_);
-    batch.insert(batch.end(), std::make_move_iterator(queue_.begin()),
-        std::make_move_iterator(queue_.end()));
-    queue_.clear();
+    batch.swap(queue_);
+    batch.insert(batch.end(), std::make_move_iterator(doneMeanwhile_.begin()),
+        std::make_move_iterator(doneMeanwhile_.end()));
+    doneMeanwhile_.clear();
     const bool durable = std::exchange(queueDurable_, false);
     const uint64_t upTo = queued_;
     lock.unlock();
+    KillPoint("steps-batch");
     std::optional<std::runtime_error> failure;
     try {
         history_.Store().UpdateSteps(batch, durable);
@@ -336,10 +352,40 @@ void RunJournal::Done(Step seq, const LeftBehind* left)
         step.left = left->identity;
         step.hash = left->hash;
     }
+    // Logged and still waiting for its batch (most often the last step queued): the batch
+    // takes it as done, in one row.
+    for (auto queued = queue_.rbegin(); queued != queue_.rend(); ++queued) {
+        if (queued->seq == step.seq) {
+            *queued = std::move(step);
+            return;
+        }
+    }
     doneMeanwhile_.push_back(std::move(step));
-    // Done steps ride along with the next step; a long quiet stretch flushes them.
-    if (doneMeanwhile_.size() >= 256 && recording_ && !committing_)
+    // Done steps ride along with the next batch; a long quiet stretch flushes them.
+    if (queue_.size() + doneMeanwhile_.size() >= kStepsABatch && recording_ && !committing_)
+        BatchFull();
+}
+
+void RunJournal::BatchFull()
+{
+    if (!batcher_.joinable())
+        batcher_ = std::thread([this] { TakeBatches(); });
+    committed_.notify_all();
+}
+
+void RunJournal::TakeBatches()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        committed_.wait(lock, [this] {
+            return stopBatching_
+                || (recording_ && !committing_
+                    && queue_.size() + doneMeanwhile_.size() >= kStepsABatch);
+        });
+        if (stopBatching_)
+            return;
         Commit(lock);
+    }
 }
 
 void RunJournal::NotDone(Step seq) noexcept
@@ -360,6 +406,15 @@ void RunJournal::NotDone(Step seq) noexcept
     }
     if (!recording_)
         return;
+    // Still waiting for its batch: it never reaches the database (in the log it is a step whose
+    // change never happened, as the next start finds should the run be killed).
+    committed_.wait(lock, [this] { return !committing_; });
+    const auto queued = std::find_if(queue_.begin(), queue_.end(),
+        [&](const StepRecord& waiting) { return waiting.seq == step.seq; });
+    if (queued != queue_.end()) {
+        queue_.erase(queued);
+        return;
+    }
     lock.unlock();
     try {
         history_.Store().RemoveStep(id_, step.seq);
@@ -394,31 +449,30 @@ void RunJournal::PlanMoves(const std::string& folder, const std::vector<Move>& m
     std::lock_guard lock(mutex_);
     if (!recording_ || moves.empty())
         return;
-    // Each file by its inode, so that the next start finds it under whatever name a kill left.
-    std::unordered_map<std::string, ino_t> inodes;
+    // Each file by its own inode, so that the next start finds it under whatever name a kill
+    // left; the listing behind the plan gave most of them.
+    const fs::Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat dirSt { };
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        ::fstat(::dirfd(dir), &dirSt);
-        while (const dirent* de = ::readdir(dir))
-            inodes.emplace(de->d_name, de->d_ino);
-        ::closedir(dir);
+    if (dir.ok())
+        ::fstat(dir.get(), &dirSt);
+    std::vector<Move> looked;
+    const std::vector<Move>* recorded = &moves;
+    for (size_t i = 0; i < moves.size() && dir.ok(); ++i) {
+        if (moves[i].inode != 0)
+            continue;
+        if (looked.empty()) {
+            looked = moves;
+            recorded = &looked;
+        }
+        struct stat st;
+        if (::fstatat(dir.get(), std::string(moves[i].from).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            looked[i].inode = st.st_ino;
     }
-    std::vector<RenameRecord> records;
-    records.reserve(moves.size());
-    for (const Move& move : moves) {
-        RenameRecord r;
-        r.entry = id_;
-        r.seq = ++renameSeq_;
-        r.folder = history::AbsolutePath(folder, cwd_);
-        r.from = move.from;
-        r.to = move.to;
-        r.device = dirSt.st_dev;
-        const auto found = inodes.find(move.from);
-        r.inode = found == inodes.end() ? 0 : found->second;
-        records.push_back(std::move(r));
-    }
+    const int64_t first = renameSeq_ + 1;
+    renameSeq_ += static_cast<int64_t>(moves.size());
     try {
-        history_.Store().AddRenames(records);
+        history_.Store().AddRenamePlan(
+            id_, first, history::AbsolutePath(folder, cwd_), dirSt.st_dev, *recorded);
     } catch (const std::exception& error) {
         Lost(error);
     }
@@ -509,9 +563,20 @@ void RunJournal::Finish(bool stopped)
     if (finished_)
         return;
     finished_ = true;
+    stopBatching_ = true;
+    committed_.notify_all();
+    if (batcher_.joinable()) {
+        lock.unlock();
+        batcher_.join(); // after the batch it may be writing
+        lock.lock();
+    }
     committed_.wait(lock, [this] { return !committing_; });
     if (recording_ && (!doneMeanwhile_.empty() || !queue_.empty()))
         Commit(lock);
+    // Every step is in the database now, so the log goes before the entry ends: a kill from
+    // here on leaves no log beside an ended entry, nor one to take in again.
+    if (recording_)
+        log_.Remove();
     // A rewrite whose original could not be put back leaves its step open: the entry stays
     // "running" without a process, so that the next start puts the original back.
     bool unfinished = false;
@@ -536,7 +601,7 @@ void RunJournal::Finish(bool stopped)
         ::unlinkat(folder_.get(), ".lock", 0);
         ::rmdir(history_.EntryFolder(id_).c_str());
     }
-    history_.Prune();
+    history_.Prune(id_);
     history_.RunEnded();
 }
 

@@ -6,11 +6,13 @@
 #include "common/FsPosix.h"
 #include "common/WriteJournal.h"
 #include "history/History.h"
+#include "history/StepLog.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -61,11 +63,17 @@ private:
     // The step is about to happen: recorded, and open until Done or NotDone.
     Step Open(StepRecord step);
     void Unreserve(int64_t size);
-    // Records the step (and every step done meanwhile) before returning: steps recorded by
-    // several threads at once go into one transaction. False once recording has stopped.
+    // Records the step before returning: in the run's log, the database taking the logged
+    // steps (and those done meanwhile) in batches, on the batcher's thread; a durable one (or any,
+    // when the log cannot be written) in the database itself, steps recorded by several threads at
+    // once in one transaction. False once recording has stopped.
     bool Record(StepRecord step, bool durable = false);
     // Writes what is queued; the lock is held on entry and on return, released meanwhile.
     void Commit(std::unique_lock<std::mutex>& lock);
+    // The logged steps fill a batch: the batcher takes them into the database, off the thread
+    // that logged them (started with the first full batch). The lock is held.
+    void BatchFull();
+    void TakeBatches(); // the batcher's work, until the run ends
     void Lost(const std::exception& error); // the database failed: recording stops
 
     History& history_;
@@ -73,6 +81,7 @@ private:
     const std::string tag_;
     fs::Fd folder_; // history/<id>/
     fs::Fd lock_; // held while the run goes on
+    StepLog log_; // the steps not yet in the database, in the folder
     const HistoryLimits limits_; // as they were when the run began
     const std::string cwd_; // the working folder as the run began: paths are kept absolute
     std::mutex mutex_;
@@ -92,6 +101,8 @@ private:
     int64_t renameSeq_ = 0; // renames recorded
     std::unordered_map<Step, StepRecord> open_; // recorded, not yet done
     std::vector<StepRecord> doneMeanwhile_; // done, recorded with the next step
+    std::thread batcher_;
+    bool stopBatching_ = false;
     bool lookForLeftovers_ = false; // another run has not ended (killed, or going on)
     std::unordered_set<std::string> folders_; // looked at for leftovers
     std::vector<std::string> notices_;

@@ -216,6 +216,8 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
         // link it is; a copy of it fails with that reason.
         if (selected && (file.error == 0 || file.isLink)) {
             RenameEntry& entry = list.emplace_back(std::move(file.name));
+            if (!file.isLink)
+                entry.inode = file.inode; // a link's stat is its target's
             if (detail == ListDetail::Full && file.error == 0)
                 SetFileTimes(entry.facts, file.size, file.modifiedNs);
             continue;

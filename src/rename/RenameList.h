@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ struct RenameEntry {
     std::string NewName; // the planned new name; empty when none is planned
     bool Checked = true; // takes part in naming and renaming
     PhotoFacts facts; // read when the order or the names need them
+    uint64_t inode = 0; // the entry's own inode as the listing found it; 0: not known
 };
 
 using RenameList = std::vector<RenameEntry>;

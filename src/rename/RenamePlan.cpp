@@ -45,6 +45,9 @@ public:
     }
 
     const NameIndex& ByOriginal() const { return byOriginal_; }
+    // Each row's inode as the listing the check used found it (0: not known), so that a record
+    // of the run can find each file under whatever name it has.
+    const std::vector<uint64_t>& Inodes() const { return inodes_; }
 
     std::vector<std::string> Clashes(
         const std::string& folder, bool preserve, const ListResult* listed)
@@ -70,9 +73,12 @@ public:
 
         // A copy of the folder's names, as just listed or listed now.
         FolderListing listing;
+        inodes_.assign(list_.size(), 0);
         if (listed) {
-            for (const RenameEntry& entry : list_)
-                Holds(entry.OriginalName, false);
+            for (size_t row = 0; row < list_.size(); ++row) {
+                Holds(list_[row].OriginalName, false);
+                inodes_[row] = list_[row].inode;
+            }
             for (const std::string& name : listed->otherFiles)
                 Holds(name, false);
             for (const std::string& name : listed->folders)
@@ -84,8 +90,12 @@ public:
                 problems.push_back("The folder " + folder + " cannot be read: " + FsCause(error));
                 return problems;
             }
-            for (const EntryInfo& info : listing.files)
+            for (const EntryInfo& info : listing.files) {
                 Holds(info.name, false);
+                if (const size_t row = byOriginal_.Find(info.name);
+                    row != NameIndex::kNone && !info.isLink)
+                    inodes_[row] = info.inode;
+            }
             for (const EntryInfo& info : listing.folders)
                 Holds(info.name, true);
         }
@@ -122,6 +132,7 @@ private:
     NameIndex byOriginal_; // every entry
     NameIndex byNewName_; // the entries that take part
     std::vector<Taken> taken_;
+    std::vector<uint64_t> inodes_; // by row
 };
 
 // A hidden name no file of the folder is likely to have; a move to it never replaces one.
@@ -141,8 +152,10 @@ std::string ParkedName()
 // form chains, made from the end whose new name is free, and rings.
 class MoveOrder {
 public:
-    MoveOrder(const RenameList& list, const NameIndex& byOriginal, RenamePlan& plan)
+    MoveOrder(const RenameList& list, const NameIndex& byOriginal,
+        const std::vector<uint64_t>& inodes, RenamePlan& plan)
         : list_(list)
+        , inodes_(inodes)
         , plan_(plan)
     {
         std::vector<size_t> slotOfRow(list.size(), kNone);
@@ -211,10 +224,13 @@ private:
 
     void Add(size_t slot, const std::string& from, const std::string& to)
     {
-        plan_.steps.push_back({RenameStepKind::Move, rows_[slot], from, to});
+        const size_t row = rows_[slot];
+        plan_.steps.push_back(
+            {RenameStepKind::Move, row, from, to, row < inodes_.size() ? inodes_[row] : 0});
     }
 
     const RenameList& list_;
+    const std::vector<uint64_t>& inodes_;
     RenamePlan& plan_;
     std::vector<size_t> rows_; // slot -> row of the entries that move
     std::vector<size_t> waitsFor_; // slot -> the slot holding its new name, or kNone
@@ -241,7 +257,7 @@ PlanOrProblems MakeRenamePlan(
     plan.folder = folder;
     plan.preserve = preserve;
     if (!preserve) {
-        MoveOrder(list, check.ByOriginal(), plan).Make();
+        MoveOrder(list, check.ByOriginal(), check.Inodes(), plan).Make();
         return made;
     }
     for (size_t row = 0; row < list.size(); ++row) {

@@ -6,6 +6,7 @@
 
 #include "rename/RenameList.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct PlanStep {
     size_t row = 0; // the list row whose file the step moves or copies
     std::string from;
     std::string to;
+    uint64_t inode = 0; // the file's own inode, as the plan's listing found it; 0: not known
 };
 
 // Steps that stand or fall together, made in this order.

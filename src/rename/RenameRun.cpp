@@ -70,7 +70,7 @@ private:
         moves.reserve(plan_.steps.size());
         for (const PlanStep& step : plan_.steps)
             if (!step.to.starts_with(kParkedNamePrefix))
-                moves.push_back({Original(step), list_[step.row].NewName});
+                moves.push_back({Original(step), list_[step.row].NewName, step.inode});
         return moves;
     }
 
@@ -132,6 +132,7 @@ private:
             if (step.kind == RenameStepKind::Move) {
                 MoveInFolder(step.from, step.to);
             } else {
+                KillPoint("rename-copy");
                 const TreePath from {plan_.folder, step.from};
                 const TreePath to {plan_.folder, copyPrefix_ + step.to};
                 if (gFSO().CopyFileAsNewAt(from, to))

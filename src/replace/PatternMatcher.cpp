@@ -53,6 +53,22 @@ std::string ErrorMessage(int code)
         : std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
 }
 
+// A match that could not be carried out: the file was read, the pattern could not be run over it.
+[[noreturn]] void MatchFailed(int code)
+{
+    switch (code) {
+    case PCRE2_ERROR_JIT_STACKLIMIT:
+    case PCRE2_ERROR_MATCHLIMIT:
+    case PCRE2_ERROR_DEPTHLIMIT:
+    case PCRE2_ERROR_HEAPLIMIT:
+    case PCRE2_ERROR_NOMEMORY:
+        throw SearchFailure("The phrase is too complex to search this file (the pattern's "
+                            "matcher ran out of room)");
+    default:
+        throw SearchFailure("The phrase could not be searched in this file: " + ErrorMessage(code));
+    }
+}
+
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
 };
@@ -73,6 +89,17 @@ Code Compile(const std::string& pattern, uint32_t options, std::string& error)
         error = ErrorMessage(code) + " at character " + std::to_string(characters);
     }
     return Code(compiled);
+}
+
+// Whether the pattern means on ASCII text without the library's Unicode rules what it means with
+// them. Not so for the POSIX classes of one case: without them caseless matching widens
+// [:upper:] and [:lower:] to every letter, with them they are \p{Lu} and \p{Ll}, which it does
+// not widen. (Read on the text alone: where the name stands in a literal, the fast code is
+// only left unused.)
+bool AsciiMeansTheSame(std::string_view pattern)
+{
+    return pattern.find("upper:]") == std::string_view::npos
+        && pattern.find("lower:]") == std::string_view::npos;
 }
 
 // Whether every byte is ASCII, eight at a time.
@@ -190,7 +217,7 @@ PatternMatcher::PatternMatcher(const SearchSpec& spec)
             if (const auto literal = LineBoundLiteral(UsersPattern(spec), !spec.matchCase))
                 compiled->literal.emplace(*literal, !spec.matchCase);
         const std::string searched = SearchedPattern(spec);
-        if (compiled->literal && IsAscii(searched)) {
+        if (compiled->literal && IsAscii(searched) && AsciiMeansTheSame(searched)) {
             compiled->ascii = Compile(searched, spec.matchCase ? 0 : PCRE2_CASELESS, error);
             if (compiled->ascii
                 && pcre2_jit_compile(compiled->ascii.get(), PCRE2_JIT_COMPLETE) != 0)
@@ -277,7 +304,7 @@ size_t PatternMatcher::Search(std::string_view pending, bool final, Resume& resu
                 return Found::More;
             }
             if (rc < 0)
-                throw std::runtime_error("the pattern could not be matched: " + ErrorMessage(rc));
+                MatchFailed(rc);
             start = groups[0];
             if (groups[1] > groups[0])
                 return Found::Match;
@@ -314,7 +341,7 @@ size_t PatternMatcher::Search(std::string_view pending, bool final, Resume& resu
                 continue;
             }
             if (rc < 0)
-                throw std::runtime_error("the pattern could not be matched: " + ErrorMessage(rc));
+                MatchFailed(rc);
             start = groups[0];
             if (groups[1] > groups[0])
                 return true;

@@ -186,9 +186,12 @@ struct EngineOptions {
 // the filters are listed among the files, marked (clsFile::IsNotRegular), and never opened. Links
 // to folders are never entered, and no folder below the chosen one is reached through a link. With
 // several threads the folders are listed ahead, in parallel, and handed over in this order.
+// `folders`, when given (made for `threads` workers), keeps the folders listed open for the run's
+// ProcessFiles given the same.
 void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
     const std::vector<std::string>& exclusions, bool includeSubfolders, colFiles& list,
-    ReplaceProgress& progress, std::stop_token stop = {}, unsigned threads = 1);
+    ReplaceProgress& progress, std::stop_token stop = {}, unsigned threads = 1,
+    OpenFolders* folders = nullptr);
 
 // Counts, and in replace mode replaces, the phrase in every listed file and sets each record's
 // Replacements. A file that could not be read or rewritten gets 0 and adds nothing. Returns the
@@ -204,9 +207,11 @@ void ScanFolder(const std::string& folder, const std::vector<std::string>& exten
 // target inside the folder, hard links) is counted and worked on once, under the first; the
 // later names' rows say so (FileOutcome::SameFile). Whatever a file's step throws becomes that
 // file's row: nothing is replaced, and the reason is given.
+// `folders`, when given (made for options.threads workers), holds the folders the listing kept
+// open; else the run keeps its own.
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
     ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop = {},
-    const EngineOptions& options = {});
+    const EngineOptions& options = {}, OpenFolders* folders = nullptr);
 
 // Every occurrence of findPhrase, without regard to case (or of its exact bytes), replaced from
 // the left without overlapping; the bytes between matches are kept exactly.

@@ -133,6 +133,11 @@ FileStepOutcome FileStep::Read(const clsFile& file)
         count = search_.Count(*matcher_, ReaderOf(*read, left));
     } catch (const FsError& error) {
         return CannotRead(error);
+    } catch (const SearchFailure& failure) { // read, but not searched through
+        std::string text = failure.what();
+        if (mode_ == ReplaceMode::FindAndReplace)
+            text += "; nothing was replaced";
+        return Outcome(FileOutcome::Unreadable, 0, std::move(text));
     } catch (const std::bad_alloc&) {
         return Unreadable("not enough memory to read it");
     } catch (const std::exception& error) {
@@ -219,7 +224,7 @@ FileStepOutcome FileStep::Rewrite(const TreePath& target, ReadHandle& read, int6
             return Outcome(FileOutcome::Replaced, count, CountText(count) + " matches replaced");
         }
         const FileIdentity identity = read.Identity();
-        std::unique_ptr<RewriteHandle> rewrite = fs.OpenRewriteAt(target, identity);
+        std::unique_ptr<RewriteHandle> rewrite = fs.OpenRewriteAt(target, identity, &read);
         const BlockWriter::Write write
             = [&rewrite](std::string_view bytes) { rewrite->Write(bytes); };
         BlockWriter sink(write, search_.Window());

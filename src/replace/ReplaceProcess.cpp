@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -141,7 +142,8 @@ private:
 class FilesRun {
 public:
     FilesRun(colFiles& list, const std::string& phrase, const std::string& replacement,
-        ReplaceMode mode, ReplaceProgress& progress, const EngineOptions& options)
+        ReplaceMode mode, ReplaceProgress& progress, const EngineOptions& options,
+        OpenFolders* folders)
         : records_(list.begin())
         , count_(static_cast<size_t>(list.Count()))
         , spec_ {phrase, replacement, options.matchCase, options.regex, options.wholeWord,
@@ -151,7 +153,7 @@ public:
         , threads_(std::max(1u, options.threads))
         , progress_(progress)
         , steps_(threads_)
-        , folders_(threads_)
+        , folders_(folders ? *folders : own_.emplace(threads_))
         , begun_(new std::atomic<bool>[count_]())
     {
         // Counting too, so that what Find Only finds is what Find and Replace asks about.
@@ -201,6 +203,8 @@ private:
     // Flushes that may be outstanding at once: enough to keep a disk's queue busy, and to
     // cover the moment each rewrite waits for programs that opened the file as it was replaced.
     static constexpr unsigned kFlushes = 16;
+    // Files done and not yet reported behind one whose flush goes on: the reports stay near.
+    static constexpr size_t kMostWaiting = 1024;
 
     // Whatever goes wrong, the file is marked finished (a later name of it may wait for it)
     // and comes back as its row.
@@ -237,9 +241,11 @@ private:
             pending->Finish();
             return pending;
         }
-        flushers_->Hand([pending]() noexcept {
+        flushing_.fetch_add(1);
+        flushers_->Hand([this, pending]() noexcept {
             Commit(pending->outcome);
             pending->Finish();
+            flushing_.fetch_sub(1); // after: a file not done is always counted
         });
         return pending;
     }
@@ -253,12 +259,13 @@ private:
     }
 
     // Reports the waiting files in order while the first one is done; waits for it while more
-    // than `most` are waiting.
+    // than `most` flushes are going on (the files between, counted or not rewritten, are done:
+    // they only wait for their turn), or many files wait.
     void Report(size_t most)
     {
         while (!waiting_.empty()) {
             auto& [i, pending] = waiting_.front();
-            if (!pending->done && waiting_.size() <= most)
+            if (!pending->done && flushing_.load() <= most && waiting_.size() <= kMostWaiting)
                 return;
             pending->done.wait(false);
             Emit(i, pending->outcome);
@@ -304,13 +311,15 @@ private:
     WriteJournal* const journal_ = CurrentJournal(); // the caller's, for the workers
 
     std::vector<std::unique_ptr<FileStep>> steps_; // one a worker
-    OpenFolders folders_; // each folder opened once for all its files
+    std::optional<OpenFolders> own_; // when the caller gives none
+    OpenFolders& folders_; // each folder opened once for all its files
     std::unique_ptr<std::atomic<bool>[]> begun_; // a worker has taken the file
     std::vector<size_t> firstName_; // the record a file is worked on under
     // The calling thread's: files delivered and not yet reported, files said to begin.
     std::deque<std::pair<size_t, std::shared_ptr<Pending>>> waiting_;
     size_t announced_ = 0;
     bool gap_ = false; // a run of files stopped early: nothing after it is reported
+    std::atomic<size_t> flushing_ {0}; // rewrites handed to the flush threads and not done
     int64_t total_ = 0;
     std::unique_ptr<Flushers> flushers_; // last: gone first, after its flushes
 };
@@ -318,9 +327,10 @@ private:
 } // namespace
 
 int32_t ProcessFiles(colFiles& list, const std::string& findPhrase, const std::string& replacement,
-    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop, const EngineOptions& options)
+    ReplaceMode mode, ReplaceProgress& progress, std::stop_token stop, const EngineOptions& options,
+    OpenFolders* folders)
 {
-    FilesRun run(list, findPhrase, replacement, mode, progress, options);
+    FilesRun run(list, findPhrase, replacement, mode, progress, options, folders);
     const int64_t total = run.Run(stop);
     const std::string sum = std::to_string(Clamp32(total));
     if (mode == ReplaceMode::FindOnly)

@@ -5,6 +5,9 @@
 #include "common/TextCase.h"
 #include "common/Utf8.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace parvane {
 
 namespace {
@@ -176,17 +179,24 @@ ReplaceRunSummary RunReplace(
 {
     ReplaceRunSummary summary;
     SummaryProgress noting(progress, summary);
+    // The folders the listing opened are kept for the files' work, which then opens few again;
+    // not across a question, while which a folder may be moved (even out of the chosen one):
+    // the work then finds each folder by its name again.
+    std::optional<OpenFolders> listed;
+    listed.emplace(std::max(1u, request.threads));
     ScanFolder(request.folder, ParseValueList(request.extensions), ParseValueList(request.exclude),
-        request.includeSubfolders, list, noting, stop, request.threads);
+        request.includeSubfolders, list, noting, stop, request.threads, &*listed);
     noting.ScanFinished(list.Count());
-    if (request.mode == ReplaceMode::FindAndReplace && request.beforeChanges
-        && !stop.stop_requested() && !request.beforeChanges(list)) {
-        summary.declined = true;
-        return summary;
+    if (request.mode == ReplaceMode::FindAndReplace && request.beforeChanges) {
+        listed.reset();
+        if (!stop.stop_requested() && !request.beforeChanges(list)) {
+            summary.declined = true;
+            return summary;
+        }
     }
     if (!stop.stop_requested())
         summary.total = ProcessFiles(list, request.findPhrase, request.replacement, request.mode,
-            noting, stop, OptionsOf(request));
+            noting, stop, OptionsOf(request), listed ? &*listed : nullptr);
     summary.stopped = stop.stop_requested();
     return summary;
 }

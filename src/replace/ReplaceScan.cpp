@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -51,12 +52,13 @@ struct FolderNode {
 
 class FolderWalk {
 public:
-    FolderWalk(
-        const Filters& filters, colFiles& list, ReplaceProgress& progress, std::stop_token stop)
+    FolderWalk(const Filters& filters, colFiles& list, ReplaceProgress& progress,
+        std::stop_token stop, OpenFolders* folders)
         : filters_(filters)
         , list_(list)
         , progress_(progress)
         , stop_(std::move(stop))
+        , folders_(folders)
     { }
 
     void Run(const std::string& folder, unsigned threads)
@@ -66,7 +68,11 @@ public:
         helped_ = threads > 1 && filters_.includeSubfolders;
         std::vector<std::jthread> helpers;
         for (unsigned i = 1; helped_ && i < threads; ++i)
-            helpers.emplace_back([this] { Help(); });
+            helpers.emplace_back([this, i] {
+                std::optional<OpenFolders::Use> use;
+                Using(use, i);
+                Help();
+            });
         struct Finish {
             FolderWalk& walk;
             ~Finish()
@@ -78,10 +84,19 @@ public:
                 walk.changed_.notify_all();
             }
         } finish {*this};
+        std::optional<OpenFolders::Use> use;
+        Using(use, 0);
         Visit(root);
     }
 
 private:
+    // The listing of this worker keeps its folders open for the run, when it has them.
+    void Using(std::optional<OpenFolders::Use>& use, unsigned worker) const
+    {
+        if (folders_)
+            use.emplace(*folders_, worker);
+    }
+
     // Hands the folder over, then each sub-folder with everything below it; false once a stop
     // was asked for.
     bool Visit(FolderNode& node)
@@ -211,6 +226,7 @@ private:
     colFiles& list_;
     ReplaceProgress& progress_;
     std::stop_token stop_;
+    OpenFolders* folders_; // null: each listing opens its folder from the root
     size_t rootSize_ = 0;
     bool helped_ = false; // helper threads list folders ahead
 
@@ -227,10 +243,10 @@ private:
 
 void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
     const std::vector<std::string>& exclusions, bool includeSubfolders, colFiles& list,
-    ReplaceProgress& progress, std::stop_token stop, unsigned threads)
+    ReplaceProgress& progress, std::stop_token stop, unsigned threads, OpenFolders* folders)
 {
     const Filters filters {extensions, exclusions, includeSubfolders};
-    FolderWalk walk(filters, list, progress, stop);
+    FolderWalk walk(filters, list, progress, stop, folders);
     walk.Run(folder, threads);
 }
 

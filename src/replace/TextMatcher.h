@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,13 @@ public:
 
 private:
     std::string& out_;
+};
+
+// A search the matcher could not carry out over a text (a pattern that needs more room than the
+// matcher has for it there); the message is in the user's words.
+class SearchFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class TextMatcher {

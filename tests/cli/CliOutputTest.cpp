@@ -81,6 +81,23 @@ TEST(CliEscaping, FieldsAndMessages)
             "csi\\xC2\\x9B2J", "csi\\xC2\\x9B2J"},
         {"nel\xc2\x85", "nel\\xC2\\x85", "nel\\xC2\\x85"},
         {"nbsp\xc2\xa0", "nbsp\xc2\xa0", "nbsp\xc2\xa0"}, // not a control
+        // Longer texts, looked at eight bytes at a time: the byte to escape in each place.
+        {"/Dir5/Dir58/file0040058.dat", "/Dir5/Dir58/file0040058.dat",
+            "/Dir5/Dir58/file0040058.dat"},
+        {"/Dir5/Di\\r58/file0040058.dat", "/Dir5/Di\\\\r58/file0040058.dat",
+            "/Dir5/Di\\r58/file0040058.dat"},
+        {"/Dir5/Dir58/fil\x7f", "/Dir5/Dir58/fil\\x7F", "/Dir5/Dir58/fil\\x7F"},
+        {"/Dir5/Dir\x1f"
+         "58/file",
+            "/Dir5/Dir\\x1F58/file", "/Dir5/Dir\\x1F58/file"},
+        {"/Dir5/Dir58/file\xc3\xa9", "/Dir5/Dir58/file\xc3\xa9", "/Dir5/Dir58/file\xc3\xa9"},
+        {"/Dir5/Dir58/file\xff", "/Dir5/Dir58/file\\xFF", "/Dir5/Dir58/file\\xFF"},
+        {"01234567 !~}|{`_^]", "01234567 !~}|{`_^]", "01234567 !~}|{`_^]"},
+        {"abcdefg\x7f", "abcdefg\\x7F", "abcdefg\\x7F"},
+        {"abcdefgh\\", "abcdefgh\\\\", "abcdefgh\\"},
+        {"\x01"
+         "bcdefghi",
+            "\\x01bcdefghi", "\\x01bcdefghi"},
         // A message box's line break is a line break on the terminal.
         {"one\r\ntwo", "one\\x0D\\ntwo", "one\ntwo"},
     };

@@ -1,9 +1,13 @@
 // parvane-cli as a program: output that cannot be written makes the command fail, whatever the
-// command did, so a script never takes a cut output for a whole one.
+// command did, so a script never takes a cut output for a whole one; Ctrl+C or SIGTERM in the
+// middle of a run that writes stops it as the window's Stop does.
 
+#include "CliRun.h"
 #include "TestDir.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -46,6 +50,83 @@ TEST(CliProgram, OutputThatCannotBeWrittenFailsTheCommand)
     }
     // --diff writes nothing to the files, whether its output went anywhere or not.
     EXPECT_EQ(dir.Read("s/a.txt"), "foo");
+}
+
+// A signal in the middle of a run that writes: the files in hand are finished, no other is
+// started, the rows of what was done and the closing line are printed, the history's entry is
+// closed as stopped (nothing left for the next start to recover, no temporary left), undo
+// puts every file back, and the exit status is the signal's, as a shell would give.
+TEST(CliProgram, ASignalStopsAWritingRunAfterTheFilesInHand)
+{
+    const struct {
+        const char* signal;
+        int status;
+        const char* killAt; // the point where the signal is sent: after the third file's copy
+        bool replace; // else a Fix of the target
+    } cases[] = {
+        {"INT", 130, "rewrite-commit:3:INT", true},
+        {"TERM", 143, "copy-filled:3:TERM", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        TestDir dir;
+        TestDir data;
+        constexpr int kFiles = 40;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "f" + std::to_string(100 + i) + ".txt";
+            dir.MakeFile("s/" + name, "foo " + name);
+            dir.MakeFile("t/" + name, "old", 1000000000);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", QString::fromStdString(data.path()));
+        const auto run = [&](const QStringList& args, const char* killAt = nullptr) {
+            QProcessEnvironment with = env;
+            if (killAt)
+                with.insert("PARVANE_KILL_AT", killAt);
+            return test::RunProgram(PARVANE_CLI_PATH, args, with);
+        };
+        const QString folder = QString::fromStdString(dir(c.replace ? "s" : "t"));
+        const QStringList args = c.replace
+            ? QStringList {"replace", folder, "--ext", "txt", "--find", "foo", "--replace", "bar",
+                "--threads", "1"}
+            : QStringList {"compare", QString::fromStdString(dir("s")), folder, "--fix", "target",
+                "--threads", "1"};
+        const test::CliRun stopped = run(args, c.killAt);
+        EXPECT_EQ(stopped.status, c.status) << stopped.err;
+        EXPECT_THAT(stopped.err,
+            HasSubstr(std::string("stopped by SIG") + c.signal
+                + ": the files in hand were finished, and no other was started."));
+        EXPECT_THAT(stopped.out,
+            HasSubstr(
+                c.replace ? "total matches were replaced" : "files/folders have been fixed."));
+
+        int changed = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir(c.replace ? "s" : "t"))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".parvane"), std::string::npos) << name;
+            const std::string bytes = dir.Read((c.replace ? "s/" : "t/") + name);
+            changed += bytes != (c.replace ? "foo " + name : std::string("old"));
+        }
+        EXPECT_GE(changed, 3);
+        EXPECT_LT(changed, kFiles);
+        // Every row the command printed as done is a file changed, and no other file is.
+        const std::string done = c.replace ? "\t1 matches replaced" : "(FIXED)";
+        int told = 0;
+        for (const std::string& line : stopped.lines)
+            told += line.find(done) != std::string::npos;
+        EXPECT_EQ(told, changed);
+
+        const test::CliRun listed = run({"history"});
+        ASSERT_FALSE(listed.lines.empty());
+        EXPECT_THAT(listed.lines.front(), ::testing::EndsWith("\tstopped"));
+        const test::CliRun undone = run({"undo"});
+        EXPECT_EQ(undone.status, 0) << undone.out << undone.err;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "f" + std::to_string(100 + i) + ".txt";
+            EXPECT_EQ(dir.Read("s/" + name), "foo " + name);
+            EXPECT_EQ(dir.Read("t/" + name), "old");
+        }
+    }
 }
 
 } // namespace

@@ -286,7 +286,7 @@ TEST(SpecialFilesTest, APipeWhereAFileWasIsRefusedWithoutHanging)
         FsFault::NotRegular);
     EXPECT_EQ(FaultOf([&] { fs.RewriteFile(dir("tree/a.txt"), "x"); }), FsFault::NotRegular);
     EXPECT_EQ(FaultOf([&] {
-        fs.OpenRewriteAt(TreePath {dir("tree"), "b.txt"}, FileIdentity {});
+        fs.OpenRewriteAt(TreePath {dir("tree"), "b.txt"}, FileIdentity {}, nullptr);
     }),
         FsFault::NotRegular);
     EXPECT_EQ(test::RawNames(dir("t")), std::vector<std::string> {});

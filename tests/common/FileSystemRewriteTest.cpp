@@ -65,7 +65,8 @@ TEST(InPlaceTest, AFileChangedDuringTheRunIsLeftAsItNowIs)
         std::string content;
         auto read = gFSO().OpenReadAt(TreePath {dir.path(), "log.txt"}, FinalLink::Refuse);
         ReadRest(*read, content);
-        auto rewrite = gFSO().OpenRewriteAt(TreePath {dir.path(), "log.txt"}, read->Identity());
+        auto rewrite
+            = gFSO().OpenRewriteAt(TreePath {dir.path(), "log.txt"}, read->Identity(), nullptr);
         rewrite->Write("LINE 1\nLINE 2\n");
         try {
             rewrite->Commit();
@@ -80,7 +81,7 @@ TEST(InPlaceTest, AFileChangedDuringTheRunIsLeftAsItNowIs)
 
         // Changed before the rewrite even starts: refused at once.
         try {
-            gFSO().OpenRewriteAt(TreePath {dir.path(), "log.txt"}, read->Identity());
+            gFSO().OpenRewriteAt(TreePath {dir.path(), "log.txt"}, read->Identity(), nullptr);
             FAIL() << "no error";
         } catch (const FsError& e) {
             EXPECT_EQ(e.fault(), FsFault::Changed);

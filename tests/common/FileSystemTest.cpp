@@ -4,6 +4,7 @@
 #include "FaultyFileSystem.h"
 #include "FsTestHelpers.h"
 #include "TestDir.h"
+#include "common/TextCase.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,31 @@ TEST_F(FileSystemTest, ListsInNameOrderWithKindsAndLinks)
     EXPECT_EQ(Find(full.files, "B").size, 5);
 }
 
+// Long names that agree in their first eight bytes, or differ only in case or length there, come
+// in NameLess order too; so do names that all begin alike, as a camera names its pictures.
+TEST_F(FileSystemTest, ListsLongNamesInNameOrder)
+{
+    const std::vector<std::vector<std::string>> folders {
+        {"file0010058.dat", "File0010058.dat", "FILE0010058.DAT", "file0010058.da", "file0010058",
+            "file0010", "file001", "file00100580", "file0010_", "File0010~", "file0040058.dat",
+            "filea", "file_", "file~", "file0010\xC3\xA9", "FILE0010\xC3\x89",
+            "\xC3\xA9t\xC3\xA9 long name", "abcdefgh", "ABCDEFGHI", "abcdefg"},
+        {"IMG_20240101_0001.jpg", "IMG_20240101_0001.JPG", "IMG_20240101_00010.jpg",
+            "IMG_20240101_0002.jpg", "IMG_20240101_Z", "IMG_20240101_a", "IMG_20240101_A",
+            "IMG_20240101_B", "IMG_20240101_\xC3\xA9", "IMG_20240101_0001.jpg.xmp",
+            "IMG_20240101_0001.jpeg", "IMG_20240101_0001_edit.jpg", "IMG_20240101_0001-1.jpg"},
+    };
+    for (size_t f = 0; f < folders.size(); ++f) {
+        std::vector<std::string> names = folders[f];
+        const std::string folder = "root" + std::to_string(f);
+        for (const std::string& name : names)
+            dir.MakeFile(folder + "/" + name);
+        std::sort(names.begin(), names.end(), NameLess);
+        for (const ListDetail detail : {ListDetail::Kinds, ListDetail::Files})
+            EXPECT_EQ(Names(fs.ListFolder(dir(folder), detail).files), names) << folder;
+    }
+}
+
 TEST_F(FileSystemTest, FailuresNameThePathAndTheReason)
 {
     try {
@@ -135,6 +161,32 @@ TEST_F(FileSystemTest, ReadsAndWritesBytesUnchanged)
     fs.WriteFile(dir("out.bin"), "other", true);
     EXPECT_EQ(fs.ReadFile(dir("out.bin")), "other");
     EXPECT_EQ(RawNames(dir.path()), std::vector<std::string> {"out.bin"});
+}
+
+// A file written over another takes that file's permissions (and, where the user may give
+// them, its owner and group), as a write into it would; a new file takes the usual ones.
+TEST_F(FileSystemTest, AFileWrittenOverAnotherKeepsItsPermissionsAndOwner)
+{
+    dir.MakeFile("private.txt", "old");
+    ::chmod(dir("private.txt").c_str(), 0600);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ::chown(dir("private.txt").c_str(), 65534, 65534);
+    fs.WriteFile(dir("private.txt"), "new", true);
+    struct stat st { };
+    ASSERT_EQ(::stat(dir("private.txt").c_str(), &st), 0);
+    EXPECT_EQ(fs.ReadFile(dir("private.txt")), "new");
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+
+    const mode_t mask = ::umask(022);
+    fs.WriteFile(dir("fresh.txt"), "new", true);
+    ::umask(mask);
+    ASSERT_EQ(::stat(dir("fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(FileSystemTest, CopyFileKeepsTimeAndMode)

@@ -57,7 +57,9 @@ TEST_F(CliDirDisplay, RefusesWithTheWindowsChecksAndBadUsage)
             "Please identify the file data to include in the display\n"},
         {{root, "--format", "pdf"}, "--format takes text, html, xml or json"},
         {{root, "--files", "yes"}, "--files takes 0 or 1"},
-        {{root, "--folder-props", "Path;Colour"}, "unknown folder property 'Colour'"},
+        // The keys named in the refusal are all of them, also those taken before the bad one.
+        {{root, "--folder-props", "Path;Colour"},
+            "unknown folder property 'Colour' (the keys are Path;"},
         {{root, "--format", "xml", "--format", "text"}, "the option --format is given twice"},
         {{root, root}, "more than one folder given"},
         {{root, "-o"}, "option --output needs a value"},

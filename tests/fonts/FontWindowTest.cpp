@@ -383,8 +383,7 @@ private Q_SLOTS:
         Window window;
         QVERIFY(window.Loaded());
         window.TypeSize(QStringLiteral("20"));
-        QTest::qWait(frmFontDisplay::kPreviewPauseMilliseconds + 200);
-        QVERIFY(!window.form->IsPreviewPending());
+        QVERIFY(!window.form->IsPreviewPending()); // so nothing will follow
         QCOMPARE(window.form->ShownAddress(), QStringLiteral("about:blank"));
         QVERIFY(!std::filesystem::exists(PagePath()));
 
@@ -401,8 +400,9 @@ private Q_SLOTS:
         QVERIFY(!QGuiApplication::overrideCursor());
 
         window.TypeSize(QStringLiteral("abc"));
-        QTest::qWait(frmFontDisplay::kPreviewPauseMilliseconds + 200);
-        QTRY_VERIFY(!window.form->IsSampling());
+        QVERIFY(window.form->IsPreviewPending());
+        QTRY_VERIFY(!window.form->IsPreviewPending());
+        QVERIFY(!window.form->IsSampling());
         QCOMPARE(window.View()->Content().points, 20.0);
         QVERIFY(messages->asked.empty());
 

@@ -4,6 +4,7 @@
 // writing command, a damaged database, two writers at once, and an ordinary user.
 
 #include "CliRun.h"
+#include "OpenedFiles.h"
 #include "SystemFile.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
@@ -170,6 +171,23 @@ TEST_F(HistoryCli, AFileChangedAfterTheRunIsLeftAndNamed)
     EXPECT_THAT(undo.out, HasSubstr(dir("t/b.txt") + "\tleave\tit was changed after the run"));
     EXPECT_EQ(dir.Read("t/a.txt"), "foo a");
     EXPECT_EQ(dir.Read("t/b.txt"), "bar b, and edited by hand");
+
+    // The row of a file left names where its original is kept, so the user can take it by hand.
+    const std::string keptAs = "; its original is kept as ";
+    const size_t at = undo.out.find(keptAs);
+    ASSERT_NE(at, std::string::npos) << undo.out;
+    const size_t from = at + keptAs.size();
+    EXPECT_EQ(
+        test::ReadWholeFile(undo.out.substr(from, undo.out.find('\n', from) - from)), "foo b");
+
+    // The entry keeps its files once undone: the one put back is listed as such.
+    const CliRun after = Cli({"history", "1"});
+    EXPECT_THAT(after.out, HasSubstr(dir("t/a.txt") + "\tleave\tit was put back already\n"));
+    EXPECT_THAT(after.out, HasSubstr(dir("t/b.txt") + "\tleave\tit was changed after the run"));
+
+    // A file whose folder was moved away is gone, in those words.
+    ASSERT_EQ(::rename(dir("t").c_str(), dir("t2").c_str()), 0);
+    EXPECT_THAT(Cli({"history", "1"}).out, HasSubstr(dir("t/b.txt") + "\tleave\tit is gone"));
 }
 
 TEST_F(HistoryCli, FixAndUndoPutBackTheOverwrittenFileAndRemoveWhatFixMade)
@@ -243,6 +261,11 @@ TEST_F(HistoryCli, RenameAndUndoGiveTheOldNamesBackThroughTheSamePlan)
     const CliRun run = Cli({"rename", Q(dir("r")), "--ext", "JPG", "--prefix", "x"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(dir.Read("r/x001.JPG"), "third"); // c.jpg comes first in the list
+    EXPECT_THAT(Cli({"history"}).out, HasSubstr("\trename\t" + dir("r") + "\t3\tdone\n"));
+    EXPECT_THAT(Cli({"history", "1"}).lines,
+        ::testing::ElementsAre(dir("r/x003.JPG") + "\trename back to x002.JPG\t",
+            dir("r/x002.JPG") + "\trename back to x001.JPG\t",
+            dir("r/x001.JPG") + "\trename back to c.jpg\t"));
     const CliRun undo = Cli({"undo"});
     ASSERT_EQ(undo.status, 0) << undo.err;
     EXPECT_EQ(dir.Read("r/x002.JPG"), "first");
@@ -293,6 +316,25 @@ TEST_F(HistoryCli, AKilledRenameSwapIsFinishedAndLeavesNoHiddenFile)
     EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"x10.JPG", "x9.JPG"}));
     EXPECT_EQ(dir.Read("r/x10.JPG"), "ten");
     EXPECT_EQ(dir.Read("r/x9.JPG"), "nine");
+}
+
+TEST_F(HistoryCli, TheCopiesOfAKilledPreserveAreKnownAtTheNextStartAndUndoneAfterIt)
+{
+    for (const char* name : {"a", "b", "c"})
+        dir.MakeFile(std::string("r/") + name + ".jpg", name);
+    const QStringList rename {"rename", Q(dir("r")), "--ext", "JPG", "--prefix", "x", "--preserve"};
+    QProcessEnvironment kill;
+    kill.insert("PARVANE_KILL_AT", "rename-copy:3"); // two copies made, the third not begun
+    EXPECT_EQ(Cli(rename, kill).status, -1);
+    ASSERT_EQ(Names(dir("r/Renamed Files")), (std::vector<std::string> {"x001.JPG", "x002.JPG"}));
+
+    // The next writing command takes in what the killed run recorded: the folder it made and
+    // its two copies, which the undo of the entry then removes.
+    const CliRun undo = Cli({"undo"});
+    EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+    ASSERT_FALSE(undo.lines.empty());
+    EXPECT_EQ(undo.lines.back(), "2 files have been put back.");
+    EXPECT_EQ(Names(dir("r")), (std::vector<std::string> {"a.jpg", "b.jpg", "c.jpg"}));
 }
 
 TEST_F(HistoryCli, RunsInFoldersGivenRelativelyAreUndoneAndRecoveredFromAnywhere)
@@ -377,6 +419,65 @@ TEST_F(HistoryCli, LeftoversOfAKilledRewriteAreRemovedByTheNextWritingCommand)
         HasSubstr("Removed 1 temporary file left in " + dir("t") + " by an interrupted run."));
     EXPECT_EQ(Names(dir("t")),
         (std::vector<std::string> {".a.txt.parvane-zzzzzz", "a.txt", "other.txt"}));
+}
+
+// A run's steps wait in its log for the database: a kill just after a step is logged (its
+// change not begun), in the middle of a step's write (the log's last record cut short), and
+// after the last change before the database took anything. Every original stays recoverable,
+// the next writing command takes the log in once, and undo puts back exactly what changed.
+TEST_F(HistoryCli, AKilledRunWhoseStepsAreOnlyInItsLogIsTakenInOnceAndUndone)
+{
+    const struct {
+        int files;
+        const char* killAt;
+        bool cutLastRecord;
+        int atLeast, atMost; // files changed at the kill (the rewrites overlap one another)
+    } cases[] = {
+        {5, "step-logged:3", false, 0, 2}, {5, "step-logged:3", true, 0, 2},
+        {5, "steps-batch:1", false, 5, 5}, // the last batch, as the run ends
+        {1100, "steps-batch:1", false, 1, 1100}, // the first, while the run goes on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.killAt) + (c.cutLastRecord ? ", cut" : "") + ", "
+            + std::to_string(c.files) + " files");
+        std::filesystem::remove_all(dir("t"));
+        std::filesystem::remove_all(data("Parvane"));
+        const auto file = [](int i) { return "t/f" + std::to_string(i) + ".txt"; };
+        for (int i = 1; i <= c.files; ++i)
+            dir.MakeFile(file(i), "foo " + std::to_string(i));
+        QProcessEnvironment kill;
+        kill.insert("PARVANE_KILL_AT", c.killAt);
+        ASSERT_EQ(Replace(dir("t"), "foo", "bar", {}, kill).status, -1);
+        const std::string log = data("Parvane/history/1/.steps");
+        ASSERT_TRUE(std::filesystem::exists(log));
+        if (c.cutLastRecord)
+            std::filesystem::resize_file(log, std::filesystem::file_size(log) - 3);
+        int changed = 0;
+        for (int i = 1; i <= c.files; ++i)
+            changed += dir.Read(file(i)).starts_with("bar") ? 1 : 0;
+        ASSERT_GE(changed, c.atLeast);
+        ASSERT_LE(changed, c.atMost);
+
+        const CliRun undo = Cli({"undo"});
+        if (changed == 0) {
+            EXPECT_THAT(undo.err, HasSubstr("nothing")) << undo.out;
+        } else {
+            EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+            ASSERT_FALSE(undo.lines.empty());
+            EXPECT_EQ(undo.lines.back(),
+                std::to_string(changed) + (changed == 1 ? " file has" : " files have")
+                    + " been put back.");
+        }
+        int wrong = 0;
+        for (int i = 1; i <= c.files; ++i)
+            wrong += dir.Read(file(i)) == "foo " + std::to_string(i) ? 0 : 1;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(Names(dir("t")).size(), static_cast<size_t>(c.files)); // no temporary left
+        // Taken in once: the log is gone, and nothing of it comes back at a later start.
+        EXPECT_FALSE(std::filesystem::exists(log));
+        EXPECT_THAT(Cli({"undo", "1"}).err, HasSubstr("History entry 1 has nothing left to undo."));
+        EXPECT_THAT(Cli({"history", "1"}).out, Not(HasSubstr("pending")));
+    }
 }
 
 TEST_F(HistoryCli, AKilledUndoIsFinishedByUndoingTheEntryAgain)
@@ -526,6 +627,32 @@ TEST_F(HistoryCli, AnOrdinaryUserUndoesKeepingOwnerAndGroup)
     struct stat kept { };
     ASSERT_EQ(::stat((home + "/data/Parvane/history").c_str(), &kept), 0);
     EXPECT_EQ(kept.st_mode & 0777, 0700u);
+
+    // A read-only folder Fix copied (as from an unpacked archive) is taken away whole by undo,
+    // and one the user put something in meanwhile keeps its mode.
+    for (const char* file : {"s/ro/f1", "s/ro/sub/f2", "s/kept/f3"})
+        dir.MakeFile(std::string("home/") + file, "a");
+    std::filesystem::create_directories(home + "/t2");
+    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", Q(home)}), 0);
+    for (const char* folder : {"s/ro/sub", "s/ro", "s/kept"})
+        ::chmod(dir(std::string("home/") + folder).c_str(), 0555);
+    const CliRun fix = asUser({"compare", Q(home + "/s"), Q(home + "/t2"), "--fix", "target"});
+    ASSERT_EQ(fix.status, 0) << fix.out << fix.err;
+    ASSERT_EQ(dir.Read("home/t2/ro/sub/f2"), "a");
+    ::chmod(dir("home/t2/kept").c_str(), 0755);
+    dir.MakeFile("home/t2/kept/mine", "the user's");
+    ::chmod(dir("home/t2/kept").c_str(), 0555);
+    const CliRun undoFix = asUser({"undo"});
+    EXPECT_EQ(undoFix.status, 1) << undoFix.out << undoFix.err; // the folder with the user's file
+    EXPECT_THAT(undoFix.out, Not(HasSubstr("Permission denied")));
+    EXPECT_FALSE(std::filesystem::exists(dir("home/t2/ro")));
+    EXPECT_EQ(Names(dir("home/t2/kept")), std::vector<std::string> {"mine"});
+    ASSERT_EQ(::stat(dir("home/t2/kept").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0555u);
+    ::chmod(dir("home/t2/kept").c_str(), 0755); // for the clean-up
+    ::chmod(dir("home/s/kept").c_str(), 0755);
+    ::chmod(dir("home/s/ro").c_str(), 0755);
+    ::chmod(dir("home/s/ro/sub").c_str(), 0755);
 }
 
 } // namespace

@@ -16,12 +16,16 @@
 #include "history/HistoryRecovery.h"
 #include "history/HistoryUndo.h"
 #include "history/RunJournal.h"
+#include "history/StepLog.h"
+#include "rename/RenameList.h"
 #include "rename/RenameRun.h"
 #include "replace/ReplaceRequest.h"
 
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -91,6 +95,32 @@ TEST(HistoryEngine, TheSpaceLimitDropsTheOldestEntriesFirst)
         ids.push_back(entry.id);
     EXPECT_EQ(ids, (std::vector<int64_t> {3, 2}));
     EXPECT_FALSE(std::filesystem::exists(history.EntryFolder(1)));
+
+    // A long run that began before two short ones and ended after them is the newest: they
+    // go for it, and it is never dropped at its own end.
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const auto begin = [&] {
+        EntryRecord record;
+        record.startedMs = now;
+        record.tool = "replace";
+        record.folder = dir("t");
+        record.state = "running";
+        return history.Store().BeginEntry(record, [](int64_t) {});
+    };
+    const int64_t longRun = begin();
+    for (int i = 0; i < 2; ++i) {
+        const int64_t shortRun = begin();
+        history.Store().FinishEntry(shortRun, "done", now, 100);
+        history.Prune(shortRun);
+    }
+    history.Store().FinishEntry(longRun, "done", now + 1, 240);
+    history.Prune(longRun);
+    ids.clear();
+    for (const EntryRecord& entry : history.Store().Entries())
+        ids.push_back(entry.id);
+    EXPECT_EQ(ids, (std::vector<int64_t> {longRun}));
     // One file larger than the whole space is not kept, and the question says so beforehand.
     // A second name of it is the same file, kept (or not) once.
     dir.MakeFile("t/big.txt", std::string(300, 'y'));
@@ -252,7 +282,8 @@ TEST(HistoryEngine, AnUndoLeavesAFileAnotherProgramChangesAsItIsPutBack)
         EXPECT_EQ(undo.putBack, 0) << c.name;
         EXPECT_EQ(undo.left, 1) << c.name;
         ASSERT_EQ(undo.files.size(), 1u) << c.name;
-        EXPECT_EQ(undo.files[0].reason, "it was changed after the run") << c.name;
+        EXPECT_THAT(undo.files[0].reason, ::testing::StartsWith("it was changed after the run"))
+            << c.name;
         const std::string now = dir.Read("t/a.txt");
         EXPECT_THAT(now,
             c.theirs == Theirs::RenamedOver ? ::testing::Matcher<std::string>("theirs")
@@ -447,6 +478,124 @@ TEST(HistoryEngine, AnEntryFolderLeftByARemovedDatabaseIsClearedForTheNewEntry)
     ReplaceIn(dir("t"), history, "bar", "baz"); // entry 1 again
     EXPECT_EQ(Undo(history, 1).putBack, 1);
     EXPECT_EQ(dir.Read("t/a.txt"), "bar");
+}
+
+TEST(HistoryEngine, RenamesUndoneInPartAreCountedAndTheRestGoBackWhenUndoneAgain)
+{
+    TestDir dir;
+    History history(dir("history"));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        dir.MakeFile(std::string("r/") + name, name);
+    const RenameList list {{"a.jpg", "x1.JPG"}, {"b.jpg", "x2.JPG"}, {"c.jpg", "x3.JPG"}};
+    ASSERT_EQ(RenameIn(dir("r"), history, list).renamed, 3u);
+    std::filesystem::rename(dir("r/x2.JPG"), dir("r/y.JPG")); // renamed again after the run
+
+    const UndoResult first = Undo(history, 1);
+    EXPECT_EQ(first.putBack, 2);
+    EXPECT_EQ(first.left, 1);
+    std::vector<int> states;
+    for (const RenameRecord& r : history.Store().Renames(1))
+        states.push_back(r.state);
+    EXPECT_EQ(states, (std::vector<int> {2, 1, 2}));
+    EXPECT_EQ(history.Store().Entry(1)->renames, 3);
+    EXPECT_EQ(history.Store().Entry(1)->renamedBack, 2);
+
+    std::filesystem::rename(dir("r/y.JPG"), dir("r/x2.JPG"));
+    EXPECT_EQ(Undo(history, 1).putBack, 1);
+    EXPECT_EQ(history.Store().Entry(1)->renamedBack, 3);
+    EXPECT_EQ(dir.Read("r/b.jpg"), "b.jpg");
+    EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
+}
+
+TEST(HistoryEngine, AFileReplacedBetweenListingAndRenamingIsStillGivenItsNameBack)
+{
+    TestDir dir;
+    History history(dir("history"));
+    dir.MakeFile("r/a.jpg", "old");
+    ExtensionSelection jpg;
+    jpg.other[0] = "jpg";
+    RenameList list;
+    ASSERT_EQ(ListImageFiles(dir("r"), jpg, list).outcome, ListOutcome::Listed);
+    ASSERT_EQ(list.size(), 1u);
+    list[0].NewName = "x1.JPG";
+    // Saved anew while the window waits: the name now holds another file.
+    dir.MakeFile("r/new", "new");
+    std::filesystem::rename(dir("r/new"), dir("r/a.jpg"));
+
+    ASSERT_EQ(RenameIn(dir("r"), history, list).renamed, 1u);
+    EXPECT_EQ(Undo(history, 1).putBack, 1);
+    EXPECT_EQ(dir.Read("r/a.jpg"), "new");
+}
+
+// More steps than a batch, from several threads: the batches go into the database while the
+// run goes on, and the log goes once the run has ended.
+TEST(HistoryEngine, ARunOfMoreStepsThanABatchIsRecordedWholeFromEveryThread)
+{
+    TestDir dir;
+    History history(dir("history"));
+    constexpr int kFiles = 1500;
+    for (int i = 0; i < kFiles; ++i)
+        dir.MakeFile("t/d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt", "foo");
+    ReplaceIn(dir("t"), history, "foo", "bar", nullptr, 4);
+    EXPECT_EQ(history.Store().Entry(1)->files, kFiles);
+    EXPECT_FALSE(std::filesystem::exists(dir("history/history/1/.steps")));
+    EXPECT_EQ(Undo(history, 1).putBack, kFiles);
+    EXPECT_EQ(dir.Read("t/d3/f1499.txt"), "foo");
+}
+
+// What a kill leaves of the log: its last step cut short (the write was under way), or a step
+// that does not read back as written; the steps before it are taken, none after it.
+TEST(HistoryEngine, ARunsLogIsReadUpToItsFirstStepCutShortOrDamaged)
+{
+    TestDir dir;
+    std::filesystem::create_directories(dir("entry"));
+    const fs::Fd folder(::open(dir("entry").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<StepRecord> steps(3);
+    {
+        StepLog log(folder.get());
+        for (int i = 0; i < 3; ++i) {
+            StepRecord& step = steps[static_cast<size_t>(i)];
+            step.entry = 7;
+            step.seq = i + 1;
+            step.kind = i == 1 ? StepKind::Created : StepKind::Replaced;
+            step.path = "/t/f" + std::to_string(i) + std::string("\xff\n", 2);
+            step.kept = "k" + std::to_string(i + 1);
+            step.keptHow = "link";
+            step.mode = 0100644;
+            step.size = 1000 * i;
+            step.modifiedNs = -1; // before 1970
+            step.left.inode = 123456789012ull + static_cast<uint64_t>(i);
+            step.hash[0] = static_cast<uint8_t>(i + 1);
+            ASSERT_TRUE(log.Append(step));
+        }
+    }
+    const auto seqs = [&] {
+        std::vector<int64_t> read;
+        for (const StepRecord& step : StepLog::Read(folder.get())) {
+            EXPECT_EQ(step.path, steps[static_cast<size_t>(step.seq - 1)].path);
+            EXPECT_EQ(step.modifiedNs, -1);
+            EXPECT_EQ(step.left.inode, steps[static_cast<size_t>(step.seq - 1)].left.inode);
+            EXPECT_EQ(step.hash, steps[static_cast<size_t>(step.seq - 1)].hash);
+            read.push_back(step.seq);
+        }
+        return read;
+    };
+    EXPECT_EQ(seqs(), (std::vector<int64_t> {1, 2, 3}));
+    const std::string log = dir("entry/.steps");
+    const auto size = std::filesystem::file_size(log);
+    std::filesystem::resize_file(log, size - 1);
+    EXPECT_EQ(seqs(), (std::vector<int64_t> {1, 2}));
+    {
+        std::fstream bytes(log, std::ios::in | std::ios::out | std::ios::binary);
+        const auto within = static_cast<std::streamoff>(size / 2); // in the second step
+        bytes.seekg(within);
+        const char was = static_cast<char>(bytes.get());
+        bytes.seekp(within);
+        bytes.put(static_cast<char>(~was));
+    }
+    EXPECT_EQ(seqs(), (std::vector<int64_t> {1}));
+    StepLog::Remove(folder.get());
+    EXPECT_TRUE(StepLog::Read(folder.get()).empty());
 }
 
 } // namespace

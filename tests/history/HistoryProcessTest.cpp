@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,39 @@ TEST(HistoryEngine, ADatabaseOfTheFirstVersionIsBroughtUpToDateWithItsCounts)
     EXPECT_EQ(Undo(history, 1).putBack, 2);
     EXPECT_EQ(history.Store().Entry(1)->undone, 2);
     EXPECT_EQ(dir.Read("t/a.txt"), "foo");
+}
+
+TEST(HistoryEngine, ARenameOfTheSecondVersionIsStillUndoneAfterTheUpdate)
+{
+    TestDir dir;
+    dir.MakeFile("r/a.jpg", "a");
+    dir.MakeFile("r/b.jpg", "b");
+    {
+        History history(dir("history"));
+        const RenameList list {{"a.jpg", "x1.JPG"}, {"b.jpg", "x2.JPG"}};
+        ASSERT_EQ(RenameIn(dir("r"), history, list).renamed, 2u);
+    }
+    // As the second version kept the plan: a row a move, no plan tables.
+    std::string sql = "DROP TABLE plan_moves; DROP TABLE plans; DROP TABLE plan_states; ";
+    int seq = 0;
+    for (const auto& [from, to] : {std::pair {"a.jpg", "x1.JPG"}, std::pair {"b.jpg", "x2.JPG"}}) {
+        struct stat st { };
+        ASSERT_EQ(::stat(dir("r/" + std::string(to)).c_str(), &st), 0);
+        sql += "INSERT INTO renames VALUES(1," + std::to_string(++seq) + ",CAST('" + dir("r")
+            + "' AS BLOB),CAST('" + from + "' AS BLOB),CAST('" + to + "' AS BLOB),"
+            + std::to_string(st.st_dev) + "," + std::to_string(st.st_ino) + ",1); ";
+    }
+    sql += "PRAGMA user_version=2;";
+    ASSERT_EQ(QProcess::execute("sqlite3",
+                  {QString::fromStdString(dir("history/history.db")), QString::fromStdString(sql)}),
+        0);
+    History history(dir("history"));
+    ASSERT_TRUE(history.Available()) << history.UnavailableText();
+    EXPECT_EQ(history.Store().Entry(1)->renames, 2);
+    EXPECT_EQ(Undo(history, 1).putBack, 2);
+    EXPECT_EQ(history.Store().Entry(1)->renamedBack, 2);
+    EXPECT_EQ(dir.Read("r/a.jpg"), "a");
+    EXPECT_EQ(dir.Read("r/b.jpg"), "b");
 }
 
 } // namespace

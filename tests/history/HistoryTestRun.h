@@ -1,8 +1,9 @@
 #pragma once
-// A find and replace run recorded in the history, for the history's tests.
+// A find and replace run and a rename recorded in the history, for the history's tests.
 
 #include "history/History.h"
 #include "history/RunJournal.h"
+#include "rename/RenameRun.h"
 #include "replace/ReplaceRequest.h"
 
 #include <memory>
@@ -39,6 +40,20 @@ inline ReplaceRunSummary ReplaceIn(const std::string& folder, History& history, 
     if (keep)
         *keep = std::move(journal);
     return summary;
+}
+
+// Renames the list's ticked entries in place in folder, journaled (as the window does, the
+// plan looks at the folder again).
+inline RenameRunResult RenameIn(const std::string& folder, History& history, const RenameList& list)
+{
+    std::unique_ptr<RunJournal> journal = history.BeginRun({"rename", folder, {folder}, "", 0});
+    RenameRunResult result;
+    {
+        const JournalScope scope(journal.get());
+        result = RenameFiles(folder, list, false);
+    }
+    journal->Finish();
+    return result;
 }
 
 } // namespace parvane::test

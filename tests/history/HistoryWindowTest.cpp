@@ -135,10 +135,13 @@ private Q_SLOTS:
         QVERIFY(window.Settled());
         const QString edited = QString::fromStdString(f.Dir()("t/b.txt"));
         bool named = false;
-        for (int row = 0; row < window.Files()->rowCount(); ++row)
+        for (int row = 0; row < window.Files()->rowCount(); ++row) {
+            const QStringList cells = RowOf(window.Files(), row);
             named = named
-                || RowOf(window.Files(), row)
-                    == QStringList {edited, "leave", "it was changed after the run"};
+                || (cells.size() == 3 && cells[0] == edited && cells[1] == "leave"
+                    && cells[2].startsWith(
+                        "it was changed after the run; its original is kept as /"));
+        }
         QVERIFY(named);
 
         f.Messages().answers.push_back(MsgAnswer::No);

@@ -99,32 +99,49 @@ std::string ReadAll(const char* path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The window program, started where there is no display.
+CliRun WithoutDisplay(const QStringList& args)
+{
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(QLatin1String(variable));
+    return RunProgram(QStringLiteral(PARVANE_PROGRAM_PATH), args, noDisplay);
+}
+
 TEST(CliDocs, OneVersionInTheProgramTheMetainfoAndThePages)
 {
     const std::string version = PARVANE_PROJECT_VERSION;
     EXPECT_EQ(Cli({"--version"}).out, "parvane-cli " + version + "\n");
-    // The window program answers without a display.
-    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        noDisplay.remove(QLatin1String(variable));
-    QProcess program;
-    program.setProcessEnvironment(noDisplay);
-    program.start(QStringLiteral(PARVANE_PROGRAM_PATH), {QStringLiteral("--version")});
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "Parvane " + version + "\n");
+    // The window program answers without a display, Qt's own options given or not.
+    for (const QStringList& args : {QStringList {"--version"}, {"-platform", "xcb", "--version"}}) {
+        const CliRun run = WithoutDisplay(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Parvane " + version + "\n");
+    }
     for (const char* help : {"--help", "--help-all"}) {
         SCOPED_TRACE(help);
-        program.start(QStringLiteral(PARVANE_PROGRAM_PATH), {QLatin1String(help)});
-        ASSERT_TRUE(program.waitForFinished(30000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_THAT(program.readAllStandardOutput().toStdString(), ::testing::HasSubstr("Usage:"));
+        const CliRun run = WithoutDisplay({QLatin1String(help)});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_THAT(run.out, ::testing::HasSubstr("Usage:"));
     }
     EXPECT_THAT(ReadAll(PARVANE_METAINFO_PATH),
         ::testing::HasSubstr("<release version=\"" + version + "\""));
     for (const char* page : {PARVANE_MAN_PAGE, PARVANE_CLI_MAN_PAGE})
         EXPECT_THAT(ReadAll(page), ::testing::HasSubstr("\"Parvane " + version + "\""));
+}
+
+// An option the window program does not know is refused with Qt's own words, before Qt looks
+// for a display (without one it would end the program first).
+TEST(CliDocs, TheWindowProgramRefusesAnUnknownOptionWithoutADisplay)
+{
+    for (const QStringList& args : {QStringList {"--bogus"}, {"-bogus"}, {"-reverse", "--bogus"},
+             {"--style=fusion", "--bogus", "--version"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun run = WithoutDisplay(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Parvane: Unknown option 'bogus'.\n");
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 class Completion : public ::testing::Test {

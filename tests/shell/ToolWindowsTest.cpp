@@ -237,6 +237,51 @@ private Q_SLOTS:
         QVERIFY(closing >= 2);
     }
 
+    // A window deleted while the focus is in one of its controls, with text typed there: the
+    // control loses the focus only as the window's base class goes, and no slot of the window
+    // may run then (the debug build's Qt and UBSan stop at one; here it would say something).
+    void aWindowGoingAwayWithTheFocusInsideSaysNothing()
+    {
+        // The controls that take the focus by themselves, by their place among the window's
+        // children (two folder selectors hold fields of one name).
+        const auto focusable = [](QWidget* window) {
+            std::vector<QWidget*> controls;
+            for (QWidget* widget : window->findChildren<QWidget*>())
+                if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+                    controls.push_back(widget);
+            return controls;
+        };
+        int tried = 0;
+        for (const QString& key : ToolKeys()) {
+            size_t count = 0;
+            {
+                test::WindowFixture f;
+                count = focusable(f.OpenToolInFrame(key)).size();
+            }
+            for (size_t at = 0; at < count; ++at) {
+                test::WindowFixture f;
+                QPointer<QWidget> window = f.OpenToolInFrame(key);
+                QWidget* control = focusable(window).at(at);
+                Reveal(control);
+                if (!Usable(control, window))
+                    continue;
+                const QString what
+                    = QStringLiteral("%1: %2 %3")
+                          .arg(key, control->metaObject()->className(), control->objectName());
+                control->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), control);
+                if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control))
+                    QTest::keyClicks(control, QStringLiteral("/x"));
+                const QStringList before = f.Messages().Conversation();
+                delete window.data();
+                QCoreApplication::processEvents();
+                QVERIFY2(f.Messages().Conversation() == before, qPrintable(what));
+                ++tried;
+            }
+        }
+        QVERIFY(tried > 20);
+    }
+
     // At any scale factor (this test runs at 1, 1.5 and 2 on a 1920 by 1080 screen): the frame
     // lies inside the screen's free area; every tool window, the second of a kind too, opens
     // inside the workspace or, when its least size is larger, at its edge with the workspace

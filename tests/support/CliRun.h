@@ -18,16 +18,13 @@ struct CliRun {
     std::string err;
 };
 
-// parvane-cli {args}, with the variables of extraEnvironment set on top of the test's own, in
-// workingFolder when one is given.
-inline CliRun RunCli(const QString& program, const QStringList& args,
-    const QProcessEnvironment& extraEnvironment = {}, const QString& workingFolder = {})
+// program {args} in exactly the given environment, in workingFolder when one is given.
+inline CliRun RunProgram(const QString& program, const QStringList& args,
+    const QProcessEnvironment& environment, const QString& workingFolder = {})
 {
     QProcess process;
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(extraEnvironment);
     process.setProcessEnvironment(environment);
     process.start(program, args);
     CliRun run;
@@ -50,6 +47,16 @@ inline CliRun RunCli(const QString& program, const QStringList& args,
         std::fprintf(stderr, "%s crashed; its standard error:\n%s\n",
             program.toLocal8Bit().constData(), run.err.c_str());
     return run;
+}
+
+// parvane-cli {args}, with the variables of extraEnvironment set on top of the test's own, in
+// workingFolder when one is given.
+inline CliRun RunCli(const QString& program, const QStringList& args,
+    const QProcessEnvironment& extraEnvironment = {}, const QString& workingFolder = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extraEnvironment);
+    return RunProgram(program, args, environment, workingFolder);
 }
 
 } // namespace parvane::test

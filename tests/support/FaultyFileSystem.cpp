@@ -343,11 +343,11 @@ std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenRewrite(
 }
 
 std::unique_ptr<RewriteHandle> FaultyFileSystem::OpenRewriteAt(
-    const TreePath& file, const FileIdentity& expected)
+    const TreePath& file, const FileIdentity& expected, ReadHandle* counted)
 {
     if (const int error = Check(FsOp::RewriteFile, file.Full()))
         Throw(error, "rewrite file", file.Full());
-    return Wrap(inner_->OpenRewriteAt(file, expected), file.Full());
+    return Wrap(inner_->OpenRewriteAt(file, expected, counted), file.Full());
 }
 
 void FaultyFileSystem::CheckRewriteAt(const TreePath& file, const ReadHandle* counted)

@@ -108,7 +108,7 @@ public:
     std::unique_ptr<RewriteHandle> OpenRewrite(
         const std::string& path, const FileIdentity& expected) override;
     std::unique_ptr<RewriteHandle> OpenRewriteAt(
-        const TreePath& file, const FileIdentity& expected) override;
+        const TreePath& file, const FileIdentity& expected, ReadHandle* counted) override;
     void CheckRewriteAt(const TreePath& file, const ReadHandle* counted) override; // as RewriteFile
     EntryInfo GetInfoAt(const TreePath& entry) override;
     FolderListing ListFolderAt(const TreePath& folder, ListDetail detail) override;

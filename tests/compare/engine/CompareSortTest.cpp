@@ -79,6 +79,21 @@ TEST(CompareSort, RowsAlmostInOrderAreMergedStably)
             EXPECT_EQ(Order(sorting), Order(expected)) << threads << " threads";
         }
     }
+    // Two runs of about the same length, their rows interleaved in every way: one, two, three
+    // or ten rows of one run between rows of the other.
+    std::vector<ComparisonRow> first;
+    std::vector<ComparisonRow> second;
+    for (size_t i = 0; i < sorted.size(); ++i)
+        (i % 16 < 1 || (i % 16 >= 3 && i % 16 < 5) || (i % 64 >= 16 && i % 64 < 26) ? second
+                                                                                    : first)
+            .push_back(sorted[i]);
+    first.insert(first.end(), second.begin(), second.end());
+    std::vector<ComparisonRow> expected = first;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return CompareNoCase(a.displayName, b.displayName) < 0;
+    });
+    SortComparisonRows(first, 1);
+    EXPECT_EQ(Order(first), Order(expected));
 }
 
 TEST(CompareSort, NaturalOrderCountsNumbers)

@@ -166,6 +166,9 @@ TEST(PatternLiteral, TheSearchOfTheLinesThatHoldTheLiteralFindsEveryMatch)
         {"ab+c", false},
         {"(?:ab)*ing\\b", false},
         {"\\w{2,}ing", false},
+        // Without the library's Unicode rules a class of one case would take both.
+        {"[[:upper:]]ing", false},
+        {"[[:lower:]]ING", false},
     };
     for (const auto& p : patterns) {
         SCOPED_TRACE(p.pattern);

@@ -24,6 +24,18 @@ bool IsLink(const std::string& path)
     return std::filesystem::is_symlink(path);
 }
 
+// Find and replace of foo by bar in the folder's *.txt files.
+ReplaceRequest FooToBar(const std::string& folder)
+{
+    ReplaceRequest request;
+    request.folder = folder;
+    request.extensions = "txt";
+    request.findPhrase = "foo";
+    request.replacement = "bar";
+    request.mode = ReplaceMode::FindAndReplace;
+    return request;
+}
+
 class RewriteSafetyTest : public testing::Test {
 protected:
     void SetUp() override
@@ -192,39 +204,49 @@ TEST_F(RewriteSafetyTest, AWriterInTheLastMomentIsNeverOverwritten)
     }
 }
 
-// A preview asks what a replace would: a file another program has open for writing, and one
-// whose name another file took since it was counted, are refused in their rows; the files are
-// left as they are, and no lease stays on them.
-TEST_F(RewriteSafetyTest, APreviewSaysWhatAReplaceWouldRefuse)
+// A replace, and a preview alike, refuse in their rows a file another program has open for
+// writing and one whose name another file took since it was counted (the rewrite goes on with
+// the count's descriptor, so the name must still give that file); those files are left as they
+// are, and no lease stays on the files.
+TEST_F(RewriteSafetyTest, AFileWrittenOrRenamedOverSinceItWasCountedIsRefused)
 {
-    TestDir dir;
-    dir.MakeFile("a.txt", "foo\n");
-    dir.MakeFile("b.txt", "foo\n");
-    dir.MakeFile("c.txt", "foo foo\n");
-    const int writer = ::open(dir("a.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ScopedFaultyFileSystem fs;
-    fs->Before(FsOp::RewriteFile, dir("b.txt"), [&] {
-        dir.MakeFile("b.new", "foo\n");
-        std::filesystem::rename(dir("b.new"), dir("b.txt"));
-    });
-    EngineOptions options;
-    options.dryRun = true;
-    RunOutcome preview;
-    RunEngine(
-        preview, dir.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace, options);
-    ::close(writer);
-    EXPECT_THAT(preview.progress.results,
-        ElementsAre("1 matches found, but it is possibly open in another application; nothing "
-                    "would be replaced",
-            "1 matches found, but the file was changed by another program during the run; "
-            "nothing would be replaced",
-            "2 matches would be replaced"));
-    EXPECT_EQ(preview.total, 2);
-    EXPECT_EQ(dir.Read("c.txt"), "foo foo\n");
-    const int after = ::open(dir("c.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    EXPECT_GE(after, 0) << "a lease is left on the file: " << std::strerror(errno);
-    ::close(after);
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "preview" : "replace");
+        TestDir dir;
+        dir.MakeFile("a.txt", "foo\n");
+        dir.MakeFile("b.txt", "foo\n");
+        dir.MakeFile("c.txt", "foo foo\n");
+        const int writer = ::open(dir("a.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ScopedFaultyFileSystem fs;
+        fs->Before(FsOp::RewriteFile, dir("b.txt"), [&] {
+            dir.MakeFile("b.new", "other foo\n");
+            std::filesystem::rename(dir("b.new"), dir("b.txt"));
+        });
+        EngineOptions options;
+        options.dryRun = dryRun;
+        RunOutcome run;
+        RunEngine(
+            run, dir.path(), "txt", "", true, "foo", "bar", ReplaceMode::FindAndReplace, options);
+        ::close(writer);
+        const std::string would = dryRun ? "would be" : "was";
+        EXPECT_THAT(run.progress.results,
+            ElementsAre("1 matches found, but it is possibly open in another application; nothing "
+                    + would + " replaced",
+                "1 matches found, but the file was changed by another program during the run; "
+                "nothing "
+                    + would + " replaced",
+                dryRun ? "2 matches would be replaced" : "2 matches replaced"));
+        EXPECT_EQ(run.total, 2);
+        EXPECT_EQ(dir.Read("a.txt"), "foo\n");
+        EXPECT_EQ(dir.Read("b.txt"), "other foo\n");
+        EXPECT_EQ(dir.Read("c.txt"), dryRun ? "foo foo\n" : "bar bar\n");
+        for (const char* name : {"b.txt", "c.txt"}) {
+            const int after = ::open(dir(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            EXPECT_GE(after, 0) << "a lease is left on " << name << ": " << std::strerror(errno);
+            ::close(after);
+        }
+    }
 }
 
 // The cause of a refused rewrite, in the user's words, goes with the notification.
@@ -260,13 +282,7 @@ TEST_F(RewriteSafetyTest, TheSummaryCountsWhatWasLeftAsItWas)
     top.MakeFile("tree/c.txt", "foo");
     fs->Before(FsOp::ReadFile, top("tree/b.txt"), SwapForFifo(top("tree/b.txt")));
     fs->Before(FsOp::Commit, top("tree/c.txt"), AppendTo(top("tree/c.txt"), "x"));
-    ReplaceRequest request;
-    request.folder = top("tree");
-    request.extensions = "txt";
-    request.findPhrase = "foo";
-    request.replacement = "bar";
-    request.mode = ReplaceMode::FindAndReplace;
-    const ReplaceRunSummary summary = RunReplace(request, run.files, run.progress);
+    const ReplaceRunSummary summary = RunReplace(FooToBar(top("tree")), run.files, run.progress);
     EXPECT_EQ(summary.linksOutside, 1);
     EXPECT_EQ(summary.notRegularFiles, 1);
     EXPECT_EQ(summary.changedFiles, 1);
@@ -279,6 +295,30 @@ TEST_F(RewriteSafetyTest, TheSummaryCountsWhatWasLeftAsItWas)
         "now.");
     EXPECT_EQ(top.Read("tree/c.txt"), "foox");
     EXPECT_EQ(top.Read("outside/o.txt"), "foo outside foo");
+}
+
+// A folder moved out of the chosen one while the question before the changes is open is
+// never written where it went: the work finds each folder by its name again, and the new
+// folder under that name is the one replaced in.
+TEST_F(RewriteSafetyTest, AFolderMovedAwayWhileTheQuestionIsOpenIsLeftAsItIs)
+{
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        TestDir dir;
+        dir.MakeFile("tree/sub/a.txt", "foo");
+        ReplaceRequest request = FooToBar(dir("tree"));
+        request.threads = threads;
+        request.beforeChanges = [&](const colFiles&) {
+            std::filesystem::rename(dir("tree/sub"), dir("moved"));
+            dir.MakeFile("tree/sub/a.txt", "new foo");
+            return true;
+        };
+        RunOutcome asked;
+        const ReplaceRunSummary summary = RunReplace(request, asked.files, asked.progress);
+        EXPECT_EQ(summary.total, 1);
+        EXPECT_EQ(dir.Read("moved/a.txt"), "foo");
+        EXPECT_EQ(dir.Read("tree/sub/a.txt"), "new bar");
+    }
 }
 
 } // namespace

@@ -107,5 +107,34 @@ TEST(StepFailureTest, WhatAStepThrowsBecomesItsRow)
     }
 }
 
+// A file the pattern cannot be run over (its matcher runs out of room) was read: its row says
+// what happened, the files around it are searched, and nothing is written.
+TEST(StepFailureTest, APatternTooComplexForAFileIsToldSo)
+{
+    for (const ReplaceMode mode : {ReplaceMode::FindOnly, ReplaceMode::FindAndReplace}) {
+        const bool replacing = mode == ReplaceMode::FindAndReplace;
+        SCOPED_TRACE(replacing ? "replacing" : "counting");
+        TestDir dir;
+        dir.MakeFile("a.txt", "aafoo");
+        const std::string heavy = std::string(1000000, 'a') + "foo\n";
+        dir.MakeFile("b.txt", heavy);
+        dir.MakeFile("c.txt", "afoo");
+        RunOutcome run;
+        EngineOptions options;
+        options.regex = true;
+        RunEngine(run, dir.path(), "txt", "", true, "(a|aa)+foo", "x", mode, options);
+        const std::string done = replacing ? " matches replaced" : " matches found";
+        const std::string tooComplex
+            = "The phrase is too complex to search this file (the pattern's matcher ran out of "
+              "room)";
+        EXPECT_THAT(run.progress.results,
+            ElementsAre("1" + done, replacing ? tooComplex + "; nothing was replaced" : tooComplex,
+                "1" + done));
+        EXPECT_EQ(run.progress.outcomes[1], FileOutcome::Unreadable);
+        EXPECT_EQ(dir.Read("b.txt"), heavy);
+        EXPECT_EQ(run.total, 2);
+    }
+}
+
 } // namespace
 } // namespace parvane::test

@@ -85,14 +85,14 @@ QString Utf8(const std::string& text)
 class HeldRewrites : public test::FaultyFileSystem {
 public:
     std::unique_ptr<RewriteHandle> OpenRewriteAt(
-        const TreePath& file, const FileIdentity& expected) override
+        const TreePath& file, const FileIdentity& expected, ReadHandle* counted) override
     {
         if (rewrites.fetch_add(1) == 0) {
             held = true;
             std::unique_lock lock(mutex_);
             released_.wait(lock, [this] { return open_; });
         }
-        return FaultyFileSystem::OpenRewriteAt(file, expected);
+        return FaultyFileSystem::OpenRewriteAt(file, expected, counted);
     }
     void Release()
     {
