@@ -6,7 +6,7 @@
 # at the end as a table of their own (job, peer, goal, measured, met).
 #
 #   bench/engines/run.sh [--files N[,N...]] [--runs R] [--data FOLDER] [--only S[,S...]] [--keep]
-#                        [--goals]
+#                        [--goals] [--core C]
 #
 # --files   files a tree for the sections that generate trees (default 100000,1000000)
 # --runs    timed runs of each side per row (default 5), after one warm-up run each
@@ -16,6 +16,8 @@
 # --only    only these sections (the file names in sections/ without .sh), e.g. --only count
 # --goals   only the rows that have a goal, and only the sections that have such rows (with
 #           --files 100000 --runs 3, about ten minutes: the goals checked after a change)
+# --core    the core the one-core rows are pinned to (default 0); on a shared machine, one
+#           that is idle
 #
 # Each file in sections/ is one job's part, its top saying what it measures: it appends its name
 # to `sections` (and to `goal_sections` when it has rows with a goal) and defines bench_<name>,
@@ -33,6 +35,7 @@ DATA=/tmp/parvane-bench-engines
 ONLY=""
 KEEP=0
 GOALS_ONLY=0
+CORE=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --files) FILES=$2; shift 2 ;;
@@ -41,7 +44,8 @@ while [ $# -gt 0 ]; do
     --only) ONLY=$2; shift 2 ;;
     --keep) KEEP=1; shift ;;
     --goals) GOALS_ONLY=1; shift ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --core) CORE=$2; shift 2 ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -49,6 +53,7 @@ done
 for tool in taskset /usr/bin/time awk; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/setup.sh --bench)" >&2; exit 1; }
 done
+taskset -c "$CORE" true 2>/dev/null || { echo "run.sh: --core $CORE is no core of this machine" >&2; exit 2; }
 [ -x "$CLI" ] || { echo "run.sh: build first (scripts/build.sh): $CLI is missing" >&2; exit 1; }
 
 # shellcheck source=lib.sh
@@ -65,7 +70,7 @@ for name in ${ONLY//,/ }; do
 done
 
 mkdir -p "$DATA"
-echo "$(nproc) cores, $(date -u +%Y-%m-%d); medians of $RUNS runs a side, warm cache"
+echo "$(nproc) cores, $(date -u +%Y-%m-%d); medians of $RUNS runs a side, warm cache; one core is core $CORE"
 echo
 echo "| job | peer | ours | peer | ratio | ours peak | peer peak | goal |"
 echo "|---|---|---|---|---|---|---|---|"

@@ -979,6 +979,13 @@ public:
                 WriteStep(err) == FsStep::Disk ? FsStep::Disk : FsStep::Folder, FsFault::System,
                 place_.Folder());
         }
+        // The file it replaces keeps its owner, group and permissions, as writing into it
+        // would: a report the user made private stays private.
+        if (exists && S_ISREG(st.st_mode)) {
+            if (::fchown(fd_.get(), st.st_uid, st.st_gid) != 0)
+                (void)!::fchown(fd_.get(), static_cast<uid_t>(-1), st.st_gid);
+            ::fchmod(fd_.get(), st.st_mode & 0777);
+        }
     }
     ~NewFileHandle() override { Abort(); }
     NewFileHandle(const NewFileHandle&) = delete;

@@ -103,7 +103,7 @@ bool RunJournal::Record(StepRecord step, bool durable)
         queue_.push_back(std::move(step));
         ++queued_;
         if (queue_.size() + doneMeanwhile_.size() >= kStepsABatch && !committing_)
-            BatchFull();
+            BatchFull(lock);
         return true; // should the database fail, the next start takes the step from the log
     }
     queue_.push_back(std::move(step));
@@ -363,11 +363,15 @@ void RunJournal::Done(Step seq, const LeftBehind* left)
     doneMeanwhile_.push_back(std::move(step));
     // Done steps ride along with the next batch; a long quiet stretch flushes them.
     if (queue_.size() + doneMeanwhile_.size() >= kStepsABatch && recording_ && !committing_)
-        BatchFull();
+        BatchFull(lock);
 }
 
-void RunJournal::BatchFull()
+void RunJournal::BatchFull(std::unique_lock<std::mutex>& lock)
 {
+    if (stopBatching_) { // a straggler once the run has ended: no batcher any more
+        Commit(lock);
+        return;
+    }
     if (!batcher_.joinable())
         batcher_ = std::thread([this] { TakeBatches(); });
     committed_.notify_all();

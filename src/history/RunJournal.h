@@ -72,7 +72,7 @@ private:
     void Commit(std::unique_lock<std::mutex>& lock);
     // The logged steps fill a batch: the batcher takes them into the database, off the thread
     // that logged them (started with the first full batch). The lock is held.
-    void BatchFull();
+    void BatchFull(std::unique_lock<std::mutex>& lock);
     void TakeBatches(); // the batcher's work, until the run ends
     void Lost(const std::exception& error); // the database failed: recording stops
 

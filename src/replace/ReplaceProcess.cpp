@@ -203,6 +203,8 @@ private:
     // Flushes that may be outstanding at once: enough to keep a disk's queue busy, and to
     // cover the moment each rewrite waits for programs that opened the file as it was replaced.
     static constexpr unsigned kFlushes = 16;
+    // Files done and not yet reported behind one whose flush goes on: the reports stay near.
+    static constexpr size_t kMostWaiting = 1024;
 
     // Whatever goes wrong, the file is marked finished (a later name of it may wait for it)
     // and comes back as its row.
@@ -239,9 +241,11 @@ private:
             pending->Finish();
             return pending;
         }
-        flushers_->Hand([pending]() noexcept {
+        flushing_.fetch_add(1);
+        flushers_->Hand([this, pending]() noexcept {
             Commit(pending->outcome);
             pending->Finish();
+            flushing_.fetch_sub(1); // after: a file not done is always counted
         });
         return pending;
     }
@@ -255,12 +259,13 @@ private:
     }
 
     // Reports the waiting files in order while the first one is done; waits for it while more
-    // than `most` are waiting.
+    // than `most` flushes are going on (the files between, counted or not rewritten, are done:
+    // they only wait for their turn), or many files wait.
     void Report(size_t most)
     {
         while (!waiting_.empty()) {
             auto& [i, pending] = waiting_.front();
-            if (!pending->done && waiting_.size() <= most)
+            if (!pending->done && flushing_.load() <= most && waiting_.size() <= kMostWaiting)
                 return;
             pending->done.wait(false);
             Emit(i, pending->outcome);
@@ -314,6 +319,7 @@ private:
     std::deque<std::pair<size_t, std::shared_ptr<Pending>>> waiting_;
     size_t announced_ = 0;
     bool gap_ = false; // a run of files stopped early: nothing after it is reported
+    std::atomic<size_t> flushing_ {0}; // rewrites handed to the flush threads and not done
     int64_t total_ = 0;
     std::unique_ptr<Flushers> flushers_; // last: gone first, after its flushes
 };

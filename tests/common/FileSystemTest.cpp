@@ -163,6 +163,32 @@ TEST_F(FileSystemTest, ReadsAndWritesBytesUnchanged)
     EXPECT_EQ(RawNames(dir.path()), std::vector<std::string> {"out.bin"});
 }
 
+// A file written over another takes that file's permissions (and, where the user may give
+// them, its owner and group), as a write into it would; a new file takes the usual ones.
+TEST_F(FileSystemTest, AFileWrittenOverAnotherKeepsItsPermissionsAndOwner)
+{
+    dir.MakeFile("private.txt", "old");
+    ::chmod(dir("private.txt").c_str(), 0600);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ::chown(dir("private.txt").c_str(), 65534, 65534);
+    fs.WriteFile(dir("private.txt"), "new", true);
+    struct stat st { };
+    ASSERT_EQ(::stat(dir("private.txt").c_str(), &st), 0);
+    EXPECT_EQ(fs.ReadFile(dir("private.txt")), "new");
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+
+    const mode_t mask = ::umask(022);
+    fs.WriteFile(dir("fresh.txt"), "new", true);
+    ::umask(mask);
+    ASSERT_EQ(::stat(dir("fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
 TEST_F(FileSystemTest, CopyFileKeepsTimeAndMode)
 {
     dir.MakeFile("src/a.txt", "content", 1'200'000'000);

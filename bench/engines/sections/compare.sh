@@ -1,6 +1,6 @@
 # parvane-cli compare over two generated trees (bench/compare/make_trees: about 2% of the files
-# differ): on one core (taskset -c 0, where the comparison takes one thread) beside the floor of
-# any comparison, a C walk that reads each folder with getdents64 and does one fstatat an entry
+# differ): on one core (pinned with taskset, where the comparison takes one thread) beside the
+# floor of any comparison, a C walk that reads each folder with getdents64 and does one fstatat an entry
 # (bench/compare/stat_walk.c), and beside find's one stat an entry; on every core (its default of
 # one thread a core) beside rsync's dry run.
 sections+=(compare)
@@ -22,9 +22,9 @@ bench_compare() {
     local trees
     trees="$(with_commas "$files") files a tree"
     local ours=("$CLI" compare "$data/src" "$data/tgt")
-    local ours_one=(taskset -c 0 "${ours[@]}")
-    local walk_one=(taskset -c 0 "$stat_walk" "$data/src" "$data/tgt")
-    local find_one=(taskset -c 0 find "$data/src" "$data/tgt" -printf '%s %T@\n')
+    local ours_one=(taskset -c "$CORE" "${ours[@]}")
+    local walk_one=(taskset -c "$CORE" "$stat_walk" "$data/src" "$data/tgt")
+    local find_one=(taskset -c "$CORE" find "$data/src" "$data/tgt" -printf '%s %T@\n')
     local rsync=(rsync -rn --itemize-changes --delete "$data/src/" "$data/tgt/")
     local walk_goal=""
     [ "$files" = 100000 ] && walk_goal="<= 1.15x"

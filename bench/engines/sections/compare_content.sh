@@ -26,9 +26,9 @@ bench_compare_content() {
       trees="$(with_commas "$pairs") pairs of $((bytes / 1024)) KB"
     fi
     local ours=("$CLI" compare "$data/src" "$data/tgt" --content)
-    local ours_one=(taskset -c 0 "${ours[@]}")
+    local ours_one=(taskset -c "$CORE" "${ours[@]}")
     local diff=(diff -rq "$data/src" "$data/tgt")
-    local diff_one=(taskset -c 0 "${diff[@]}")
+    local diff_one=(taskset -c "$CORE" "${diff[@]}")
     local rsync=(rsync -rnc --delete "$data/src/" "$data/tgt/")
     bench_row "compare --content, one core, $trees" "diff -rq" ours_one diff_one
     bench_row "compare --content, every core, $trees" "diff -rq" ours diff

@@ -34,8 +34,8 @@ bench_dirdisplay() {
         json) flag=(-J) ;;
       esac
       peer="tree ${flag[*]:+${flag[*]} }-s -D"
-      local tree_run=(taskset -c 0 tree "${flag[@]}" -s -D "$folder" -o "$out/tree.$format")
-      local ours=(env XDG_CONFIG_HOME="$config" taskset -c 0 "$CLI" dirdisplay "$folder"
+      local tree_run=(taskset -c "$CORE" tree "${flag[@]}" -s -D "$folder" -o "$out/tree.$format")
+      local ours=(env XDG_CONFIG_HOME="$config" taskset -c "$CORE" "$CLI" dirdisplay "$folder"
         --format "$format" --xml-type 1 --folder-props "Path;DateLastModified"
         --file-props "Name;Size;DateLastModified" -o "$out/display.$format")
       bench_row "directory display $format, one core, $count files" "$peer" ours tree_run

@@ -26,8 +26,8 @@ bench_history() {
   holding=$(grep -r -l -i -F --include='*.txt' "$phrase" "$corpus" | wc -l)
   holding=$(with_commas "$holding")
 
-  local replace_one=("${env_with[@]}" taskset -c 0 "$flip" ours "$CLI" "$with" "$phrase" "$new")
-  local plain_one=("${env_without[@]}" taskset -c 0 "$flip" ours "$CLI" "$without" "$phrase" "$new"
+  local replace_one=("${env_with[@]}" taskset -c "$CORE" "$flip" ours "$CLI" "$with" "$phrase" "$new")
+  local plain_one=("${env_without[@]}" taskset -c "$CORE" "$flip" ours "$CLI" "$without" "$phrase" "$new"
     --no-history)
   bench_row "replace in the $holding files holding it, one core, with the history" \
     "the same, --no-history" replace_one plain_one

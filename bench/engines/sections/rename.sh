@@ -56,8 +56,8 @@ PY
   fi
   "$make_photos" "$data/photos" 10000
   local taken=("$CLI" rename "$data/photos" --ext JPG --prefix H --order taken --dry-run)
-  local taken_one=(taskset -c 0 "${taken[@]}" --threads 1)
-  local exiv2_one=(taskset -c 0 sh -c "exec exiv2 -g Exif.Photo.DateTimeOriginal -Pv '$data/photos'/*.jpg")
+  local taken_one=(taskset -c "$CORE" "${taken[@]}" --threads 1)
+  local exiv2_one=(taskset -c "$CORE" sh -c "exec exiv2 -g Exif.Photo.DateTimeOriginal -Pv '$data/photos'/*.jpg")
   bench_row "list 10,000 photos by date taken, one core" "exiv2 -g Exif.Photo.DateTimeOriginal -Pv" \
     taken_one exiv2_one
   local exiv2_all=(sh -c "exec exiv2 -g Exif.Photo.DateTimeOriginal -Pv '$data/photos'/*.jpg")

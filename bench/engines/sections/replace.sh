@@ -1,7 +1,7 @@
 # parvane-cli replace over a generated tree of about 20,000 files (300 MB; parvane_bench_replace
 # corpus), beside ripgrep's and grep's counts and sed's replacing: counting on one core
-# (taskset -c 0 and --threads 1, as rg -j1) and on every core, replacing on one core (where the
-# flushes of the rewritten files still overlap: a flush is disk time), and the same tree with a
+# (pinned with taskset, and --threads 1, as rg -j1) and on every core, replacing on one core (where
+# the flushes of the rewritten files still overlap: a flush is disk time), and the same tree with a
 # 2 GB file of text added, whose peak memory is the point; regular expressions (--regex) beside
 # ripgrep's and grep -P's counts and sed -E's replacing.
 sections+=(replace)
@@ -20,9 +20,9 @@ bench_replace() {
   fi
   find "$corpus" -type f -exec cat {} + >/dev/null # into the page cache
 
-  local count_one=(taskset -c 0 "$CLI" replace "$corpus" --ext txt --find "$phrase" --threads 1)
-  local rg_one=(taskset -c 0 rg -j1 -i -F -c --no-ignore -g '*.txt' "$phrase" "$corpus")
-  local grep_one=(taskset -c 0 sh -c "grep -r -i -F -o --include='*.txt' $phrase '$corpus' | wc -l")
+  local count_one=(taskset -c "$CORE" "$CLI" replace "$corpus" --ext txt --find "$phrase" --threads 1)
+  local rg_one=(taskset -c "$CORE" rg -j1 -i -F -c --no-ignore -g '*.txt' "$phrase" "$corpus")
+  local grep_one=(taskset -c "$CORE" sh -c "grep -r -i -F -o --include='*.txt' $phrase '$corpus' | wc -l")
   local count=("$CLI" replace "$corpus" --ext txt --find "$phrase")
   local rg_all=(rg -i -F -c --no-ignore -g '*.txt' "$phrase" "$corpus")
   bench_row "count a phrase (Find only), one core" "rg -j1 -i -F -c --no-ignore -g '*.txt'" \
@@ -34,11 +34,11 @@ bench_replace() {
   # Patterns: a regular expression counted on one core and on every core, and a replace with a
   # group in it.
   local colour='colou?r' ing='\b\w+ing\b'
-  local colour_one=(taskset -c 0 "$CLI" replace "$corpus" --ext txt --find "$colour" --regex --threads 1)
-  local rg_colour_one=(taskset -c 0 rg -j1 -i -c --no-ignore -g '*.txt' "$colour" "$corpus")
-  local ing_one=(taskset -c 0 "$CLI" replace "$corpus" --ext txt --find "$ing" --regex --threads 1)
-  local rg_ing_one=(taskset -c 0 rg -j1 -i -c --no-ignore -g '*.txt' "$ing" "$corpus")
-  local grep_ing_one=(taskset -c 0 sh -c "grep -r -P -i -o --include='*.txt' '$ing' '$corpus' | wc -l")
+  local colour_one=(taskset -c "$CORE" "$CLI" replace "$corpus" --ext txt --find "$colour" --regex --threads 1)
+  local rg_colour_one=(taskset -c "$CORE" rg -j1 -i -c --no-ignore -g '*.txt' "$colour" "$corpus")
+  local ing_one=(taskset -c "$CORE" "$CLI" replace "$corpus" --ext txt --find "$ing" --regex --threads 1)
+  local rg_ing_one=(taskset -c "$CORE" rg -j1 -i -c --no-ignore -g '*.txt' "$ing" "$corpus")
+  local grep_ing_one=(taskset -c "$CORE" sh -c "grep -r -P -i -o --include='*.txt' '$ing' '$corpus' | wc -l")
   local colour_all=("$CLI" replace "$corpus" --ext txt --find "$colour" --regex)
   local rg_colour_all=(rg -i -c --no-ignore -g '*.txt' "$colour" "$corpus")
   local preview=("$CLI" replace "$corpus" --ext txt --find "$phrase" --replace "$new" --dry-run)
@@ -54,16 +54,16 @@ bench_replace() {
   sync
   local holding
   holding=$(grep -r -l -i -F --include='*.txt' "$phrase" "$corpus" | wc -l)
-  local replace_one=(taskset -c 0 "$flip" ours "$CLI" "$ours_tree" "$phrase" "$new")
-  local sed_one=(taskset -c 0 "$flip" sed "$peer_tree" "$phrase" "$new")
+  local replace_one=(taskset -c "$CORE" "$flip" ours "$CLI" "$ours_tree" "$phrase" "$new")
+  local sed_one=(taskset -c "$CORE" "$flip" sed "$peer_tree" "$phrase" "$new")
   GOAL="<= 1.0x" bench_row "replace in the $(with_commas "$holding") files holding it, one core" \
     "sed -i on those files, then sync of each" replace_one sed_one
   local replace_all=("$flip" ours "$CLI" "$ours_tree" "$phrase" "$new")
   local sed_all=("$flip" sed "$peer_tree" "$phrase" "$new")
   GOAL="<= 0.5x" bench_row "replace in the $(with_commas "$holding") files holding it, every core" \
     "sed -i on those files, then sync of each" replace_all sed_all
-  local mail_one=(taskset -c 0 "$flip" ours-mail "$CLI" "$ours_tree" com org --threads 1)
-  local sed_mail_one=(taskset -c 0 "$flip" sed-mail "$peer_tree" com org)
+  local mail_one=(taskset -c "$CORE" "$flip" ours-mail "$CLI" "$ours_tree" com org --threads 1)
+  local sed_mail_one=(taskset -c "$CORE" "$flip" sed-mail "$peer_tree" com org)
   bench_row "replace (\\w+)@example\\.com by \$1@example.org (--regex), one core" \
     "sed -E -i on those files, then sync of each" mail_one sed_mail_one
 
