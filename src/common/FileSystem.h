@@ -407,4 +407,9 @@ std::unique_ptr<FileSystem> MakeRealFileSystemWithSeams(
 // folder + "/" + name, without doubling a trailing "/".
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// Whether name is one of the temporary names the layer gives a new file beside the one it
+// becomes (".{name}.parvane-XXXXXX", a journaled run's tag "h{entry}-" before the random
+// part): a file of a run going on, or left by one that was killed, never one of the user's.
+bool IsTemporaryName(std::string_view name);
+
 } // namespace parvane

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -903,3 +904,26 @@ void FillFromStat(EntryInfo& info, const struct stat& st)
 }
 
 } // namespace parvane::fs
+
+namespace parvane {
+
+bool IsTemporaryName(std::string_view name)
+{
+    constexpr std::string_view kMark = ".parvane-";
+    const size_t at = name.rfind(kMark);
+    if (name.size() < 2 || name[0] != '.' || at == std::string_view::npos || at == 0)
+        return false;
+    std::string_view rest = name.substr(at + kMark.size());
+    if (rest.size() > 7 && rest[0] == 'h') {
+        const size_t dash = rest.find('-');
+        if (dash != std::string_view::npos && dash > 1
+            && std::all_of(rest.begin() + 1, rest.begin() + static_cast<ptrdiff_t>(dash),
+                [](char c) { return c >= '0' && c <= '9'; }))
+            rest.remove_prefix(dash + 1);
+    }
+    return rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+} // namespace parvane

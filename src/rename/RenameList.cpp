@@ -1,4 +1,5 @@
 #include "rename/RenameList.h"
+#include "rename/RenamePlan.h"
 
 #include "common/ErrorText.h"
 #include "common/FileSystem.h"
@@ -211,6 +212,10 @@ ListResult ListImageFiles(const std::string& folder, const ExtensionSelection& s
             return result;
         }
         EntryInfo& file = listing.files[i];
+        // The temporaries of a run going on, or left by a killed one, are never renamed: the
+        // run would lose its file, or a leftover become a photo of the user's.
+        if (IsTemporaryName(file.name) || file.name.starts_with(kParkedNamePrefix))
+            continue;
         const bool selected = prepared.MatchesName(file.name);
         // A link that points nowhere is still a name of the folder: renamed in place as the
         // link it is; a copy of it fails with that reason.

@@ -153,6 +153,21 @@ TEST_F(RenameListing, ALinkThatPointsNowhereIsListedAsTheNameItIs)
     EXPECT_THAT(result.skipped, IsEmpty());
 }
 
+// The temporary files of a run going on, or left by a killed one (a repair's copy, a rewrite,
+// the renamer's own parked names), are never listed, even with "*": renamed, they would break
+// that run or turn a leftover into a photo of the user's. Names only like them are listed.
+TEST_F(RenameListing, TemporariesOfRunsAreNeverListed)
+{
+    for (const char* name :
+        {".e.png.parvane-h12-AbCd3f", ".e.png.parvane-x1Y2z3", ".parvane-rename-s5aqtbvmqc",
+            ".e.png.parvane-notours", "e.png.parvane-x1Y2z3", ".e.png.parvane-h12-AbCd3"})
+        dir.MakeFile(name);
+    EXPECT_THAT(Listed(Other("*")),
+        ElementsAre(".e.png.parvane-h12-AbCd3", ".e.png.parvane-notours", ".png", "A.PNG", "b.png",
+            "c.jpg", "d.jpeg", "e.JPG", "e.png.parvane-x1Y2z3", "f.tif", "g.tiff", "h.", "i.gif",
+            "j.webp", "k.HEIC", "noext"));
+}
+
 TEST_F(RenameListing, AFolderThatDoesNotAnswerIsReportedAndGivenNoSecondThread)
 {
     auto gate = std::make_unique<GateFileSystem>();
