@@ -404,31 +404,31 @@ struct OpenFolders::Kept {
         folders.push_back({root, std::move(relative), hash, parentHash, std::move(fd)});
         hashes.push_back(hash);
         parentHashes.push_back(parentHash);
-        lastOf.at(worker) = folders.back();
+        lastOf.at(worker).Put(folders.back());
         return folders.back();
     }
 
     std::shared_ptr<const fs::Fd> Get(
         unsigned worker, const std::string& root, std::string relative, const std::string& shown)
     {
+        Recent& recent = lastOf.at(worker); // one thread at a time a worker
+        if (const std::shared_ptr<const fs::Fd>* fd = recent.Find(root, relative))
+            return *fd;
         const size_t hash = HashOf(root, relative);
-        Folder& last = lastOf.at(worker); // one thread at a time a worker
-        if (last.Is(root, relative, hash))
-            return last.fd;
         Near near;
         {
             std::lock_guard lock(mutex);
             if (const Folder* found = Find(root, relative, hash)) {
-                last = *found;
-                return last.fd;
+                recent.Put(*found);
+                return found->fd;
             }
             near = FindNear(root, relative, hash, ParentHashOf(root, relative));
         }
         auto fd = std::make_shared<const fs::Fd>(OpenNear(near, root, relative, shown));
         std::lock_guard lock(mutex);
         if (const Folder* found = Find(root, relative, hash)) { // another worker was quicker
-            last = *found;
-            return last.fd;
+            recent.Put(*found);
+            return found->fd;
         }
         return Add(worker, root, std::move(relative), hash, std::move(fd)).fd;
     }
@@ -475,8 +475,9 @@ struct OpenFolders::Kept {
                         && (folder.relative.size() == relative.size()
                             || folder.relative[relative.size()] == '/')));
         };
-        if (below(lastOf.at(worker)))
-            lastOf[worker] = {};
+        for (Folder& last : lastOf.at(worker).folders)
+            if (below(last))
+                last = {};
         std::lock_guard lock(mutex);
         std::erase_if(folders, below);
         hashes.clear();
@@ -487,7 +488,30 @@ struct OpenFolders::Kept {
         }
     }
 
-    std::vector<Folder> lastOf; // by worker
+    // The two folders a worker used last, the newer first: a comparison of contents goes from a
+    // source folder to the same target folder and back, file by file.
+    struct Recent {
+        std::array<Folder, 2> folders;
+        const std::shared_ptr<const fs::Fd>* Find(
+            const std::string& root, std::string_view relative)
+        {
+            const auto is = [&](const Folder& folder) {
+                return folder.fd && folder.relative == relative && folder.root == root;
+            };
+            if (is(folders[0]))
+                return &folders[0].fd;
+            if (!is(folders[1]))
+                return nullptr;
+            std::swap(folders[0], folders[1]);
+            return &folders[0].fd;
+        }
+        void Put(const Folder& folder)
+        {
+            folders[1] = std::move(folders[0]);
+            folders[0] = folder;
+        }
+    };
+    std::vector<Recent> lastOf; // by worker
     std::mutex mutex;
     std::deque<Folder> folders;
     // Of each kept folder, in the same order: its hash and its parent's.

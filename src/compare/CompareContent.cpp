@@ -140,7 +140,8 @@ struct ContentFeed::Reader {
     void TellUpTo(size_t pair)
     {
         told_ += 2 * At(pair).size;
-        hooks_.Report(ContentProgressText(told_, total_));
+        if (hooks_.progress) // a text a pair is work when nobody reads it
+            hooks_.Report(ContentProgressText(told_, total_));
     }
 
     bool Finish(std::vector<ComparisonRow>& rows)
