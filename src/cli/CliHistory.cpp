@@ -5,6 +5,7 @@
 #include "cli/CliFields.h"
 #include "cli/CliHistoryRun.h"
 #include "cli/CliStop.h"
+#include "history/HistoryRecovery.h"
 #include "history/HistoryUndo.h"
 
 #include <QDateTime>
@@ -89,6 +90,11 @@ int RunHistory(const Args& args, std::ostream& out, std::ostream& err)
     if (!history.Available())
         return Refused(err, history.UnavailableText());
     if (parsed.positional.empty()) {
+        // A run killed since the last start is finished or rolled back first (as a writing
+        // command does), so that its count is what it changed, not what had reached the
+        // database.
+        for (const std::string& told : RecoverInterrupted(history))
+            err << CliField(told) << "\n";
         for (const EntryRecord& entry : history.Store().Entries()) {
             out << entry.id << '\t' << TimeText(entry.startedMs) << '\t' << entry.tool << '\t'
                 << CliField(entry.folder) << '\t' << (entry.files + entry.renames) << '\t'

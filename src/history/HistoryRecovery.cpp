@@ -354,22 +354,44 @@ LeftoverTest LeftoverTemporaries(History& history)
     };
 }
 
+namespace {
+
+// The entry, when its run ended without ending it. Held while it is recovered; read again once
+// held (another program starting at the same moment may have recovered it meanwhile).
+void RecoverIfAbandoned(History& history, int64_t id, std::vector<std::string>& told)
+{
+    const std::optional<fs::Fd> held = history.TakeOver(id);
+    if (!held)
+        return;
+    const std::optional<EntryRecord> entry = history.Store().Entry(id);
+    if (entry && entry->state == "running")
+        EntryRecovery(history, *entry, told).Run();
+}
+
+} // namespace
+
+std::vector<std::string> RecoverEntry(History& history, int64_t id)
+{
+    std::vector<std::string> told;
+    if (!history.Available())
+        return told;
+    try {
+        RecoverIfAbandoned(history, id, told);
+    } catch (const std::exception& error) {
+        told.push_back("The history could not finish the interrupted run of entry "
+            + std::to_string(id) + ": " + error.what());
+    }
+    return told;
+}
+
 std::vector<std::string> RecoverInterrupted(History& history)
 {
     std::vector<std::string> told;
     if (!history.Available())
         return told;
     try {
-        for (const int64_t id : history.Store().EntriesInState("running")) {
-            // Held while it is recovered; read again once held (another program starting at
-            // the same moment may have recovered it meanwhile).
-            const std::optional<fs::Fd> held = history.TakeOver(id);
-            if (!held)
-                continue;
-            const std::optional<EntryRecord> entry = history.Store().Entry(id);
-            if (entry && entry->state == "running")
-                EntryRecovery(history, *entry, told).Run();
-        }
+        for (const int64_t id : history.Store().EntriesInState("running"))
+            RecoverIfAbandoned(history, id, told);
     } catch (const std::exception& error) {
         told.push_back(
             std::string("The history could not be checked for interrupted runs: ") + error.what());

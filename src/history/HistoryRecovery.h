@@ -14,6 +14,9 @@ namespace parvane {
 // One sentence per file or plan dealt with ("The rewrite of {path} was interrupted; the
 // original was put back.").
 std::vector<std::string> RecoverInterrupted(History& history);
+// The same for one entry, when it is running and no process runs it (a run killed while the
+// program was open): before it is looked at or undone, so that every file it changed is known.
+std::vector<std::string> RecoverEntry(History& history, int64_t id);
 
 // Whether a name is that of a temporary a run which never ended left behind
 // (".NAME.parvane-h{id}-XXXXXX" of an entry that is interrupted, or still running with no

@@ -3,6 +3,7 @@
 #include "common/FsReplace.h"
 #include "common/KillPoint.h"
 #include "history/HistoryFiles.h"
+#include "history/HistoryRecovery.h"
 #include "history/RunJournal.h"
 #include "rename/RenameRun.h"
 
@@ -525,6 +526,19 @@ private:
     std::vector<std::pair<fs::Fd, mode_t>> madeWritable_; // and their modes before the undo
 };
 
+// The entry; one whose run ended without ending it (killed while this program was open, so no
+// start has recovered it) is recovered first: until then its last steps are only in its log.
+std::optional<EntryRecord> EntryAsItStands(History& history, int64_t id, UndoResult& result)
+{
+    std::optional<EntryRecord> entry = history.Store().Entry(id);
+    if (entry && entry->state == "running" && !history.IsRunning(id)) {
+        for (std::string& told : RecoverEntry(history, id))
+            result.notices.push_back(std::move(told));
+        entry = history.Store().Entry(id);
+    }
+    return entry;
+}
+
 } // namespace
 
 UndoResult PreviewUndo(History& history, int64_t id, const RunHooks& hooks)
@@ -535,7 +549,7 @@ UndoResult PreviewUndo(History& history, int64_t id, const RunHooks& hooks)
         return result;
     }
     try {
-        const std::optional<EntryRecord> entry = history.Store().Entry(id);
+        const std::optional<EntryRecord> entry = EntryAsItStands(history, id, result);
         if (!entry) {
             result.refused = "There is no history entry " + std::to_string(id) + ".";
             return result;
@@ -555,7 +569,7 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
         return result;
     }
     try {
-        const std::optional<EntryRecord> entry = history.Store().Entry(id);
+        const std::optional<EntryRecord> entry = EntryAsItStands(history, id, result);
         if (!entry) {
             result.refused = "There is no history entry " + std::to_string(id) + ".";
             return result;

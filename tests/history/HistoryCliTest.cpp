@@ -458,6 +458,12 @@ TEST_F(HistoryCli, AKilledRunWhoseStepsAreOnlyInItsLogIsTakenInOnceAndUndone)
         ASSERT_GE(changed, c.atLeast);
         ASSERT_LE(changed, c.atMost);
 
+        // Looked at before any writing command: what the log holds counts too.
+        if (changed > 0) {
+            EXPECT_THAT(Cli({"history"}).out,
+                HasSubstr("\t" + std::to_string(changed) + "\tinterrupted\n"));
+            EXPECT_EQ(Cli({"history", "1"}).lines.size(), static_cast<size_t>(changed));
+        }
         const CliRun undo = Cli({"undo"});
         if (changed == 0) {
             EXPECT_THAT(undo.err, HasSubstr("nothing")) << undo.out;

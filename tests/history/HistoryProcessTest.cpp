@@ -49,6 +49,34 @@ TEST(HistoryEngine, TheOriginalsAnInterruptedRunKeptCountAgainstTheSpace)
     EXPECT_EQ(ids, (std::vector<int64_t> {2}));
 }
 
+// A run killed while this program is open (no start has recovered it): its last steps are only
+// in its log, and looking at it or undoing it takes them in first.
+TEST(HistoryEngine, ARunKilledWhileTheProgramIsOpenIsLookedAtAndUndoneWhole)
+{
+    TestDir dir;
+    for (int i = 0; i < 40; ++i)
+        dir.MakeFile("t/f" + std::to_string(i) + ".txt", "foo");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        History theirs(dir("history"));
+        std::unique_ptr<RunJournal> journal;
+        ReplaceIn(dir("t"), theirs, "foo", "bar", nullptr, 1, &journal);
+        ::_exit(0); // its entry never ends
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    History history(dir("history"));
+    ASSERT_EQ(history.Store().Entry(1)->state, "running");
+
+    EXPECT_EQ(PreviewUndo(history, 1).files.size(), 40u);
+    EXPECT_EQ(history.Store().Entry(1)->state, "interrupted");
+    EXPECT_EQ(history.Store().Entry(1)->files, 40);
+    const UndoResult undo = Undo(history, 1);
+    EXPECT_EQ(undo.putBack, 40) << undo.refused;
+    EXPECT_EQ(dir.Read("t/f39.txt"), "foo");
+}
+
 // The age limit: a run older than the days kept goes after the next run, with its originals;
 // a younger one stays, however little space is used.
 TEST(HistoryEngine, ARunOlderThanTheDaysKeptIsDroppedAfterTheNextRun)
