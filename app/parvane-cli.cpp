@@ -50,8 +50,10 @@ private:
             const ssize_t written = ::write(STDOUT_FILENO, next, pptr() - next);
             if (written > 0)
                 next += written;
-            else if (written < 0 && errno != EINTR)
+            else if (written < 0 && errno != EINTR) {
                 failure_ = errno;
+                parvane::cli::OutputLost(failure_);
+            }
         }
         setp(buffer_.data(), buffer_.data() + buffer_.size());
         return failure_ == 0;

@@ -71,7 +71,8 @@ const char* const kAfterCommands
       "2 refused (bad usage or a failed input check).\n"
       "Ctrl+C (SIGINT), SIGTERM or SIGHUP stops compare --fix, replace, rename and undo after\n"
       "the files in hand, closing the history's entry; the exit status is then 128 + the\n"
-      "signal's number (130 for Ctrl+C). A second signal ends the program at once.\n"
+      "signal's number (130 for Ctrl+C). A second signal ends the program at once. So does a\n"
+      "reader of the output that goes away (| head): 141, as SIGPIPE would give.\n"
       "  --help     show this text\n"
       "  --version  show the version\n";
 

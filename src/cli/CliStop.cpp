@@ -1,9 +1,11 @@
 #include "cli/CliStop.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <pthread.h>
+#include <string>
 #include <thread>
 
 namespace parvane::cli {
@@ -44,6 +46,9 @@ sigset_t StopSignals()
 
 void TakeStopSignals()
 {
+    // A reader that went away makes a write fail with EPIPE instead (see OutputLost), so a run
+    // is never ended in the middle of its changes by a `| head`.
+    std::signal(SIGPIPE, SIG_IGN);
     const sigset_t signals = StopSignals();
     // Every thread started later inherits the mask, so only the watcher below takes them.
     if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0)
@@ -67,6 +72,19 @@ std::stop_token StopToken()
     return Source().get_token();
 }
 
+void OutputLost(int err)
+{
+    if (err != EPIPE)
+        return;
+    if (!stoppable.load()) {
+        std::signal(SIGPIPE, SIG_DFL);
+        ::raise(SIGPIPE);
+    }
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, SIGPIPE);
+    Source().request_stop();
+}
+
 int StopSignal()
 {
     return stopSignal.load();
@@ -76,7 +94,9 @@ int StoppedStatus(const char* command, std::ostream& err)
 {
     const int signal = StopSignal();
     const char* name = sigabbrev_np(signal);
-    err << "parvane-cli " << command << ": stopped by SIG" << (name ? name : "?")
+    err << "parvane-cli " << command << ": stopped "
+        << (signal == SIGPIPE ? std::string("as nothing reads its output any more")
+                              : std::string("by SIG") + (name ? name : "?"))
         << ": the files in hand were finished, and no other was started.\n";
     return 128 + signal;
 }

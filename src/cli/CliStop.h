@@ -17,6 +17,12 @@ void TakeStopSignals();
 // run to stop instead of ending the program.
 std::stop_token StopToken();
 
+// The output could not be written (err: its errno). When its reader has gone (EPIPE, as when
+// the command's output is piped into `head` or a pager that was quit), a run that holds the
+// token stops as it would on a signal (SIGPIPE, which is otherwise ignored); any other
+// command ends as SIGPIPE would end it.
+void OutputLost(int err);
+
 // The signal that stopped the run, or 0.
 int StopSignal();
 

@@ -49,6 +49,39 @@ TEST(HistoryEngine, TheOriginalsAnInterruptedRunKeptCountAgainstTheSpace)
     EXPECT_EQ(ids, (std::vector<int64_t> {2}));
 }
 
+// The age limit: a run older than the days kept goes after the next run, with its originals;
+// a younger one stays, however little space is used.
+TEST(HistoryEngine, ARunOlderThanTheDaysKeptIsDroppedAfterTheNextRun)
+{
+    TestDir dir;
+    for (const char* folder : {"t", "u", "v"})
+        dir.MakeFile(std::string(folder) + "/a.txt", "foo");
+    HistoryLimits limits;
+    limits.days = 7;
+    {
+        History history(dir("history"), limits);
+        ReplaceIn(dir("t"), history, "foo", "bar");
+        ReplaceIn(dir("u"), history, "foo", "bar");
+    }
+    RequireProgram("sqlite3", "sqlite3");
+    const qint64 day = 24 * 3600 * 1000;
+    ASSERT_EQ(QProcess::execute("sqlite3",
+                  {QString::fromStdString(dir("history/history.db")),
+                      QString("UPDATE entries SET started=started-%1 WHERE id=1; "
+                              "UPDATE entries SET started=started-%2 WHERE id=2;")
+                          .arg(8 * day)
+                          .arg(6 * day)}),
+        0);
+    History history(dir("history"), limits);
+    ReplaceIn(dir("v"), history, "foo", "bar");
+    std::vector<int64_t> ids;
+    for (const EntryRecord& entry : history.Store().Entries())
+        ids.push_back(entry.id);
+    EXPECT_EQ(ids, (std::vector<int64_t> {3, 2}));
+    EXPECT_FALSE(dir.Exists("history/history/1"));
+    EXPECT_TRUE(dir.Exists("history/history/2/k1"));
+}
+
 TEST(HistoryEngine, ADatabaseOfTheFirstVersionIsBroughtUpToDateWithItsCounts)
 {
     TestDir dir;
