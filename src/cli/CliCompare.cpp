@@ -325,9 +325,10 @@ int RunCompare(const Args& args, std::ostream& out, std::ostream& err)
             return 2; // not every original could be kept, and no --no-history
         if (failures > 0)
             status = 1;
+        const bool stopped = StopSignal() != 0; // the repair's, not one while the rows go out
         PrintRows(rows, out, CompareThreadCount(request.compare.options.threads));
         out << FixedCountMessage(fixedCount) << '\n';
-        if (StopSignal() != 0)
+        if (stopped)
             status = StoppedStatus("compare", err);
     }
 

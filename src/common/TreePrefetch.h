@@ -94,6 +94,7 @@ public:
         unsigned threads, Work work, std::stop_token stop = {}, size_t maxHeld = kDefaultMaxHeld)
         : work_(std::move(work))
         , maxHeld_(maxHeld)
+        , withWorkers_(threads > 1)
         , stop_(std::move(stop))
         , wakeOnStop_(stop_, [this] {
             std::lock_guard lock(mutex_);
@@ -128,7 +129,8 @@ public:
         {
             std::lock_guard lock(mutex_);
             root_ = std::move(root);
-            node.place = waiting_.insert(waiting_.end(), &node);
+            if (withWorkers_)
+                node.place = waiting_.insert(waiting_.end(), &node);
             ++ready_;
         }
         workAvailable_.notify_one();
@@ -205,17 +207,22 @@ private:
         held_ += node.held;
         node.error = error;
         node.children = std::move(children);
-        // Where the folder was in the walk's order, its sub-folders now are.
-        for (const std::unique_ptr<Node>& child : node.children)
-            child->place = waiting_.insert(node.place, child.get());
+        // Where the folder was in the walk's order, its sub-folders now are (with no workers the
+        // walk takes each itself, in its order).
+        if (withWorkers_) {
+            for (const std::unique_ptr<Node>& child : node.children)
+                child->place = waiting_.insert(node.place, child.get());
+            waiting_.erase(node.place);
+        }
         ready_ += node.children.size();
-        waiting_.erase(node.place);
         node.state = Node::State::Done;
         // Wake only whom there is something for: a worker per new folder, the walk when it
         // waits for this one; with the lock let go, so that whom it wakes does not wait for it
         // at once (with many workers they would queue for it, one folder at a time).
         const size_t wakeWorkers = std::min(node.children.size(), idle_);
         const bool wakeWalk = awaited_ == &node;
+        if (wakeWorkers == 0 && !wakeWalk)
+            return;
         lock.unlock();
         for (size_t i = 0; i < wakeWorkers; ++i)
             workAvailable_.notify_one();
@@ -247,6 +254,7 @@ private:
 
     Work work_;
     const size_t maxHeld_;
+    const bool withWorkers_; // else the walk lists every folder itself, when it comes to it
     std::mutex mutex_;
     std::condition_variable workAvailable_;
     std::stop_token stop_;
@@ -254,7 +262,7 @@ private:
     std::condition_variable nodeDone_;
     // The folders no one has started, and in their places those being listed, in the walk's
     // order.
-    std::list<Node*> waiting_;
+    std::list<Node*> waiting_; // only with workers
     size_t ready_ = 0; // of them, those no one has started
     size_t held_ = 0; // entries of the listings done and not released
     size_t idle_ = 0; // workers waiting for a folder

@@ -129,47 +129,61 @@ TEST(CliProgram, ASignalStopsAWritingRunAfterTheFilesInHand)
     }
 }
 
-// A reader that goes away (`parvane-cli replace ... | head`) stops the run as a signal does,
-// instead of ending it in the middle of its changes: every file is either replaced and in the
-// entry, or untouched, and the command says why it stopped.
+// A reader that goes away (`parvane-cli replace ... | head`) stops a run whose rows go out as
+// it goes, as a signal does, instead of ending it in the middle of its changes: every file is
+// either replaced and in the entry, or untouched, and the command says why it stopped. A repair,
+// whose rows go out once it is over, is whole and not called stopped; only the output failed.
 TEST(CliProgram, AReaderThatGoesAwayStopsAWritingRunAfterTheFilesInHand)
 {
-    TestDir dir;
-    TestDir data;
-    constexpr int kFiles = 3000; // rows for several times what the output and its pipe hold
-    const auto name
-        = [](int i) { return "t/a-file-with-a-longer-name-" + std::to_string(i) + ".txt"; };
-    for (int i = 0; i < kFiles; ++i)
-        dir.MakeFile(name(i), "foo");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", QString::fromStdString(data.path()));
-    QProcess process;
-    QProcess head; // reads the first line, then goes
-    process.setProcessEnvironment(env);
-    process.setStandardOutputProcess(&head);
-    head.setStandardOutputFile(QProcess::nullDevice());
-    head.start("head", {"-n", "1"});
-    process.start(PARVANE_CLI_PATH,
-        {"replace", QString::fromStdString(dir("t")), "--ext", "txt", "--find", "foo", "--replace",
-            "bar", "--threads", "1"});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_TRUE(head.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 141);
-    const std::string err = process.readAllStandardError().toStdString();
-    EXPECT_THAT(
-        err, HasSubstr("parvane-cli replace: stopped as nothing reads its output any more"));
-    EXPECT_THAT(err, HasSubstr("parvane-cli: cannot write the output: Broken pipe"));
-    int changed = 0;
-    for (int i = 0; i < kFiles; ++i)
-        changed += dir.Read(name(i)) == "bar";
-    EXPECT_LT(changed, kFiles);
-    for (const auto& entry : std::filesystem::directory_iterator(dir("t")))
-        EXPECT_EQ(entry.path().filename().string().find(".parvane"), std::string::npos);
-    const test::CliRun listed = test::RunProgram(PARVANE_CLI_PATH, {"history"}, env);
-    ASSERT_FALSE(listed.lines.empty());
-    EXPECT_THAT(
-        listed.lines.front(), ::testing::EndsWith("\t" + std::to_string(changed) + "\tstopped"));
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replace" : "compare --fix");
+        TestDir dir;
+        TestDir data;
+        constexpr int kFiles = 3000; // rows for several times what the output and its pipe hold
+        const auto name = [](const char* folder, int i) {
+            return std::string(folder) + "/a-file-with-a-longer-name-" + std::to_string(i) + ".txt";
+        };
+        for (int i = 0; i < kFiles; ++i) {
+            dir.MakeFile(name("t", i), "foo");
+            dir.MakeFile(name("s", i), "bar");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", QString::fromStdString(data.path()));
+        QProcess process;
+        QProcess head; // reads the first line, then goes
+        process.setProcessEnvironment(env);
+        process.setStandardOutputProcess(&head);
+        head.setStandardOutputFile(QProcess::nullDevice());
+        head.start("head", {"-n", "1"});
+        const QString t = QString::fromStdString(dir("t"));
+        process.start(PARVANE_CLI_PATH,
+            replace ? QStringList {"replace", t, "--ext", "txt", "--find", "foo", "--replace",
+                "bar", "--threads", "1"}
+                    : QStringList {"compare", QString::fromStdString(dir("s")), t, "--fix",
+                        "target", "--content", "--threads", "1"});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_TRUE(head.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), replace ? 141 : 1);
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_EQ(
+            err.find("stopped as nothing reads its output any more") != std::string::npos, replace);
+        EXPECT_THAT(err, HasSubstr("parvane-cli: cannot write the output: Broken pipe"));
+        int changed = 0;
+        for (int i = 0; i < kFiles; ++i)
+            changed += dir.Read(name("t", i)) == "bar";
+        if (replace)
+            EXPECT_LT(changed, kFiles);
+        else
+            EXPECT_EQ(changed, kFiles);
+        for (const auto& entry : std::filesystem::directory_iterator(dir("t")))
+            EXPECT_EQ(entry.path().filename().string().find(".parvane"), std::string::npos);
+        const test::CliRun listed = test::RunProgram(PARVANE_CLI_PATH, {"history"}, env);
+        ASSERT_FALSE(listed.lines.empty());
+        EXPECT_THAT(listed.lines.front(),
+            ::testing::EndsWith(
+                "\t" + std::to_string(changed) + (replace ? "\tstopped" : "\tdone")));
+    }
 }
 
 } // namespace
