@@ -50,8 +50,8 @@ std::string LeftoversRemovedText(size_t count, const std::string& folder)
         + " left in " + folder + " by an interrupted run.";
 }
 
-std::vector<std::string> RemoveLeftovers(
-    int64_t entry, const std::vector<StepRecord>& steps, const std::vector<std::string>& roots)
+std::vector<std::string> RemoveLeftovers(int64_t entry, const std::vector<StepRecord>& steps,
+    const std::vector<std::string>& roots, const std::vector<std::string>& alsoIn)
 {
     std::vector<std::string> told;
     std::unordered_set<std::string> looked;
@@ -92,6 +92,9 @@ std::vector<std::string> RemoveLeftovers(
         if (step.kind == StepKind::FolderCreated)
             lookIn(JoinPath(step.path, "-"));
     }
+    for (const std::string& folder : alsoIn)
+        if (folder.starts_with('/'))
+            lookIn(JoinPath(folder, "-"));
     return told;
 }
 

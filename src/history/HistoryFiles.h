@@ -57,10 +57,10 @@ int64_t TempOwner(std::string_view name);
 // "Removed 1 temporary file left in {folder} by an interrupted run."
 std::string LeftoversRemovedText(size_t count, const std::string& folder);
 // Removes the temporaries the entry's run left (only a run that never ended leaves them) in
-// its chosen folders, the folders its steps lie in and the folders it made; a sentence for each
-// folder that had some.
-std::vector<std::string> RemoveLeftovers(
-    int64_t entry, const std::vector<StepRecord>& steps, const std::vector<std::string>& roots);
+// its chosen folders, the folders its steps lie in, the folders it made and those it noted
+// (alsoIn); a sentence for each folder that had some.
+std::vector<std::string> RemoveLeftovers(int64_t entry, const std::vector<StepRecord>& steps,
+    const std::vector<std::string>& roots, const std::vector<std::string>& alsoIn = {});
 
 // The process's working folder; empty when it has none (it was removed).
 std::string WorkingFolder();

@@ -53,7 +53,9 @@ public:
         std::unordered_set<std::string> referenced = {".lock"};
         std::unordered_set<std::string> changed; // paths the entry changed, as things stand
         std::vector<StepRecord> steps = history_.Store().Steps(entry_.id);
-        for (const std::string& removed : history::RemoveLeftovers(entry_.id, steps, roots_))
+        const std::vector<std::string> noted
+            = keptDir_.ok() ? StepLog::NotedFolders(keptDir_.get()) : std::vector<std::string>();
+        for (const std::string& removed : history::RemoveLeftovers(entry_.id, steps, roots_, noted))
             told_.push_back(removed);
         for (StepRecord& step : steps) {
             bool stays = true;
@@ -92,7 +94,7 @@ private:
         // A log is only ever its own entry's; a step of another id is not taken in.
         std::erase_if(logged, [this](const StepRecord& step) { return step.entry != entry_.id; });
         history_.Store().AddMissingSteps(logged);
-        StepLog::Remove(keptDir_.get());
+        StepLog::RemoveSteps(keptDir_.get());
     }
 
     // Recorded just before a rename put the new file in place: done when the new file is

@@ -496,13 +496,15 @@ void RunJournal::MovesDone()
 
 void RunJournal::EnteringFolder(int dir, const std::string& folder)
 {
-    if (!lookForLeftovers_)
-        return;
     {
         std::lock_guard lock(mutex_);
         if (!folders_.insert(folder).second)
             return;
+        // Before the first temporary this run names there (its step comes only later).
+        log_.NoteFolder(history::AbsolutePath(folder, cwd_));
     }
+    if (!lookForLeftovers_)
+        return;
     const int fd = dir == AT_FDCWD ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                    : ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)

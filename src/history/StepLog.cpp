@@ -111,16 +111,56 @@ bool StepLog::Append(const StepRecord& step)
 
 void StepLog::Remove()
 {
-    if (!file_.ok())
-        return;
-    file_ = fs::Fd();
-    Remove(folder_);
-    size_ = 0;
+    if (file_.ok()) {
+        file_ = fs::Fd();
+        RemoveSteps(folder_);
+        size_ = 0;
+    }
+    if (folders_.ok()) {
+        folders_ = fs::Fd();
+        ::unlinkat(folder_, kFoldersName, 0);
+        foldersSize_ = 0;
+    }
 }
 
-void StepLog::Remove(int entryFolder)
+void StepLog::RemoveSteps(int entryFolder)
 {
     ::unlinkat(entryFolder, kName, 0);
+}
+
+void StepLog::NoteFolder(std::string_view folder)
+{
+    if (!folders_.ok())
+        folders_ = fs::Fd(
+            ::openat(folder_, kFoldersName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!folders_.ok())
+        return; // only leftovers are at stake: the run goes on
+    std::string record;
+    PutBytes(record, folder);
+    if (fs::WriteAll(folders_.get(), record, foldersSize_) == 0)
+        foldersSize_ += static_cast<int64_t>(record.size());
+}
+
+std::vector<std::string> StepLog::NotedFolders(int entryFolder)
+{
+    std::vector<std::string> folders;
+    const fs::Fd file(::openat(entryFolder, kFoldersName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.ok())
+        return folders;
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(file.get(), buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    std::string_view rest(bytes);
+    std::string folder;
+    while (!rest.empty() && GetBytes(rest, folder))
+        folders.push_back(folder);
+    return folders;
 }
 
 std::vector<StepRecord> StepLog::Read(int entryFolder)

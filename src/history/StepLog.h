@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parvane {
@@ -28,10 +29,18 @@ public:
     // Appends the step; false when it could not be written whole (the log is then cut back to
     // its last whole step and takes no more: the caller records in the database instead).
     bool Append(const StepRecord& step);
-    // Every step is in the database: the log goes.
+    // Every step is in the database and the run has ended: the log and the folders noted go.
     void Remove();
-    // The same for the log of the entry whose folder is entryFolder (a run that did not end).
-    static void Remove(int entryFolder);
+    // The log of the entry whose folder is entryFolder, once the database has its steps (a run
+    // that did not end; its noted folders stay for the recovery to look in).
+    static void RemoveSteps(int entryFolder);
+
+    // The folders where the run names temporaries, each noted before its first: a kill may
+    // leave one in a folder none of its steps reached yet, and the recovery looks there too.
+    static constexpr char kFoldersName[] = ".folders";
+    void NoteFolder(std::string_view folder);
+    // The folders noted in entryFolder (a folder cut short by a kill ends them).
+    static std::vector<std::string> NotedFolders(int entryFolder);
 
     // The whole steps of the log in entryFolder, in the order they were written (none when
     // there is no log); a step cut short by a kill or a full disk ends it.
@@ -41,6 +50,8 @@ private:
     int folder_;
     fs::Fd file_;
     int64_t size_ = 0; // bytes of whole steps
+    fs::Fd folders_;
+    int64_t foldersSize_ = 0;
     bool broken_ = false;
     std::string record_; // reused for each step
 };

@@ -209,10 +209,10 @@ TEST_F(HistoryCli, FixAndUndoPutBackTheOverwrittenFileAndRemoveWhatFixMade)
     EXPECT_THAT(undo.out, HasSubstr("\tleave\tthe folder is not empty"));
 }
 
-// Killed with its copy into d/ whole under a temporary name and not yet recorded: nothing of
-// the entry leads the recovery to d/, so the temporary stays there. It is no row of a
-// comparison, with the entry running without a process or interrupted, and no Fix copies it;
-// the next copy into d/ removes it.
+// Killed with its copy into d/ whole under a temporary name and not yet recorded: no step of
+// the entry lies in d/, but the run noted the folder before it named the temporary there. It
+// is no row of a comparison while the entry runs without a process, and the next writing
+// command's recovery removes it before its Fix could copy it.
 TEST_F(HistoryCli, ATemporaryAKilledFixLeftIsNoRowAndIsNeverCopied)
 {
     dir.MakeFile("s/d/a.bin", "from the source", 1000000000);
@@ -234,9 +234,11 @@ TEST_F(HistoryCli, ATemporaryAKilledFixLeftIsNoRowAndIsNeverCopied)
     EXPECT_THAT(look.lines,
         ::testing::ElementsAre("FolderOpen\t/d\tArrowGreenDbl\t\tNone\tNone", rows[0], rows[1]));
 
-    // The repair first makes the killed entry interrupted; its temporary is still passed over.
+    // The repair first recovers the killed entry, which removes its temporary.
     const CliRun fixSource = Cli({"compare", Q(dir("s")), Q(dir("t")), "--fix", "source"});
     EXPECT_EQ(fixSource.status, 0) << fixSource.err;
+    EXPECT_THAT(fixSource.err,
+        HasSubstr("Removed 1 temporary file left in " + dir("t/d") + " by an interrupted run."));
     EXPECT_THAT(fixSource.lines, ::testing::Not(::testing::Contains(HasSubstr(left[0]))));
     EXPECT_EQ(Names(dir("s/d")), (std::vector<std::string> {".a.bin.parvane-zzzzzz", "a.bin"}));
     EXPECT_THAT(Cli({"history"}).out, HasSubstr("interrupted"));
@@ -246,8 +248,7 @@ TEST_F(HistoryCli, ATemporaryAKilledFixLeftIsNoRowAndIsNeverCopied)
 
     const CliRun fixTarget = Cli({"compare", Q(dir("s")), Q(dir("t")), "--fix", "target"});
     EXPECT_EQ(fixTarget.status, 0) << fixTarget.err;
-    EXPECT_THAT(fixTarget.err,
-        HasSubstr("Removed 1 temporary file left in " + dir("t/d") + " by an interrupted run."));
+    EXPECT_THAT(fixTarget.err, Not(HasSubstr("Removed")));
     EXPECT_EQ(Names(dir("t/d")), (std::vector<std::string> {".a.bin.parvane-zzzzzz", "a.bin"}));
     EXPECT_EQ(dir.Read("t/d/a.bin"), "from the source");
 }
@@ -484,6 +485,27 @@ TEST_F(HistoryCli, AKilledRunWhoseStepsAreOnlyInItsLogIsTakenInOnceAndUndone)
         EXPECT_THAT(Cli({"undo", "1"}).err, HasSubstr("History entry 1 has nothing left to undo."));
         EXPECT_THAT(Cli({"history", "1"}).out, Not(HasSubstr("pending")));
     }
+}
+
+// Killed while its first file's new content is whole under a temporary name in a folder below
+// the chosen one, before any step of that folder is recorded: the run noted the folder before
+// it named the temporary there, so the next start still removes it.
+TEST_F(HistoryCli, ATemporaryInAFolderNoStepReachedIsRemovedAfterAKill)
+{
+    dir.MakeFile("t/sub/deeper/a.txt", "foo");
+    QProcessEnvironment kill;
+    kill.insert("PARVANE_KILL_AT", "rewrite-commit");
+    EXPECT_EQ(Replace(dir("t"), "foo", "bar", {}, kill).status, -1);
+    ASSERT_EQ(Names(dir("t/sub/deeper")).size(), 2u); // the file and its hidden temporary
+
+    dir.MakeFile("u/b.txt", "foo");
+    const CliRun next = Replace(dir("u"), "foo", "bar");
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_THAT(next.err,
+        HasSubstr(
+            "Removed 1 temporary file left in " + dir("t/sub/deeper") + " by an interrupted run."));
+    EXPECT_EQ(Names(dir("t/sub/deeper")), (std::vector<std::string> {"a.txt"}));
+    EXPECT_EQ(dir.Read("t/sub/deeper/a.txt"), "foo");
 }
 
 TEST_F(HistoryCli, AKilledUndoIsFinishedByUndoingTheEntryAgain)

@@ -594,7 +594,7 @@ TEST(HistoryEngine, ARunsLogIsReadUpToItsFirstStepCutShortOrDamaged)
         bytes.put(static_cast<char>(~was));
     }
     EXPECT_EQ(seqs(), (std::vector<int64_t> {1}));
-    StepLog::Remove(folder.get());
+    StepLog::RemoveSteps(folder.get());
     EXPECT_TRUE(StepLog::Read(folder.get()).empty());
 }
 
