@@ -278,6 +278,18 @@ std::optional<fs::Fd> History::TakeOver(int64_t id) const
     return std::nullopt;
 }
 
+std::optional<fs::Fd> History::HoldForUndo(int64_t id) const
+{
+    const fs::Fd folder(
+        ::open(EntryFolder(id).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.ok())
+        return fs::Fd();
+    fs::Fd fd(::openat(folder.get(), ".lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.ok() || ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return fd;
+    return std::nullopt;
+}
+
 namespace {
 
 struct FileKeyHash {

@@ -89,6 +89,10 @@ public:
     // descriptor when the entry has no lock file); nothing while its run goes on. The recovery
     // holds it, so that two programs starting at once do not both finish the same run.
     std::optional<fs::Fd> TakeOver(int64_t id) const;
+    // The entry's lock for an undo of it, the lock file made when the entry has none: held from
+    // now on by the caller (an invalid descriptor when the entry has no folder); nothing while
+    // another program holds it (its run, its recovery, another undo of it).
+    std::optional<fs::Fd> HoldForUndo(int64_t id) const;
 
     // Which of these files (about to be replaced) the history could not keep: more than its
     // space, or a copy on another disk with no room for it. Looked at on up to `threads`

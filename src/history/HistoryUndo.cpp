@@ -569,13 +569,26 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
         return result;
     }
     try {
-        const std::optional<EntryRecord> entry = EntryAsItStands(history, id, result);
+        std::optional<EntryRecord> entry = EntryAsItStands(history, id, result);
         if (!entry) {
             result.refused = "There is no history entry " + std::to_string(id) + ".";
             return result;
         }
         if (entry->state == "running" && history.IsRunning(id)) {
             result.refused = "History entry " + std::to_string(id) + " is still running.";
+            return result;
+        }
+        // Two undos of one entry side by side would each take the other's put-back file for a
+        // change made since, and exchange the kept originals away: one at a time.
+        const std::optional<fs::Fd> held = history.HoldForUndo(id);
+        if (!held) {
+            result.refused = "History entry " + std::to_string(id)
+                + " is being undone or recovered by another program; try again once it is done.";
+            return result;
+        }
+        entry = history.Store().Entry(id); // as another undo that just ended left it
+        if (!entry) {
+            result.refused = "There is no history entry " + std::to_string(id) + ".";
             return result;
         }
         if (!HasSomethingToUndo(*entry)) {

@@ -197,6 +197,30 @@ TEST(HistoryEngine, TheThreadsOfOneRunRecordEveryFileAndUndoPutsEachBack)
             "foo " + std::to_string(i));
 }
 
+// A second undo of an entry while one is at work (another program, the window and the command
+// line) is refused and changes nothing; once the first is done the entry is as it left it.
+TEST(HistoryEngine, OneUndoOfAnEntryAtATime)
+{
+    TestDir dir;
+    History history(dir("history"));
+    dir.MakeFile("t/a.txt", "foo a");
+    dir.MakeFile("t/b.txt", "foo b");
+    ReplaceIn(dir("t"), history, "foo", "bar");
+    {
+        const std::optional<fs::Fd> first = history.HoldForUndo(1);
+        ASSERT_TRUE(first && first->ok());
+        const UndoResult second = Undo(history, 1);
+        EXPECT_EQ(second.refused,
+            "History entry 1 is being undone or recovered by another program; try again once it "
+            "is done.");
+        EXPECT_EQ(dir.Read("t/a.txt"), "bar a");
+        EXPECT_EQ(history.Store().Entries().size(), 1u); // no entry of its own
+    }
+    EXPECT_EQ(Undo(history, 1).putBack, 2);
+    EXPECT_EQ(dir.Read("t/a.txt"), "foo a");
+    EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
+}
+
 TEST(HistoryEngine, AStoppedUndoSaysHowFarItGotAndUndoingAgainFinishesIt)
 {
     TestDir dir;
