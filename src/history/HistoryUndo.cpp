@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -528,6 +530,16 @@ private:
 
 // The entry; one whose run ended without ending it (killed while this program was open, so no
 // start has recovered it) is recovered first: until then its last steps are only in its log.
+// Asks again every 50 ms, for up to 5 s, until `free` says yes or the run is stopped.
+template<class Free> void WaitAWhile(Free free, const RunHooks& hooks)
+{
+    for (int i = 0; i < 100 && !hooks.StopRequested(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (free())
+            return;
+    }
+}
+
 std::optional<EntryRecord> EntryAsItStands(History& history, int64_t id, UndoResult& result)
 {
     std::optional<EntryRecord> entry = history.Store().Entry(id);
@@ -575,12 +587,20 @@ UndoResult Undo(History& history, int64_t id, const RunHooks& hooks)
             return result;
         }
         if (entry->state == "running" && history.IsRunning(id)) {
-            result.refused = "History entry " + std::to_string(id) + " is still running.";
-            return result;
+            // Another program that started a moment ago may be recovering it (it holds the
+            // entry's lock a short while): that is waited for, a run going on is not.
+            WaitAWhile([&] { return !history.IsRunning(id); }, hooks);
+            entry = EntryAsItStands(history, id, result);
+            if (!entry || (entry->state == "running" && history.IsRunning(id))) {
+                result.refused = "History entry " + std::to_string(id) + " is still running.";
+                return result;
+            }
         }
         // Two undos of one entry side by side would each take the other's put-back file for a
         // change made since, and exchange the kept originals away: one at a time.
-        const std::optional<fs::Fd> held = history.HoldForUndo(id);
+        std::optional<fs::Fd> held = history.HoldForUndo(id);
+        if (!held)
+            WaitAWhile([&] { return (held = history.HoldForUndo(id)).has_value(); }, hooks);
         if (!held) {
             result.refused = "History entry " + std::to_string(id)
                 + " is being undone or recovered by another program; try again once it is done.";

@@ -209,14 +209,26 @@ TEST(HistoryEngine, OneUndoOfAnEntryAtATime)
     {
         const std::optional<fs::Fd> first = history.HoldForUndo(1);
         ASSERT_TRUE(first && first->ok());
-        const UndoResult second = Undo(history, 1);
+        std::stop_source impatient; // the wait for the other program, cut short
+        impatient.request_stop();
+        RunHooks hooks;
+        hooks.stop = impatient.get_token();
+        const UndoResult second = Undo(history, 1, hooks);
         EXPECT_EQ(second.refused,
             "History entry 1 is being undone or recovered by another program; try again once it "
             "is done.");
         EXPECT_EQ(dir.Read("t/a.txt"), "bar a");
         EXPECT_EQ(history.Store().Entries().size(), 1u); // no entry of its own
     }
+    // One that is done a moment later is waited for.
+    std::optional<fs::Fd> brief = history.HoldForUndo(1);
+    ASSERT_TRUE(brief && brief->ok());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        brief.reset();
+    });
     EXPECT_EQ(Undo(history, 1).putBack, 2);
+    release.join();
     EXPECT_EQ(dir.Read("t/a.txt"), "foo a");
     EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
 }
