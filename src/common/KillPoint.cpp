@@ -1,10 +1,12 @@
 #include "common/KillPoint.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace parvane {
@@ -62,9 +64,13 @@ void KillPoint(const char* name)
     const long reached = armed.reached.fetch_add(1) + 1;
     if (armed.signal == SIGKILL && reached >= armed.count)
         std::raise(SIGKILL);
-    // Another signal is sent once, to the process (as a terminal's Ctrl+C is), and the run goes on.
-    if (armed.signal != SIGKILL && reached == armed.count)
+    // Another signal is sent once, to the process (as a terminal's Ctrl+C is), and the run goes
+    // on, after a pause that lets the signal be taken first even on a loaded machine (so a test
+    // knows the run was asked to stop at this very point).
+    if (armed.signal != SIGKILL && reached == armed.count) {
         ::kill(::getpid(), armed.signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 }
 
 } // namespace parvane
