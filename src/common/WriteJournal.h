@@ -78,15 +78,16 @@ public:
     virtual void CreatedFolder(const JournalPlace& place, const struct stat& made) = 0;
 
     // Renames in place within one folder, recorded before the first move so that an
-    // interrupted plan can be finished on the next start; MovesDone after the last. The names
-    // are the caller's (a plan of 100,000 moves is not copied to be recorded).
+    // interrupted plan can be finished on the next start; MovesDone after the last, saying
+    // which of the plan's moves were made (made[i] for moves[i]). The names are the caller's
+    // (a plan of 100,000 moves is not copied to be recorded).
     struct Move {
         std::string_view from;
         std::string_view to;
         uint64_t inode = 0; // the file's own inode (as a listing gives it); 0: looked up here
     };
     virtual void PlanMoves(const std::string& folder, const std::vector<Move>& moves) = 0;
-    virtual void MovesDone() = 0;
+    virtual void MovesDone(const std::vector<bool>& made) = 0;
 };
 
 // The journal of the work on this thread, or null.

@@ -133,6 +133,8 @@ public:
         const std::vector<WriteJournal::Move>& moves);
     void SetRenameStates(int64_t entry, int fromState, int toState);
     void SetRenameState(int64_t entry, int64_t seq, int state);
+    // The same for many renames of the entry, in one transaction.
+    void SetRenameStatesOf(int64_t entry, const std::vector<int64_t>& seqs, int state);
 
     std::vector<EntryRecord> Entries(); // newest first, with their counts
     // A number that changes when another connection (another process) has written since the

@@ -473,6 +473,7 @@ void RunJournal::PlanMoves(const std::string& folder, const std::vector<Move>& m
             looked[i].inode = st.st_ino;
     }
     const int64_t first = renameSeq_ + 1;
+    planFirst_ = first;
     renameSeq_ += static_cast<int64_t>(moves.size());
     try {
         history_.Store().AddRenamePlan(
@@ -482,13 +483,20 @@ void RunJournal::PlanMoves(const std::string& folder, const std::vector<Move>& m
     }
 }
 
-void RunJournal::MovesDone()
+void RunJournal::MovesDone(const std::vector<bool>& made)
 {
     std::lock_guard lock(mutex_);
     if (!recording_ || renameSeq_ == 0)
         return;
+    for (size_t i = 0; i < made.size(); ++i)
+        if (!made[i])
+            notMoved_.push_back(planFirst_ + static_cast<int64_t>(i));
     try {
+        // Every planned move is marked made, then those that were not (of this plan and the
+        // earlier ones, which the first marking took too) are marked so again.
         history_.Store().SetRenameStates(id_, 0, 1);
+        if (!notMoved_.empty())
+            history_.Store().SetRenameStatesOf(id_, notMoved_, 0);
     } catch (const std::exception& error) {
         Lost(error);
     }

@@ -44,7 +44,7 @@ public:
     void NotDone(Step step) noexcept override;
     void CreatedFolder(const JournalPlace& place, const struct stat& made) override;
     void PlanMoves(const std::string& folder, const std::vector<Move>& moves) override;
-    void MovesDone() override;
+    void MovesDone(const std::vector<bool>& made) override;
 
     // An undo's own changes, which the layer does not make.
     // The file at place (st: its lstat) is about to be removed: kept and recorded.
@@ -99,6 +99,8 @@ private:
     bool recording_ = true;
     bool finished_ = false;
     int64_t renameSeq_ = 0; // renames recorded
+    int64_t planFirst_ = 0; // the first of the last plan's
+    std::vector<int64_t> notMoved_; // the planned renames that were not made
     std::unordered_map<Step, StepRecord> open_; // recorded, not yet done
     std::vector<StepRecord> doneMeanwhile_; // done, recorded with the next step
     std::thread batcher_;

@@ -58,7 +58,7 @@ public:
             journal->PlanMoves(plan_.folder, JournaledMoves());
         RunGroups();
         if (journal)
-            journal->MovesDone();
+            journal->MovesDone(MovesMade());
     }
 
 private:
@@ -72,6 +72,17 @@ private:
             if (!step.to.starts_with(kParkedNamePrefix))
                 moves.push_back({Original(step), list_[step.row].NewName, step.inode});
         return moves;
+    }
+
+    // For each journaled move, whether its file has its new name now.
+    std::vector<bool> MovesMade() const
+    {
+        std::vector<bool> made;
+        made.reserve(plan_.steps.size());
+        for (const PlanStep& step : plan_.steps)
+            if (!step.to.starts_with(kParkedNamePrefix))
+                made.push_back(result_.entries[step.row].outcome == RenameOutcome::Renamed);
+        return made;
     }
 
     void RunGroups()

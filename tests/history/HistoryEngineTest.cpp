@@ -353,6 +353,35 @@ TEST(HistoryEngine, ARenamedFileThatHasItsOldNameAgainCountsAsPutBack)
     EXPECT_EQ(Undo(history, 1).refused, "History entry 1 has nothing left to undo.");
 }
 
+// A move that fails (the file went meanwhile) is not recorded as made: the entry counts the
+// renames made, and its undo has only those to give back.
+TEST(HistoryEngine, ARenameThatFailedIsNotRecordedAsMade)
+{
+    TestDir dir;
+    History history(dir("history"));
+    dir.MakeFile("r/a.jpg", "a");
+    dir.MakeFile("r/b.jpg", "b");
+    {
+        std::unique_ptr<RunJournal> journal
+            = history.BeginRun({"rename", dir("r"), {dir("r")}, "", 0});
+        const JournalScope scope(journal.get());
+        SetPointHook([&](const char* point) {
+            if (std::string_view(point) == "rename-move")
+                ::unlink(dir("r/b.jpg").c_str());
+        });
+        const RenameRunResult run
+            = RenameFiles(dir("r"), {{"a.jpg", "x1.jpg", true}, {"b.jpg", "x2.jpg", true}}, false);
+        SetPointHook({});
+        EXPECT_EQ(run.entries[1].outcome, RenameOutcome::Failed);
+        journal->Finish();
+    }
+    EXPECT_EQ(history.Store().Entry(1)->renames, 1);
+    const UndoResult undo = Undo(history, 1);
+    EXPECT_EQ(undo.putBack, 1);
+    EXPECT_EQ(undo.left, 0);
+    EXPECT_EQ(dir.Read("r/a.jpg"), "a");
+}
+
 TEST(HistoryEngine, AKilledRunRecordedWithRelativeFoldersIsLeftAsItIsAndSaysSo)
 {
     // An older version kept the folders as typed: from another folder its paths name other
