@@ -58,11 +58,12 @@ ulimit -s $((3 * 8192)) 2>/dev/null || true
 export ASAN_OPTIONS="abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$here/scripts/sanitizers/tsan.supp"
-# Under ThreadSanitizer two tests of deep or large data take a minute and a half between them,
-# a 3,000-folder walk and a 64 MB sparse file; what their code does on several threads is what
-# the thread tests of the comparison and the rewrite try, in a second.
+# Under ThreadSanitizer four tests of deep or large data on one thread take two and a half
+# minutes between them (a 3,000-folder walk, a 64 MB sparse file, a merge of rows almost in
+# order, files longer than the search's window); what their code does on several threads is
+# what the thread tests of the comparison, the sort and the rewrite try, in seconds.
 if [ "$kind" = thread ]; then
-  export GTEST_FILTER="-CompareWalk.ATreeDeeperThanAPathCanBeIsWalkedAndRepaired:StreamingTest.ASparseFileStaysSparse"
+  export GTEST_FILTER="-CompareWalk.ATreeDeeperThanAPathCanBeIsWalkedAndRepaired:StreamingTest.ASparseFileStaysSparse:CompareSort.RowsAlmostInOrderAreMergedStably:ProcessFilesTest.FilesLongerThanAWindowGiveWhatTheWholeFileGives"
 fi
 regex="^($(IFS='|'; echo "${tests[*]}"))\$"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -R "$regex"
