@@ -2,6 +2,7 @@
 #include "common/MessageBoxService.h"
 #include "common/Messages.h"
 #include "history/WindowHistory.h"
+#include "shell/StopSignals.h"
 #include "shell/frmMain.h"
 #include "toolset/ToolSet.h"
 
@@ -100,5 +101,9 @@ int main(int argc, char** argv)
     window.Start();
     // What a kill left half done is finished or rolled back before any tool can write.
     parvane::RecoverAtStart(&window);
-    return QApplication::exec();
+    parvane::CloseOnStopSignals(&window);
+    const int status = QApplication::exec();
+    // Closed by a signal: the status a shell gives a program that signal ended.
+    const int signal = parvane::StopSignalReceived();
+    return signal != 0 ? 128 + signal : status;
 }

@@ -9,6 +9,7 @@
 #include "controls/Printable.h"
 #include "controls/ToolRegistry.h"
 #include "controls/frmImages.h"
+#include "shell/StopSignals.h"
 #include "shell/frmHelp.h"
 #include "shell/frmMain.h"
 
@@ -28,6 +29,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <csignal>
 #include <limits>
 #include <stdexcept>
 
@@ -406,6 +408,20 @@ private Q_SLOTS:
         BusyTool::busy = false;
         QVERIFY(frame->close());
         QVERIFY(!frame->isVisible());
+    }
+
+    // SIGTERM (a logout, `systemctl stop`) closes the frame and its windows as the user would,
+    // so their runs stop after the files in hand; the program does not end in the middle.
+    void aStopSignalClosesTheFrameAsTheUserWould()
+    {
+        MenuItem("mnuTools_Compare")->trigger();
+        QPointer<QWidget> tool = Area()->subWindowList().at(0)->widget();
+        CloseOnStopSignals(frame.get());
+        QCOMPARE(StopSignalReceived(), 0);
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!frame->isVisible());
+        QTRY_VERIFY(tool.isNull());
+        QCOMPARE(StopSignalReceived(), SIGTERM);
     }
 
     void windowMenuListsAndActivatesChildren()
