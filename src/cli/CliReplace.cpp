@@ -244,9 +244,9 @@ int RunReplace(const Args& args, std::ostream& out, std::ostream& err)
         return 2;
     }
     colFiles list;
-    const SearchSpec spec = request.Spec();
+    const SearchSpec search = request.Spec();
     CliProgress progress(
-        list, options.report.has_value(), out, err, options.diff ? &spec : nullptr);
+        list, options.report.has_value(), out, err, options.diff ? &search : nullptr);
     std::optional<CliHistoryRun> history;
     if (request.mode == ReplaceMode::FindAndReplace && !request.dryRun) {
         history.emplace(options.noHistory, err);

@@ -20,10 +20,10 @@ struct Armed {
     std::atomic<long> reached {0};
     Armed()
     {
-        const char* spec = std::getenv("PARVANE_KILL_AT");
-        if (!spec)
+        const char* wanted = std::getenv("PARVANE_KILL_AT");
+        if (!wanted)
             return;
-        name = spec;
+        name = wanted;
         if (const size_t colon = name.find(':'); colon != std::string::npos) {
             char* end = nullptr;
             count = std::strtol(name.c_str() + colon + 1, &end, 10);

@@ -269,25 +269,29 @@ bool History::IsRunning(int64_t id) const
     return !TakeOver(id).has_value();
 }
 
-std::optional<fs::Fd> History::TakeOver(int64_t id) const
+namespace {
+
+// The entry's lock file opened (made, with O_CREAT) and locked: an invalid descriptor when it
+// cannot be opened, nothing while another holds the lock.
+std::optional<fs::Fd> LockEntry(const std::string& folder, int create)
 {
-    const std::string lock = JoinPath(EntryFolder(id), ".lock");
-    fs::Fd fd(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    const std::string lock = JoinPath(folder, ".lock");
+    fs::Fd fd(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | create, 0600));
     if (!fd.ok() || ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
         return fd;
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<fs::Fd> History::TakeOver(int64_t id) const
+{
+    return LockEntry(EntryFolder(id), 0);
+}
+
 std::optional<fs::Fd> History::HoldForUndo(int64_t id) const
 {
-    const fs::Fd folder(
-        ::open(EntryFolder(id).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.ok())
-        return fs::Fd();
-    fs::Fd fd(::openat(folder.get(), ".lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd.ok() || ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
-        return fd;
-    return std::nullopt;
+    return LockEntry(EntryFolder(id), O_CREAT);
 }
 
 namespace {

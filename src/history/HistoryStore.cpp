@@ -668,12 +668,12 @@ void HistoryStore::SetRenameState(int64_t entry, int64_t seq, int state)
 void HistoryStore::SetRenameStatesOf(int64_t entry, const std::vector<int64_t>& seqs, int state)
 {
     PARVANE_TRANSACTION("record a rename in", {
+        Statement s(db_, "UPDATE renames SET state=? WHERE entry=? AND seq=?");
+        Statement own(db_, "INSERT OR REPLACE INTO plan_states VALUES(?,?,?)");
         for (const int64_t seq : seqs) {
-            Statement s(db_, "UPDATE renames SET state=? WHERE entry=? AND seq=?");
             s.Bind(1, state).Bind(2, entry).Bind(3, seq);
             s.Run();
             if (sqlite3_changes(db_) == 0) { // a move of a plan
-                Statement own(db_, "INSERT OR REPLACE INTO plan_states VALUES(?,?,?)");
                 own.Bind(1, entry).Bind(2, seq).Bind(3, state);
                 own.Run();
             }

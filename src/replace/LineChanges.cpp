@@ -79,13 +79,13 @@ namespace {
 // Reads the listed file as a replace would (a link inside the folder through to its file) and
 // hands the lines of its new content to the consumer. False when it would not be rewritten (a
 // link out of the folder).
-bool ReadChanges(const clsFile& file, const SearchSpec& spec, LineConsumer& consumer,
+bool ReadChanges(const clsFile& file, const SearchSpec& query, LineConsumer& consumer,
     bool shownOnly, const RunHooks& hooks, std::optional<TreePath>& target)
 {
     const std::unique_ptr<ReadHandle> read = OpenListedFile(file, true, target);
     if (!target)
         return false;
-    const std::unique_ptr<TextMatcher> matcher = MakeTextMatcher(spec);
+    const std::unique_ptr<TextMatcher> matcher = MakeTextMatcher(query);
     WindowedSearch search;
     int64_t left = 0;
     const WindowedSearch::Read whole = ReaderOf(*read, left);
@@ -101,7 +101,7 @@ bool ReadChanges(const clsFile& file, const SearchSpec& spec, LineConsumer& cons
 } // namespace
 
 FileChanges PreviewChanges(
-    const clsFile& file, const SearchSpec& spec, size_t most, const RunHooks& hooks)
+    const clsFile& file, const SearchSpec& query, size_t most, const RunHooks& hooks)
 {
     struct Kept final : LineConsumer {
         FileChanges& out;
@@ -123,7 +123,7 @@ FileChanges PreviewChanges(
     Kept kept(out, most);
     try {
         std::optional<TreePath> target;
-        ReadChanges(file, spec, kept, true, hooks, target);
+        ReadChanges(file, query, kept, true, hooks, target);
     } catch (const FsError& error) {
         out.error = error.description();
     }
@@ -283,11 +283,11 @@ std::string HeaderPath(const std::string& path)
 
 } // namespace
 
-std::string UnifiedDiff(const clsFile& file, const SearchSpec& spec, size_t context)
+std::string UnifiedDiff(const clsFile& file, const SearchSpec& query, size_t context)
 {
     UnifiedHunks hunks(context);
     std::optional<TreePath> target;
-    if (!ReadChanges(file, spec, hunks, false, {}, target))
+    if (!ReadChanges(file, query, hunks, false, {}, target))
         return {};
     const std::string body = hunks.Finish();
     if (body.empty())

@@ -68,12 +68,12 @@ struct FileChanges {
     std::string error; // the file could not be read: why
 };
 FileChanges PreviewChanges(
-    const clsFile& file, const SearchSpec& spec, size_t most = 2000, const RunHooks& hooks = {});
+    const clsFile& file, const SearchSpec& query, size_t most = 2000, const RunHooks& hooks = {});
 
 // The file's changes as a unified diff of the file a rewrite would change, by its path below
 // the folder (a link's file, for a link inside the folder): "--- a/PATH", "+++ b/PATH", hunks
 // with `context` lines around each change, so that patch -p1 in the folder makes the same
 // bytes. Empty when nothing would change. Throws FsError when the file cannot be read.
-std::string UnifiedDiff(const clsFile& file, const SearchSpec& spec, size_t context = 3);
+std::string UnifiedDiff(const clsFile& file, const SearchSpec& query, size_t context = 3);
 
 } // namespace parvane

@@ -330,20 +330,25 @@ TEST(HistoryEngine, AnUndoLeavesAFileAnotherProgramChangesAsItIsPutBack)
     }
 }
 
+// r/a.jpg and r/b.jpg renamed to x1.jpg and x2.jpg in a journaled run (entry 1).
+RenameRunResult RenameTwoJournaled(TestDir& dir, History& history)
+{
+    dir.MakeFile("r/a.jpg", "a");
+    dir.MakeFile("r/b.jpg", "b");
+    std::unique_ptr<RunJournal> journal = history.BeginRun({"rename", dir("r"), {dir("r")}, "", 0});
+    const JournalScope scope(journal.get());
+    RenameRunResult run
+        = RenameFiles(dir("r"), {{"a.jpg", "x1.jpg", true}, {"b.jpg", "x2.jpg", true}}, false);
+    journal->Finish();
+    return run;
+}
+
 TEST(HistoryEngine, ARenamedFileThatHasItsOldNameAgainCountsAsPutBack)
 {
     // As an undo killed after its moves leaves it, should its own entry not say so.
     TestDir dir;
     History history(dir("history"));
-    dir.MakeFile("r/a.jpg", "a");
-    dir.MakeFile("r/b.jpg", "b");
-    {
-        std::unique_ptr<RunJournal> journal
-            = history.BeginRun({"rename", dir("r"), {dir("r")}, "", 0});
-        const JournalScope scope(journal.get());
-        RenameFiles(dir("r"), {{"a.jpg", "x1.jpg", true}, {"b.jpg", "x2.jpg", true}}, false);
-        journal->Finish();
-    }
+    RenameTwoJournaled(dir, history);
     ASSERT_EQ(::rename(dir("r/x1.jpg").c_str(), dir("r/a.jpg").c_str()), 0);
     const UndoResult undo = Undo(history, 1);
     EXPECT_EQ(undo.putBack, 2);
@@ -359,22 +364,13 @@ TEST(HistoryEngine, ARenameThatFailedIsNotRecordedAsMade)
 {
     TestDir dir;
     History history(dir("history"));
-    dir.MakeFile("r/a.jpg", "a");
-    dir.MakeFile("r/b.jpg", "b");
-    {
-        std::unique_ptr<RunJournal> journal
-            = history.BeginRun({"rename", dir("r"), {dir("r")}, "", 0});
-        const JournalScope scope(journal.get());
-        SetPointHook([&](const char* point) {
-            if (std::string_view(point) == "rename-move")
-                ::unlink(dir("r/b.jpg").c_str());
-        });
-        const RenameRunResult run
-            = RenameFiles(dir("r"), {{"a.jpg", "x1.jpg", true}, {"b.jpg", "x2.jpg", true}}, false);
-        SetPointHook({});
-        EXPECT_EQ(run.entries[1].outcome, RenameOutcome::Failed);
-        journal->Finish();
-    }
+    SetPointHook([&](const char* point) {
+        if (std::string_view(point) == "rename-move")
+            ::unlink(dir("r/b.jpg").c_str());
+    });
+    const RenameRunResult run = RenameTwoJournaled(dir, history);
+    SetPointHook({});
+    EXPECT_EQ(run.entries[1].outcome, RenameOutcome::Failed);
     EXPECT_EQ(history.Store().Entry(1)->renames, 1);
     const UndoResult undo = Undo(history, 1);
     EXPECT_EQ(undo.putBack, 1);
