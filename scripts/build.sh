@@ -6,7 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${PARVANE_BUILD_DIR:-build}"
-configure=(-S . -B "$build" -DPARVANE_WERROR="$([ "${PARVANE_WERROR:-0}" = 1 ] && echo ON || echo OFF)")
+configure=(-S . -B "$build")
+# Given, the setting is the tree's from now on; not given, the tree keeps the one it has, so that
+# starting the program after the test command does not build everything again without -Werror.
+if [ -n "${PARVANE_WERROR+set}" ]; then
+  configure+=(-DPARVANE_WERROR="$([ "$PARVANE_WERROR" = 1 ] && echo ON || echo OFF)")
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   command -v ninja >/dev/null 2>&1 && configure+=(-G Ninja)
   # Line tables (-g1) are what a backtrace needs, and build a quarter faster than full debug
